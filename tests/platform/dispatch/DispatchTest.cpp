@@ -1,0 +1,70 @@
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/MainQueue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace tessivane::platform;
+
+TEST(DispatchQueue, PlainCallsOverlapBarriersRunAlone) {
+    DispatchQueue queue("rule-processore-queue");
+    EXPECT_EQ(queue.label(), "rule-processore-queue");
+
+    std::atomic<int> inside{0};
+    std::atomic<int> maxPlain{0};
+    std::atomic<bool> barrierSawOthers{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                if (t == 0 && i % 10 == 0) {
+                    queue.syncBarrier([&] {
+                        if (inside.fetch_add(1) != 0) barrierSawOthers = true;
+                        inside.fetch_sub(1);
+                    });
+                } else {
+                    queue.sync([&] {
+                        int now = inside.fetch_add(1) + 1;
+                        int seen = maxPlain.load();
+                        while (now > seen && !maxPlain.compare_exchange_weak(seen, now)) {}
+                        inside.fetch_sub(1);
+                    });
+                }
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_FALSE(barrierSawOthers);
+    EXPECT_EQ(queue.sync([] { return 7; }), 7);
+}
+
+TEST(MainQueue, RunsInOrderAndLaterPostsWaitForNextDrain) {
+    MainQueue q;
+    std::vector<int> seen;
+    q.async([&] { seen.push_back(1); });
+    q.async([&] {
+        seen.push_back(2);
+        q.async([&] { seen.push_back(3); });
+    });
+    EXPECT_EQ(q.drain(), 2u);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(q.drain(), 1u);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(MainQueue, UndrainedLogPostsKeepNewestAndReloadsCoalesce) {
+    MainQueue q(3);
+    std::vector<int> seen;
+    int reloads = 0;
+    for (int i = 0; i < 10; ++i) q.postLog(0, [&, i] { seen.push_back(i); });
+    for (int i = 100; i < 102; ++i) q.postLog(1, [&, i] { seen.push_back(i); });
+    for (int i = 0; i < 5; ++i) q.postCoalesced("reload", [&] { ++reloads; });
+    q.async([&] { seen.push_back(-1); });
+    EXPECT_EQ(q.pending(), 3u + 2u + 1u + 1u);
+    q.drain();
+    EXPECT_EQ(seen, (std::vector<int>{7, 8, 9, 100, 101, -1}));
+    EXPECT_EQ(reloads, 1);
+}
