@@ -4,6 +4,7 @@
 // (`field`) writes the whole value back through its parent, so every write reaches the
 // owner (and its change announcement) at once. Main thread only, like the views.
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -34,8 +35,9 @@ public:
 
     // A binding to one member: reading gives the member of the current value; writing
     // reads the whole value, replaces the member and writes the whole value back.
-    template <class M>
-    Binding<M> field(M T::*member) const {
+    template <class M, class C>
+        requires std::same_as<C, T>
+    Binding<M> field(M C::*member) const {
         Binding parent = *this;
         return Binding<M>([parent, member] { return parent.get().*member; },
                           [parent, member](M v) {
