@@ -1,0 +1,68 @@
+#pragma once
+// Gathers the messages the unit sends during one cycle and writes them to the host's
+// output sequence in time order. The unit sends in its own order (on-load, send-now,
+// delayed, transport, then per input event), which is not time order; LV2 requires
+// non-decreasing event times, so the cycle's messages are sorted (stably) first.
+//
+// All storage is reserved by reserve() outside the render thread; the render-thread
+// operations never allocate and never write past the host's buffer.
+
+#include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/urid/urid.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tessivane::lv2 {
+
+class MIDIOutputCollector {
+public:
+    static constexpr std::size_t kDefaultMaxMessages = 8192;
+    static constexpr std::size_t kDefaultMaxBytes = 256 * 1024;
+
+    // Not real-time (activate): reserves the storage once; later calls with no larger
+    // sizes keep it.
+    void reserve(std::size_t maxMessages = kDefaultMaxMessages, std::size_t maxBytes = kDefaultMaxBytes);
+    bool reserved() const { return !records_.empty(); }
+
+    // Render thread. Starts a cycle; `eventBudget` is the number of bytes of events
+    // (headers and padded bodies) the host's sequence can still take.
+    void beginCycle(std::int64_t cycleStart, std::uint32_t frames, std::uint32_t eventBudget);
+
+    // Render thread. false when the reserved storage or the host's budget cannot take
+    // the message (nothing is kept then). An empty message is accepted and dropped.
+    bool add(std::int64_t sampleTime, const std::uint8_t* bytes, std::size_t length);
+
+    // Render thread. Appends the cycle's messages, ordered by time (stable), to a
+    // sequence whose body the caller has started; `capacity` is the room, in bytes,
+    // after `seq`'s atom header, counting the body already written.
+    void writeTo(LV2_Atom_Sequence& seq, std::uint32_t capacity, LV2_URID midiEvent);
+
+    std::size_t count() const { return count_; }
+
+    // Bytes one message of `length` takes in a sequence.
+    static std::uint32_t eventSize(std::size_t length) {
+        return static_cast<std::uint32_t>(sizeof(LV2_Atom_Event) + lv2_atom_pad_size(static_cast<std::uint32_t>(length)));
+    }
+
+private:
+    struct Record {
+        std::int64_t time;
+        std::uint32_t offset; // into bytes_
+        std::uint32_t length;
+    };
+    void sortByTime();
+
+    std::vector<Record> records_;
+    std::vector<Record> scratch_;
+    std::vector<std::uint8_t> bytes_;
+    std::size_t count_ = 0;
+    std::size_t used_ = 0;
+    std::int64_t cycleStart_ = 0;
+    std::uint32_t frames_ = 0;
+    std::uint32_t budget_ = 0;
+};
+
+} // namespace tessivane::lv2

@@ -1,0 +1,131 @@
+#include "lv2/MIDIOutputCollector.hpp"
+#include "lv2/TransportTracker.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace tessivane::lv2 {
+namespace {
+
+constexpr LV2_URID kMidi = 7;
+
+struct Written {
+    std::int64_t frames;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const Written&) const = default;
+};
+
+// A host output buffer with guard bytes after its capacity.
+struct OutputBuffer {
+    explicit OutputBuffer(std::uint32_t capacity) : capacity(capacity), raw(sizeof(LV2_Atom) + capacity + 64, 0xAB) {
+        seq()->atom.type = 0;
+        seq()->atom.size = sizeof(LV2_Atom_Sequence_Body);
+        seq()->body.unit = 0;
+        seq()->body.pad = 0;
+    }
+    LV2_Atom_Sequence* seq() { return reinterpret_cast<LV2_Atom_Sequence*>(raw.data()); }
+    bool guardIntact() const {
+        for (std::size_t i = sizeof(LV2_Atom) + capacity; i < raw.size(); ++i) {
+            if (raw[i] != 0xAB) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::vector<Written> events() {
+        std::vector<Written> out;
+        LV2_ATOM_SEQUENCE_FOREACH(seq(), ev) {
+            auto* b = static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&ev->body));
+            out.push_back({ev->time.frames, {b, b + ev->body.size}});
+        }
+        return out;
+    }
+    std::uint32_t capacity;
+    std::vector<std::uint8_t> raw; // operator new aligns it for atoms
+};
+
+TEST(MIDIOutputCollector, WritesInStableTimeOrderWithOffsetsFromCycleStart) {
+    MIDIOutputCollector c;
+    c.reserve(16, 256);
+    OutputBuffer out(1024);
+    c.beginCycle(1000, 64, 1024 - 8);
+    const std::uint8_t a[] = {0x90, 60, 100};
+    const std::uint8_t b[] = {0x80, 60, 0};
+    const std::uint8_t d[] = {0xC0, 5};
+    const std::uint8_t e[] = {0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 0xF7};
+    ASSERT_TRUE(c.add(1010, a, 3));
+    ASSERT_TRUE(c.add(1003, b, 3));
+    ASSERT_TRUE(c.add(1010, d, 2)); // same time as a: stays after it
+    ASSERT_TRUE(c.add(990, e, sizeof e)); // before the cycle: offset 0
+    ASSERT_TRUE(c.add(1005, a, 0)); // empty: never written
+    c.writeTo(*out.seq(), 1024, kMidi);
+    const std::vector<Written> want = {
+        {0, {e, e + sizeof e}}, {3, {b, b + 3}}, {10, {a, a + 3}}, {10, {d, d + 2}}};
+    EXPECT_EQ(out.events(), want);
+    EXPECT_TRUE(out.guardIntact());
+}
+
+TEST(MIDIOutputCollector, RefusesWhatTheHostBudgetOrTheReservedStorageCannotTake) {
+    struct Case {
+        std::size_t messages, bytes;
+        std::uint32_t budget;
+        std::size_t accepted;
+    };
+    // A three-byte message takes 16 + 8 bytes of a sequence.
+    for (const Case& k : {Case{16, 256, 0, 0}, Case{16, 256, 23, 0}, Case{16, 256, 24, 1}, Case{16, 256, 100, 4},
+                          Case{2, 256, 1000, 2}, Case{16, 7, 1000, 2}}) {
+        MIDIOutputCollector c;
+        c.reserve(k.messages, k.bytes);
+        c.beginCycle(0, 64, k.budget);
+        const std::uint8_t m[] = {0x90, 1, 2};
+        std::size_t n = 0;
+        while (n < 10 && c.add(static_cast<std::int64_t>(n), m, 3)) {
+            ++n;
+        }
+        EXPECT_EQ(n, k.accepted) << k.messages << "/" << k.bytes << "/" << k.budget;
+    }
+}
+
+TEST(MIDIOutputCollector, SortsLargeUnorderedCyclesStably) {
+    MIDIOutputCollector c;
+    c.reserve(1000, 4000);
+    OutputBuffer out(1000 * 24 + 8);
+    c.beginCycle(0, 1024, 1000 * 24);
+    for (int i = 0; i < 1000; ++i) {
+        const std::uint8_t m[] = {0x90, static_cast<std::uint8_t>(i % 100), static_cast<std::uint8_t>(i / 100)};
+        ASSERT_TRUE(c.add((i * 37) % 10, m, 3));
+    }
+    c.writeTo(*out.seq(), 1000 * 24 + 8, kMidi);
+    const auto ev = out.events();
+    ASSERT_EQ(ev.size(), 1000U);
+    for (std::size_t i = 1; i < ev.size(); ++i) {
+        ASSERT_LE(ev[i - 1].frames, ev[i].frames);
+        if (ev[i - 1].frames == ev[i].frames) { // equal times keep the order sent
+            const int prev = ev[i - 1].bytes[2] * 100 + ev[i - 1].bytes[1];
+            const int cur = ev[i].bytes[2] * 100 + ev[i].bytes[1];
+            ASSERT_LT(prev, cur);
+        }
+    }
+}
+
+TEST(TransportTracker, FollowsPositionsAndAdvancesWhileMoving) {
+    TransportTracker t;
+    EXPECT_EQ(t.flags(), 0U);
+    t.update(1.0, 0, 0);
+    EXPECT_EQ(t.flags(), TransportTracker::kMoving);
+    EXPECT_EQ(t.position(), 0);
+    t.advance(256);
+    EXPECT_EQ(t.position(), 256);
+    t.update(std::nullopt, 48000, 100); // relocation mid-cycle
+    t.advance(256);
+    EXPECT_EQ(t.position(), 48156);
+    t.update(0.0, std::nullopt, 0);
+    t.advance(256);
+    EXPECT_EQ(t.flags(), 0U);
+    EXPECT_EQ(t.position(), 48156);
+}
+
+} // namespace
+} // namespace tessivane::lv2
