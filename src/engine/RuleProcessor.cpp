@@ -1,0 +1,150 @@
+// Rule list, compilation into tables, output building and delay conversion. None of
+// this runs on the render path.
+
+#include "engine/RuleProcessor.hpp"
+
+#include <limits>
+
+namespace tessivane::engine {
+
+namespace {
+
+using Output = model::RuleOutputVariantsV2;
+using Generic = model::GenericByteV2;
+using Channel = model::RuleOutputChannelV2;
+using StatusByte = model::StatusByteV2;
+using Trigger = model::RuleTriggerV2;
+
+bool takesFromTrigger(const Generic& b) { return b.is<Generic::RespectiveTriggerByte>(); }
+bool takesFromTrigger(const Channel& c) { return c.is<Channel::TriggerChannel>(); }
+
+// The fixed messages of an output, or null when it takes from the trigger.
+const MessageListValue* fixedMessages(const MessageContent& content) {
+    const auto* bytes = content.getIf<MessageContent::Bytes>();
+    return bytes ? &bytes->messages : nullptr;
+}
+
+} // namespace
+
+RuleProcessor::RuleProcessor() = default;
+
+void RuleProcessor::setRules(std::vector<model::Rule> rules) {
+    const std::uint64_t rate = sampleRate.load();
+    // Build aside first, so that a failure leaves the old tables whole.
+    std::vector<MIDIOnLoadRuleInternal> onLoad;
+    for (const model::Rule& rule : rules) {
+        if (!rule.trigger.is<Trigger::OnLoad>()) continue;
+        MessageContent content = makeMessageContent(rule.output.message);
+        // An on-load rule has no trigger to take a byte or channel from; a stored one
+        // that asks for it (the editor never makes one) is left out.
+        const MessageListValue* fixed = fixedMessages(content);
+        if (fixed == nullptr) continue;
+        onLoad.push_back({*fixed, delaySamples(rule.output.delay.ms, rate)});
+    }
+    std::vector<MIDIRuleInternal> internal = buildInternalRules(rules, rate);
+
+    _rules = std::move(rules);
+    rulesOnLoad = std::move(onLoad);
+    rulesInternal = std::move(internal);
+}
+
+void RuleProcessor::addInstantMessage(const model::RuleOutputVariantsV2& message) {
+    MessageContent content = makeMessageContent(message);
+    // A send-now request has no trigger either; one that takes from it is ignored.
+    const MessageListValue* fixed = fixedMessages(content);
+    if (fixed == nullptr) return;
+    for (MessageBytes m : fixed->view()) {
+        instantBytes.insert(instantBytes.end(), m.begin(), m.end());
+        instantEnds.push_back(static_cast<std::uint32_t>(instantBytes.size()));
+    }
+}
+
+MessageContent RuleProcessor::makeMessageContent(const model::RuleOutputVariantsV2& message) {
+    if (const auto* p = message.getIf<Output::Protocol>()) {
+        const auto* withChannel = p->status.getIf<StatusByte::WithChannel>();
+        if (takesFromTrigger(p->data1) || (withChannel && takesFromTrigger(withChannel->channel)) ||
+            (p->data2 && takesFromTrigger(*p->data2)))
+            return MessageContent::Generator{ProtocolMessageGenerator{*p}};
+        MessageListValue list;
+        list.appendInline(makeChannelMessage(p->status, p->data1, p->data2, 0, 0, 0).view());
+        return MessageContent::Bytes{list};
+    }
+    if (const auto* pc = message.getIf<Output::ProgramChange>()) {
+        if (takesFromTrigger(pc->channel) || takesFromTrigger(pc->program))
+            return MessageContent::Generator{ProgramChangeMessageGenerator{*pc}};
+        // With everything fixed the generator's result does not depend on the trigger.
+        return MessageContent::Bytes{ProgramChangeMessageGenerator{*pc}(0, 0, 0)};
+    }
+    const auto& sysex = message.get<Output::SystemExclusive>();
+    return MessageContent::Bytes{MessageListValue::fromMessages({makeSysExMessage(sysex.bytes)})};
+}
+
+ChannelMessage RuleProcessor::makeChannelMessage(const model::StatusByteV2& status, const model::GenericByteV2& data1,
+                                                 const std::optional<model::GenericByteV2>& data2, Byte t, Byte t1,
+                                                 Byte t2) {
+    ChannelMessage m;
+    // The channel is ORed in unmasked: a value above 15 changes the kind nibble, as
+    // stored rules have always sent it.
+    if (const auto* s = status.getIf<StatusByte::JustStatus>()) {
+        m.bytes[0] = statusByte(s->status);
+    } else {
+        const auto& wc = status.get<StatusByte::WithChannel>();
+        const auto* c = wc.channel.getIf<Channel::Value>();
+        m.bytes[0] = static_cast<Byte>(statusByte(wc.status) | (c ? c->value : (t & 0x0F)));
+    }
+    const auto byteOf = [](const Generic& g, Byte fromTrigger) {
+        const auto* v = g.getIf<Generic::Value>();
+        return v ? v->value : fromTrigger;
+    };
+    m.bytes[1] = byteOf(data1, t1);
+    m.length = 2;
+    if (data2) {
+        m.bytes[2] = byteOf(*data2, t2);
+        m.length = 3;
+    }
+    return m;
+}
+
+std::vector<Byte> RuleProcessor::makeSysExMessage(const std::vector<Byte>& bytes) {
+    std::vector<Byte> m;
+    m.reserve(bytes.size() + 2);
+    m.push_back(0xF0);
+    m.insert(m.end(), bytes.begin(), bytes.end());
+    m.push_back(0xF7);
+    return m;
+}
+
+std::vector<MIDIRuleInternal> RuleProcessor::buildInternalRules(const std::vector<model::Rule>& rules,
+                                                                std::uint64_t sampleRate) {
+    std::vector<MIDIRuleInternal> table;
+    table.reserve(rules.size());
+    for (const model::Rule& rule : rules) {
+        const std::int64_t delay = delaySamples(rule.output.delay.ms, sampleRate);
+        if (const auto* m = rule.trigger.getIf<Trigger::MessageBased>()) {
+            table.push_back({RuleInternalPartVariants::WithMessageBasedTrigger{
+                                 {makeMessageContent(rule.output.message), m->trigger.variants}},
+                             m->trigger.passTrough, delay, MessagePattern::of(m->trigger.variants)});
+        } else if (const auto* h = rule.trigger.getIf<Trigger::HostTransport>()) {
+            MessageContent content = makeMessageContent(rule.output.message);
+            // A transport change carries no bytes to take; such a stored rule is left
+            // out, pass-through mode and all.
+            const MessageListValue* fixed = fixedMessages(content);
+            if (fixed == nullptr) continue;
+            table.push_back({RuleInternalPartVariants::WithHostBasedTrigger{{*fixed, h->trigger.variants}},
+                             h->trigger.passThrough, delay, MessagePattern::never()});
+        }
+    }
+    return table;
+}
+
+std::int64_t RuleProcessor::delaySamples(std::int64_t ms, std::uint64_t sampleRate) {
+    if (ms <= 0) return 0;
+    // Exact in 128 bits, so a product beyond 64 bits still gives the true quotient;
+    // only a quotient past the sample-time range saturates.
+    __extension__ using Wide = unsigned __int128;
+    const Wide samples = Wide{static_cast<std::uint64_t>(ms)} * sampleRate / 1000;
+    constexpr auto maxDelay = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return samples > maxDelay ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(samples);
+}
+
+} // namespace tessivane::engine

@@ -1,0 +1,115 @@
+// The render-time operations. Render thread only, inside a plain call on the
+// processor's queue; nothing here allocates.
+
+#include "engine/RuleProcessor.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace tessivane::engine {
+
+namespace {
+
+using platform::noErr;
+using Part = RuleInternalPartVariants;
+
+// Whether an entry's pass-through mode ends the walk after it.
+bool stops(const model::PassThroughV2& passThrough, bool matched) {
+    switch (passThrough.ordinal()) {
+    case 1: return matched;  // EatMatching
+    case 2: return !matched; // EatNonMatching
+    default: return false;   // PassThrough
+    }
+}
+
+// Sample times beyond the signed range saturate rather than wrap into the past.
+std::int64_t addSaturating(std::int64_t base, std::int64_t delay) {
+    std::int64_t t;
+    if (__builtin_add_overflow(base, delay, &t))
+        return delay > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return t;
+}
+
+} // namespace
+
+OSStatus RuleProcessor::schedule(MIDISender send, const MessageListValue& messages, std::int64_t base,
+                                 std::int64_t delay, std::int64_t end) {
+    const std::int64_t t = addSaturating(base, delay);
+    if (t < end) return send(t, 0, messages.view());
+    delayedMessages.push(DelayedMessage{t, messages});
+    return noErr;
+}
+
+OSStatus RuleProcessor::processOnLoad(MIDISender send, std::int64_t now, std::int64_t end) {
+    if (loaded) return noErr;
+    loaded = true;
+    for (const MIDIOnLoadRuleInternal& rule : rulesOnLoad) {
+        const OSStatus status = schedule(send, rule.output, now, rule.delay, end);
+        if (status != noErr) return status;
+    }
+    return noErr;
+}
+
+OSStatus RuleProcessor::sendInstantMessages(std::int64_t now, MIDISender send) {
+    const OSStatus status = send(now, 0, pendingInstantMessages());
+    instantBytes.clear();
+    instantEnds.clear();
+    return status;
+}
+
+OSStatus RuleProcessor::processDelayedMessages(MIDISender send, std::int64_t end) {
+    for (;;) {
+        const DelayedMessage* top = delayedMessages.peek();
+        if (top == nullptr || top->time >= end) return noErr;
+        // It leaves the heap before it is sent: a failed send loses only this one.
+        const std::optional<DelayedMessage> due = delayedMessages.pop();
+        const OSStatus status = send(due->time, 0, due->message.view());
+        if (status != noErr) return status;
+    }
+}
+
+OSStatus RuleProcessor::processHostTransport(MIDISender send, const model::HostTransportTriggerVariantsV2& kind,
+                                             std::int64_t now, std::int64_t end) {
+    for (const MIDIRuleInternal& rule : rulesInternal) {
+        bool matched = false;
+        // Message-triggered entries never match here but their pass-through still applies.
+        if (const auto* host = rule.variants.getIf<Part::WithHostBasedTrigger>()) {
+            if (host->part.trigger.ordinal() == kind.ordinal()) {
+                matched = true;
+                const OSStatus status = schedule(send, host->part.output, now, rule.delay, end);
+                if (status != noErr) return status;
+            }
+        }
+        if (stops(rule.passThrough, matched)) return noErr;
+    }
+    return noErr;
+}
+
+OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, MIDISender send, std::int64_t end) {
+    // All three bytes as the record holds them, whatever the length.
+    const Byte s = event.data[0], d1 = event.data[1], d2 = event.data[2];
+    const std::uint32_t packed = MessagePattern::pack(s, d1, d2);
+    for (const MIDIRuleInternal& rule : rulesInternal) {
+        // Host-transport entries carry a pattern that never matches.
+        const bool matched = rule.pattern.matches(packed);
+        if (matched) {
+            const auto* part = rule.variants.getIf<Part::WithMessageBasedTrigger>();
+            OSStatus status = noErr;
+            if (const auto* fixed = part->part.output.getIf<MessageContent::Bytes>()) {
+                status = schedule(send, fixed->messages, event.eventSampleTime, rule.delay, end);
+            } else {
+                const MessageListValue generated =
+                    part->part.output.getIf<MessageContent::Generator>()->generate(s, d1, d2);
+                status = schedule(send, generated, event.eventSampleTime, rule.delay, end);
+            }
+            if (status != noErr) return status;
+        }
+        // Consumed: not forwarded.
+        if (stops(rule.passThrough, matched)) return noErr;
+    }
+    // The record holds three bytes; a longer length forwards those, 0 an empty message.
+    const std::uint32_t length = std::min<std::uint32_t>(event.length, 3);
+    return send(event.eventSampleTime, 0, MessageList(event.data, &length, 1));
+}
+
+} // namespace tessivane::engine
