@@ -1,0 +1,116 @@
+#include "engine/DelayedMessage.hpp"
+#include "engine/MyBinaryHeap.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tessivane::engine {
+namespace {
+
+static_assert(MyPriorityQueue<MyBinaryHeap<DelayedMessage>>);
+
+// A message whose single one-byte message tags it, so that pops can be told apart.
+DelayedMessage tagged(std::int64_t time, Byte tag) {
+    MessageListValue list;
+    const Byte bytes[1] = {tag};
+    list.appendInline(bytes);
+    return {time, list};
+}
+
+std::string popAll(MyBinaryHeap<DelayedMessage>& heap) {
+    std::string order;
+    while (auto m = heap.pop()) order += static_cast<char>(m->message.view()[0][0]);
+    return order;
+}
+
+TEST(DelayedMessage, OrderIsReversedOnTimeAndIgnoresMessages) {
+    DelayedMessage early = tagged(1, 'a'), late = tagged(2, 'b');
+    EXPECT_TRUE(late < early);
+    EXPECT_TRUE(late <= early);
+    EXPECT_TRUE(early > late);
+    EXPECT_TRUE(early >= late);
+    EXPECT_FALSE(tagged(1, 'a') < tagged(1, 'b'));
+    EXPECT_TRUE(tagged(1, 'a') <= tagged(1, 'b'));
+    EXPECT_EQ(tagged(1, 'a'), tagged(1, 'a'));
+    EXPECT_NE(tagged(1, 'a'), tagged(1, 'b'));
+    EXPECT_NE(tagged(1, 'a'), tagged(2, 'a'));
+}
+
+struct HeapCase {
+    const char* name;
+    std::vector<std::pair<std::int64_t, char>> pushes;
+    std::string popped;
+};
+
+class HeapOrder : public ::testing::TestWithParam<HeapCase> {};
+
+TEST_P(HeapOrder, PopsInTheSiftRulesOrder) {
+    MyBinaryHeap<DelayedMessage> heap(16);
+    for (auto [time, tag] : GetParam().pushes) heap.push(tagged(time, static_cast<Byte>(tag)));
+    EXPECT_EQ(popAll(heap), GetParam().popped);
+    EXPECT_EQ(heap.size(), 0);
+    EXPECT_EQ(heap.peek(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeapOrder,
+    ::testing::Values(HeapCase{"distinct", {{30, 'c'}, {10, 'a'}, {20, 'b'}}, "abc"},
+                      // Equal times are not popped in insertion order in general.
+                      HeapCase{"equalThenEarlier", {{5, 'A'}, {5, 'B'}, {5, 'C'}, {1, 'D'}}, "DBCA"},
+                      HeapCase{"twoEqual", {{5, 'A'}, {5, 'B'}}, "AB"},
+                      HeapCase{"single", {{7, 'x'}}, "x"},
+                      HeapCase{"empty", {}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MyBinaryHeap, PopOfLastElementLeavesItEmpty) {
+    MyBinaryHeap<DelayedMessage> heap(4);
+    EXPECT_FALSE(heap.pop().has_value());
+    heap.push(tagged(3, 'x'));
+    ASSERT_NE(heap.peek(), nullptr);
+    EXPECT_EQ(heap.peek()->time, 3);
+    auto m = heap.pop();
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->time, 3);
+    EXPECT_EQ(heap.peek(), nullptr);
+    EXPECT_FALSE(heap.slot(0).has_value());
+}
+
+TEST(MyBinaryHeap, FullHeapReplacesTheEarliestAndKeepsItsSize) {
+    constexpr std::int64_t n = 10'000;
+    MyBinaryHeap<DelayedMessage> heap(n);
+    // Times n..1 pushed in falling order: each push sifts to the root.
+    for (std::int64_t i = 0; i < n; ++i) heap.push(tagged(n - i, 'o'));
+    ASSERT_EQ(heap.size(), n);
+    heap.push(tagged(n + 5, 'x'));
+    EXPECT_EQ(heap.size(), n);
+
+    std::vector<std::int64_t> times;
+    bool sawNew = false;
+    while (auto m = heap.pop()) {
+        times.push_back(m->time);
+        sawNew = sawNew || m->message.view()[0][0] == 'x';
+    }
+    EXPECT_TRUE(sawNew);
+    ASSERT_EQ(times.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(times.front(), 2); // time 1 was dropped
+    EXPECT_EQ(times.back(), n + 5);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+}
+
+TEST(MyBinaryHeap, KeepsHeapOrderUnderMixedPushAndPop) {
+    MyBinaryHeap<DelayedMessage> heap(64);
+    std::uint32_t seed = 12345;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    for (int round = 0; round < 2000; ++round) {
+        if (next() % 3 != 0) heap.push(tagged(next() % 16, 'm'));
+        else heap.pop();
+        for (std::int64_t i = 1; i < heap.size(); ++i)
+            ASSERT_LE(heap.slot((i - 1) / 2)->time, heap.slot(i)->time);
+    }
+}
+
+} // namespace
+} // namespace tessivane::engine

@@ -1,0 +1,106 @@
+// The render thread runs the render-time operations in a loop while other threads set
+// rules, queue send-now messages and read the rules, all through the processor's queue
+// as the unit and the editor do. Bounded in time; meant to run under ThreadSanitizer too.
+
+#include "EngineFixtures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace tessivane::engine::testing {
+namespace {
+
+std::vector<Rule> ruleSet(Byte variant) {
+    return {
+        rule(onLoad(), noteOnOut(0, variant, 1), 3),
+        rule(onMessage(noteOnIn(any())), noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()), 1),
+        rule(onMessage(ccIn(7, any()), eatMatching()), sysexOut({variant, 1, 2, 3, 4, 5, 6, 7, 8, 9}), 2),
+        rule(onMessage(programIn(any())), programOut(triggerChannel(), variant, fromTrigger())),
+        rule(onHost(hostStart(), eatNonMatching()), noteOnOut(1, variant, 2), 5),
+        rule(onMessage(noteOffIn(is(variant))), noteOnOut(2, 3, 4)),
+    };
+}
+
+TEST(Threads, RenderLoopRunsBesideRuleWritesSendNowAndReads) {
+    RuleProcessor p;
+    p.sampleRate = 1000;
+    std::atomic<bool> stop{false};
+    std::atomic<long> cycles{0}, writes{0}, reads{0};
+    std::atomic<bool> malformed{false};
+
+    std::thread render([&] {
+        // Every message sent must be whole: a channel message of 2-3 bytes or a sysex
+        // framed by F0 .. F7, never bytes of a freed or half-written table.
+        long messagesSeen = 0;
+        auto send = [&](std::int64_t, std::uint8_t cable, MessageList messages) -> OSStatus {
+            for (MessageBytes m : messages) {
+                ++messagesSeen;
+                const bool sysex = !m.empty() && m[0] == 0xF0;
+                if (cable != 0 || (sysex && (m.size() != 12 || m[11] != 0xF7)) || (!sysex && m.size() > 3))
+                    malformed = true;
+            }
+            return noErr;
+        };
+        const Byte statuses[] = {0x90, 0xB0, 0xC0, 0x80, 0xFA};
+        std::int64_t now = 0;
+        while (!stop.load()) {
+            const std::int64_t end = now + 64;
+            p.dispatchQueue.sync([&] { return p.processOnLoad(send, now, end); });
+            p.dispatchQueue.sync([&] { return p.sendInstantMessages(now, send); });
+            p.dispatchQueue.sync([&] { return p.processDelayedMessages(send, end); });
+            p.dispatchQueue.sync([&] { return p.processHostTransport(send, hostStart(), now, end); });
+            for (int i = 0; i < 8; ++i) {
+                const AUMIDIEvent e = event(now + i, statuses[i % 5] | (i & 3), 7, static_cast<Byte>(i));
+                p.dispatchQueue.sync([&] { return p.processMIDIEvent(e, send, end); });
+            }
+            now = end;
+            cycles.fetch_add(1);
+        }
+        EXPECT_GT(messagesSeen, 0);
+    });
+
+    std::thread writer([&] {
+        for (Byte v = 0; !stop.load(); ++v) {
+            p.dispatchQueue.syncBarrier([&] { p.setRules(ruleSet(v)); });
+            writes.fetch_add(1);
+        }
+    });
+    std::thread sender([&] {
+        for (Byte v = 0; !stop.load(); ++v) {
+            p.dispatchQueue.syncBarrier([&] {
+                p.addInstantMessage(noteOnOut(0, v, 1));
+                p.addInstantMessage(sysexOut({v, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+            });
+            std::this_thread::yield();
+        }
+    });
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const auto rules = p.dispatchQueue.sync([&] { return p.rules(); });
+            if (!rules.empty() && rules.size() != 6u) malformed = true;
+            reads.fetch_add(1);
+        }
+    });
+
+    // Run for a bounded time, but long enough that every thread has had its turn.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < deadline &&
+           (cycles.load() < 20000 || writes.load() < 200 || reads.load() < 200))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop = true;
+    render.join();
+    writer.join();
+    sender.join();
+    reader.join();
+
+    EXPECT_FALSE(malformed.load());
+    EXPECT_GT(cycles.load(), 0);
+    EXPECT_GT(writes.load(), 0);
+    EXPECT_GT(reads.load(), 0);
+}
+
+} // namespace
+} // namespace tessivane::engine::testing
