@@ -12,6 +12,7 @@ inline constexpr const char* NSOSStatusErrorDomain = "NSOSStatusErrorDomain";
 
 // Status codes the stand-in and its units report.
 inline constexpr std::int32_t kAudioUnitErr_InvalidProperty = -10879;
+inline constexpr std::int32_t kAudioUnitErr_InvalidParameter = -10878;
 inline constexpr std::int32_t kAudioUnitErr_FailedInitialization = -10875;
 inline constexpr std::int32_t kAudioUnitErr_FormatNotSupported = -10868;
 inline constexpr std::int32_t kAudioUnitErr_Uninitialized = -10867;

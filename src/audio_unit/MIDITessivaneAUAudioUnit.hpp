@@ -1,0 +1,105 @@
+#pragma once
+// The unit a host loads: no audio, one input and one output bus, no parameters, one
+// MIDI output. Each render cycle runs the cycle's MIDI through the rule processor and
+// sends the results through the host's MIDI output; every incoming event and every
+// sent message goes to the two log callbacks; the rules travel in the full state.
+//
+// Host-facing calls are those of the base class (see platform/au/AUAudioUnit.hpp);
+// the view controller adds: `processor` (always through its dispatch queue),
+// setLogInput/setLogOutput.
+
+#include "audio_unit/EventLogEntry.hpp"
+#include "engine/MessageList.hpp"
+#include "engine/RuleProcessor.hpp"
+#include "platform/au/AUAudioUnit.hpp"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tessivane::audio_unit {
+
+class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
+public:
+    using LogCallback = std::function<void(EventLogEntry)>;
+
+    static constexpr double busSampleRate = 44100;
+    static constexpr platform::AVAudioChannelCount busChannelCount = 2;
+    static constexpr platform::AVAudioChannelCount busMaximumChannelCount = 8;
+    static constexpr const char* midiOutputName = "MIDITessivane";
+    static constexpr const char* fullStateKey = "midi-tessivane-state";
+    static constexpr std::int32_t renderResourcesError = platform::kAudioUnitErr_FailedInitialization; // -10875
+    static constexpr double minimumViewSize = 200;
+
+    // Host thread. Create it with AUAudioUnit::instantiate<MIDITessivaneAUAudioUnit>.
+    MIDITessivaneAUAudioUnit(const platform::AudioComponentDescription& description,
+                             platform::AudioComponentInstantiationOptions options);
+
+    // Host thread.
+    std::vector<std::string> MIDIOutputNames() const override { return {midiOutputName}; }
+    // Host thread; each side's bus and array are made on first use.
+    std::shared_ptr<platform::AUAudioUnitBusArray> inputBusses() override;
+    std::shared_ptr<platform::AUAudioUnitBusArray> outputBusses() override;
+    // Any non-render thread. The tree is always the empty one: a set is ignored.
+    std::shared_ptr<platform::AUParameterTree> parameterTree() override { return _parameterTree; }
+    void setParameterTree(std::shared_ptr<platform::AUParameterTree>) override {}
+    // Host thread, never while rendering. Fails with -10875 when the buses' channel
+    // counts differ; otherwise sets the processor's sample rate from the output bus.
+    std::optional<platform::AUError> allocateRenderResources() override;
+    // Host thread. The block holds the unit weakly and returns noErr once it is gone.
+    platform::AUInternalRenderBlock internalRenderBlock() override;
+    // Host thread. The base state plus the rules as JSON under "midi-tessivane-state".
+    std::optional<platform::AUStateDictionary> fullState() override;
+    // Host thread. Replaces the rules (a value that does not decode leaves none), hands
+    // the dictionary to the base class, then announces a change of allParameterValues
+    // so that an open editor reloads. None changes nothing.
+    void setFullState(std::optional<platform::AUStateDictionary> state) override;
+    // Main thread. Sizes of at least 200 by 200, and 0 by 0.
+    std::set<std::size_t> supportedViewConfigurations(
+        const std::vector<platform::AUAudioUnitViewConfiguration>& availableViewConfigurations) override;
+
+    // Render thread (the processor's send function): sends each message in order on
+    // `cable` through the host's MIDI output and logs it; stops at the first failure.
+    // Without an output block the messages are dropped, unlogged.
+    platform::OSStatus sendMIDIMessages(std::int64_t sampleTime, std::uint8_t cable, engine::MessageList messages);
+
+    // Any thread. Called on the render thread with each record; an empty callback does
+    // nothing (no record is even built, so the render path allocates nothing).
+    void setLogInput(LogCallback callback);
+    void setLogOutput(LogCallback callback);
+    bool hasLogInput() const { return logInput.load() != nullptr; }
+    bool hasLogOutput() const { return logOutput.load() != nullptr; }
+
+    // Long-lived engine of this unit. Reach its rules and queues only through its
+    // dispatchQueue (plain sync to read, syncBarrier to write).
+    engine::RuleProcessor processor;
+
+private:
+    using SharedLogCallback = std::shared_ptr<const LogCallback>;
+    static SharedLogCallback share(LogCallback callback);
+
+    // Render thread: one cycle.
+    platform::OSStatus render(const platform::AudioTimeStamp* timestamp, platform::AUAudioFrameCount frameCount,
+                              const platform::AURenderEvent* events);
+
+    std::once_flag inputOnce;
+    std::shared_ptr<platform::AUAudioUnitBus> inputBus;
+    std::shared_ptr<platform::AUAudioUnitBusArray> _inputBusses;
+    std::once_flag outputOnce;
+    std::shared_ptr<platform::AUAudioUnitBus> outputBus;
+    std::shared_ptr<platform::AUAudioUnitBusArray> _outputBusses;
+    std::shared_ptr<platform::AUParameterTree> _parameterTree;
+    // Replaced by the view controller while the render thread may be logging, hence
+    // atomic; null means "do nothing".
+    std::atomic<SharedLogCallback> logInput;
+    std::atomic<SharedLogCallback> logOutput;
+    // Render thread only.
+    platform::AUHostTransportStateFlags previousTransportState = 0;
+};
+
+} // namespace tessivane::audio_unit
