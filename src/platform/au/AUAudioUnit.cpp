@@ -2,7 +2,8 @@
 
 namespace tessivane::platform {
 
-AUAudioUnit::AUAudioUnit(const AudioComponentDescription& description, AudioComponentInstantiationOptions)
+AUAudioUnit::AUAudioUnit(const AudioComponentDescription& description,
+                         AudioComponentInstantiationOptions)
     : componentDescription_(description),
       inputBusses_(std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::Input)),
       outputBusses_(std::make_shared<AUAudioUnitBusArray>(*this, AUAudioUnitBusType::Output)) {
@@ -13,8 +14,12 @@ AUAudioUnit::AUAudioUnit(const AudioComponentDescription& description, AudioComp
 
 AUAudioUnit::~AUAudioUnit() = default;
 
-std::shared_ptr<AUAudioUnitBusArray> AUAudioUnit::inputBusses() { return inputBusses_; }
-std::shared_ptr<AUAudioUnitBusArray> AUAudioUnit::outputBusses() { return outputBusses_; }
+std::shared_ptr<AUAudioUnitBusArray> AUAudioUnit::inputBusses() {
+    return inputBusses_;
+}
+std::shared_ptr<AUAudioUnitBusArray> AUAudioUnit::outputBusses() {
+    return outputBusses_;
+}
 
 std::shared_ptr<AUParameterTree> AUAudioUnit::parameterTree() {
     std::lock_guard lock(mutex_);
@@ -31,7 +36,9 @@ std::optional<AUError> AUAudioUnit::allocateRenderResources() {
     return std::nullopt;
 }
 
-void AUAudioUnit::deallocateRenderResources() { renderResourcesAllocated_.store(false); }
+void AUAudioUnit::deallocateRenderResources() {
+    renderResourcesAllocated_.store(false);
+}
 
 std::optional<AUStateDictionary> AUAudioUnit::fullState() {
     AUStateDictionary state;
@@ -57,10 +64,11 @@ AUKeyValueObservation AUAudioUnit::observeAllParameterValues(std::function<void(
     return AUKeyValueObservation(allParameterValuesObservers_, id);
 }
 
-std::set<std::size_t>
-AUAudioUnit::supportedViewConfigurations(const std::vector<AUAudioUnitViewConfiguration>& availableViewConfigurations) {
+std::set<std::size_t> AUAudioUnit::supportedViewConfigurations(
+    const std::vector<AUAudioUnitViewConfiguration>& availableViewConfigurations) {
     std::set<std::size_t> all;
-    for (std::size_t i = 0; i < availableViewConfigurations.size(); ++i) all.insert(i);
+    for (std::size_t i = 0; i < availableViewConfigurations.size(); ++i)
+        all.insert(i);
     return all;
 }
 

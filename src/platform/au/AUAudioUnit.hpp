@@ -47,10 +47,11 @@ namespace tessivane::platform {
 inline constexpr std::int32_t kAudioComponentErr_InvalidComponentID = -3000;
 
 class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
-public:
+  public:
     // Host thread. Records a failure instead of throwing; use instantiate(), which
     // reports it and always makes a shared unit (render blocks hold units weakly).
-    AUAudioUnit(const AudioComponentDescription& description, AudioComponentInstantiationOptions options);
+    AUAudioUnit(const AudioComponentDescription& description,
+                AudioComponentInstantiationOptions options);
     virtual ~AUAudioUnit();
     AUAudioUnit(const AUAudioUnit&) = delete;
     AUAudioUnit& operator=(const AUAudioUnit&) = delete;
@@ -59,7 +60,8 @@ public:
     // options); on failure returns null and stores the initializer's error.
     template <class Unit>
     static std::shared_ptr<Unit> instantiate(const AudioComponentDescription& description,
-                                             AudioComponentInstantiationOptions options, AUError* outError) {
+                                             AudioComponentInstantiationOptions options,
+                                             AUError* outError) {
         auto unit = std::make_shared<Unit>(description, options);
         if (unit->initializationError_) {
             if (outError) *outError = *unit->initializationError_;
@@ -93,9 +95,13 @@ public:
     virtual AUInternalRenderBlock internalRenderBlock() = 0;
 
     // Host thread, set while no render runs; read by the unit on the render thread.
-    void setTransportStateBlock(AUHostTransportStateBlock block) { transportStateBlock_ = std::move(block); }
+    void setTransportStateBlock(AUHostTransportStateBlock block) {
+        transportStateBlock_ = std::move(block);
+    }
     const AUHostTransportStateBlock& transportStateBlock() const { return transportStateBlock_; }
-    void setMIDIOutputEventBlock(AUMIDIOutputEventBlock block) { midiOutputEventBlock_ = std::move(block); }
+    void setMIDIOutputEventBlock(AUMIDIOutputEventBlock block) {
+        midiOutputEventBlock_ = std::move(block);
+    }
     const AUMIDIOutputEventBlock& MIDIOutputEventBlock() const { return midiOutputEventBlock_; }
 
     // Host thread. The base state holds the component's identity (type, subtype,
@@ -111,15 +117,15 @@ public:
     AUKeyValueObservation observeAllParameterValues(std::function<void()> handler);
 
     // Main thread. The base unit accepts every offered configuration and ignores a selection.
-    virtual std::set<std::size_t>
-    supportedViewConfigurations(const std::vector<AUAudioUnitViewConfiguration>& availableViewConfigurations);
+    virtual std::set<std::size_t> supportedViewConfigurations(
+        const std::vector<AUAudioUnitViewConfiguration>& availableViewConfigurations);
     virtual void selectViewConfiguration(const AUAudioUnitViewConfiguration& viewConfiguration);
 
-protected:
+  protected:
     // The thread that changed the values: tells the observers of allParameterValues.
     void announceAllParameterValuesChange() { allParameterValuesObservers_->notify(); }
 
-private:
+  private:
     AudioComponentDescription componentDescription_;
     std::optional<AUError> initializationError_;
     std::shared_ptr<AUAudioUnitBusArray> inputBusses_;
@@ -130,7 +136,8 @@ private:
     std::atomic<bool> renderResourcesAllocated_{false};
     AUHostTransportStateBlock transportStateBlock_;
     AUMIDIOutputEventBlock midiOutputEventBlock_;
-    std::shared_ptr<ObserverList<>> allParameterValuesObservers_ = std::make_shared<ObserverList<>>();
+    std::shared_ptr<ObserverList<>> allParameterValuesObservers_ =
+        std::make_shared<ObserverList<>>();
 };
 
 } // namespace tessivane::platform

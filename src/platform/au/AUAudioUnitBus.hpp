@@ -13,7 +13,7 @@
 namespace tessivane::platform {
 
 class AUAudioUnitBus {
-public:
+  public:
     explicit AUAudioUnitBus(AVAudioFormat format) : format_(format) {}
 
     const AVAudioFormat& format() const { return format_; }
@@ -33,7 +33,7 @@ public:
     AVAudioChannelCount maximumChannelCount() const { return maximumChannelCount_; }
     void setMaximumChannelCount(AVAudioChannelCount count) { maximumChannelCount_ = count; }
 
-private:
+  private:
     AVAudioFormat format_;
     AVAudioChannelCount maximumChannelCount_ = 0xFFFFFFFFu;
 };

@@ -18,7 +18,7 @@ class AUAudioUnit;
 enum class AUAudioUnitBusType { Input = 1, Output = 2 };
 
 class AUAudioUnitBusArray {
-public:
+  public:
     AUAudioUnitBusArray(AUAudioUnit& owner, AUAudioUnitBusType busType,
                         std::vector<std::shared_ptr<AUAudioUnitBus>> busses = {})
         : owner_(&owner), busType_(busType), busses_(std::move(busses)) {}
@@ -27,10 +27,12 @@ public:
     AUAudioUnitBusType busType() const { return busType_; }
     std::size_t count() const { return busses_.size(); }
     // The bus with that number; bounds are the caller's to check against count().
-    const std::shared_ptr<AUAudioUnitBus>& operator[](std::size_t index) const { return busses_[index]; }
+    const std::shared_ptr<AUAudioUnitBus>& operator[](std::size_t index) const {
+        return busses_[index];
+    }
     const std::vector<std::shared_ptr<AUAudioUnitBus>>& busses() const { return busses_; }
 
-private:
+  private:
     AUAudioUnit* owner_;
     AUAudioUnitBusType busType_;
     std::vector<std::shared_ptr<AUAudioUnitBus>> busses_;

@@ -22,12 +22,13 @@ inline constexpr AUHostTransportStateFlags AUHostTransportStateRecording = 4;
 inline constexpr AUHostTransportStateFlags AUHostTransportStateCycling = 8;
 
 // Fills what the caller asks for (any pointer may be null) and returns whether it could.
-using AUHostTransportStateBlock =
-    std::function<bool(AUHostTransportStateFlags* transportStateFlags, double* currentSamplePosition,
-                       double* cycleStartBeatPosition, double* cycleEndBeatPosition)>;
+using AUHostTransportStateBlock = std::function<bool(
+    AUHostTransportStateFlags* transportStateFlags, double* currentSamplePosition,
+    double* cycleStartBeatPosition, double* cycleEndBeatPosition)>;
 
 // Sends one MIDI message at an absolute sample time on a cable; noErr when taken.
-using AUMIDIOutputEventBlock = std::function<OSStatus(AUEventSampleTime eventSampleTime, std::uint8_t cable,
-                                                      std::int64_t length, const std::uint8_t* midiBytes)>;
+using AUMIDIOutputEventBlock =
+    std::function<OSStatus(AUEventSampleTime eventSampleTime, std::uint8_t cable,
+                           std::int64_t length, const std::uint8_t* midiBytes)>;
 
 } // namespace tessivane::platform

@@ -14,7 +14,7 @@
 namespace tessivane::platform {
 
 class AUKeyValueObservation {
-public:
+  public:
     AUKeyValueObservation() = default;
     AUKeyValueObservation(std::weak_ptr<ObserverList<>> list, std::uint64_t id)
         : list_(std::move(list)), id_(id) {}
@@ -41,7 +41,7 @@ public:
 
     bool isValid() const { return id_ != 0 && !list_.expired(); }
 
-private:
+  private:
     std::weak_ptr<ObserverList<>> list_;
     std::uint64_t id_ = 0;
 };

@@ -17,14 +17,16 @@ AUParameterTree::createTreeWithChildren(std::vector<std::shared_ptr<AUParameter>
     return tree;
 }
 
-std::shared_ptr<AUParameter> AUParameterTree::parameterWithAddress(AUParameterAddress address) const {
+std::shared_ptr<AUParameter>
+AUParameterTree::parameterWithAddress(AUParameterAddress address) const {
     for (const auto& child : children_) {
         if (child && child->address() == address) return child;
     }
     return nullptr;
 }
 
-AUParameterObserverToken AUParameterTree::tokenByAddingParameterObserver(AUParameterObserver observer) {
+AUParameterObserverToken
+AUParameterTree::tokenByAddingParameterObserver(AUParameterObserver observer) {
     return AUParameterObserverToken{observers_->add(std::move(observer))};
 }
 

@@ -3,7 +3,8 @@
 // observers hear every value change of any parameter in it, by address.
 //
 // Threads: making a tree and adding or removing observers on any non-render thread;
-// value() on any thread; setValue() on any thread, calling the observers on that thread.
+// value() on any thread; setValue() on any non-render thread (telling the observers
+// allocates), calling the observers on that thread.
 
 #include "platform/au/ObserverList.hpp"
 
@@ -29,7 +30,7 @@ struct AUParameterObserverToken {
 using AUParameterObservers = ObserverList<AUParameterAddress, AUValue>;
 
 class AUParameter {
-public:
+  public:
     AUParameter(std::string identifier, std::string displayName, AUParameterAddress address,
                 AUValue minValue, AUValue maxValue, AUValue value)
         : identifier_(std::move(identifier)), displayName_(std::move(displayName)),
@@ -43,10 +44,10 @@ public:
 
     // Any thread.
     AUValue value() const { return value_.load(std::memory_order_relaxed); }
-    // Any thread; tells the observers of the tree that holds this parameter.
+    // Any non-render thread; tells the observers of the tree that holds this parameter.
     void setValue(AUValue value);
 
-private:
+  private:
     friend class AUParameterTree;
     std::string identifier_;
     std::string displayName_;
@@ -58,7 +59,7 @@ private:
 };
 
 class AUParameterTree {
-public:
+  public:
     // Any non-render thread. Each parameter belongs to the last tree made with it.
     static std::shared_ptr<AUParameterTree>
     createTreeWithChildren(std::vector<std::shared_ptr<AUParameter>> children);
@@ -72,7 +73,7 @@ public:
     // Any non-render thread.
     void removeParameterObserver(AUParameterObserverToken token);
 
-private:
+  private:
     AUParameterTree() = default;
     std::vector<std::shared_ptr<AUParameter>> children_;
     std::shared_ptr<AUParameterObservers> observers_ = std::make_shared<AUParameterObservers>();

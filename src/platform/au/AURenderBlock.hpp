@@ -33,17 +33,15 @@ struct AudioBufferList {
 };
 
 // Pulls audio from an input bus; hosts pass none to a unit that reads no audio.
-using AURenderPullInputBlock =
-    std::function<OSStatus(AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
-                           AUAudioFrameCount frameCount, std::int64_t inputBusNumber,
-                           AudioBufferList* inputData)>;
+using AURenderPullInputBlock = std::function<OSStatus(
+    AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
+    AUAudioFrameCount frameCount, std::int64_t inputBusNumber, AudioBufferList* inputData)>;
 
 // realtimeEventListHead: the first of the cycle's render events (null when none), linked
 // through their `next` fields, in time order. pullInputBlock may be null.
-using AUInternalRenderBlock =
-    std::function<OSStatus(AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
-                           AUAudioFrameCount frameCount, std::int64_t outputBusNumber,
-                           AudioBufferList* outputData, const AURenderEvent* realtimeEventListHead,
-                           const AURenderPullInputBlock* pullInputBlock)>;
+using AUInternalRenderBlock = std::function<OSStatus(
+    AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
+    AUAudioFrameCount frameCount, std::int64_t outputBusNumber, AudioBufferList* outputData,
+    const AURenderEvent* realtimeEventListHead, const AURenderPullInputBlock* pullInputBlock)>;
 
 } // namespace tessivane::platform

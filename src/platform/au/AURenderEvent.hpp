@@ -67,27 +67,33 @@ struct AURenderEvent {
 
     // A plain MIDI event; a message longer than three bytes keeps its first three and
     // its length (readers clamp).
-    static AURenderEvent makeMIDI(AUEventSampleTime sampleTime, std::uint8_t cable, std::span<const std::uint8_t> bytes) {
+    static AURenderEvent makeMIDI(AUEventSampleTime sampleTime, std::uint8_t cable,
+                                  std::span<const std::uint8_t> bytes) {
         AURenderEvent event;
         event.head = {nullptr, sampleTime, AURenderEventType::MIDI};
         event.MIDI.eventSampleTime = sampleTime;
         event.MIDI.eventType = static_cast<std::uint8_t>(AURenderEventType::MIDI);
         event.MIDI.cable = cable;
-        event.MIDI.length = static_cast<std::uint16_t>(bytes.size() > 0xFFFF ? 0xFFFF : bytes.size());
-        for (std::size_t i = 0; i < 3 && i < bytes.size(); ++i) event.MIDI.data[i] = bytes[i];
+        event.MIDI.length =
+            static_cast<std::uint16_t>(bytes.size() > 0xFFFF ? 0xFFFF : bytes.size());
+        for (std::size_t i = 0; i < 3 && i < bytes.size(); ++i)
+            event.MIDI.data[i] = bytes[i];
         return event;
     }
-    static AURenderEvent makeSysEx(AUEventSampleTime sampleTime, std::uint8_t cable, std::span<const std::uint8_t> bytes) {
+    static AURenderEvent makeSysEx(AUEventSampleTime sampleTime, std::uint8_t cable,
+                                   std::span<const std::uint8_t> bytes) {
         AURenderEvent event;
         event.head = {nullptr, sampleTime, AURenderEventType::MIDISysEx};
-        event.sysEx = AUMIDISysExEvent{cable, static_cast<std::uint32_t>(bytes.size()), bytes.data()};
+        event.sysEx =
+            AUMIDISysExEvent{cable, static_cast<std::uint32_t>(bytes.size()), bytes.data()};
         return event;
     }
-    static AURenderEvent makeParameter(AUEventSampleTime sampleTime, AUParameterAddress address, AUValue value,
-                                         AUAudioFrameCount rampDuration = 0) {
+    static AURenderEvent makeParameter(AUEventSampleTime sampleTime, AUParameterAddress address,
+                                       AUValue value, AUAudioFrameCount rampDuration = 0) {
         AURenderEvent event;
         event.head = {nullptr, sampleTime,
-                      rampDuration == 0 ? AURenderEventType::Parameter : AURenderEventType::ParameterRamp};
+                      rampDuration == 0 ? AURenderEventType::Parameter
+                                        : AURenderEventType::ParameterRamp};
         event.parameter = AUParameterEvent{rampDuration, address, value};
         return event;
     }
@@ -95,7 +101,8 @@ struct AURenderEvent {
                                        std::span<const std::uint32_t> words) {
         AURenderEvent event;
         event.head = {nullptr, sampleTime, AURenderEventType::MIDIEventList};
-        event.eventList = AUMIDIEventListEvent{cable, static_cast<std::uint32_t>(words.size()), words.data()};
+        event.eventList =
+            AUMIDIEventListEvent{cable, static_cast<std::uint32_t>(words.size()), words.data()};
         return event;
     }
 };
@@ -103,7 +110,8 @@ struct AURenderEvent {
 // Links events stored side by side (a host's per-cycle array) into one list, in array
 // order, and returns its head (null for none).
 inline const AURenderEvent* linkRenderEvents(std::span<AURenderEvent> events) {
-    for (std::size_t i = 0; i + 1 < events.size(); ++i) events[i].head.next = &events[i + 1];
+    for (std::size_t i = 0; i + 1 < events.size(); ++i)
+        events[i].head.next = &events[i + 1];
     if (!events.empty()) events.back().head.next = nullptr;
     return events.empty() ? nullptr : &events.front();
 }

@@ -17,7 +17,7 @@ enum class AVAudioCommonFormat : std::uint8_t {
 };
 
 class AVAudioFormat {
-public:
+  public:
     AVAudioFormat(AVAudioCommonFormat commonFormat, double sampleRate, AVAudioChannelCount channels,
                   bool interleaved)
         : commonFormat_(commonFormat), sampleRate_(sampleRate), channelCount_(channels),
@@ -35,7 +35,7 @@ public:
 
     bool operator==(const AVAudioFormat&) const = default;
 
-private:
+  private:
     AVAudioCommonFormat commonFormat_;
     double sampleRate_;
     AVAudioChannelCount channelCount_;

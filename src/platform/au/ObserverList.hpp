@@ -15,9 +15,8 @@
 
 namespace tessivane::platform {
 
-template <class... Args>
-class ObserverList {
-public:
+template <class... Args> class ObserverList {
+  public:
     using Observer = std::function<void(Args...)>;
 
     std::uint64_t add(Observer observer) {
@@ -44,9 +43,11 @@ public:
         {
             std::lock_guard lock(mutex_);
             current.reserve(observers_.size());
-            for (const auto& entry : observers_) current.push_back(entry.second);
+            for (const auto& entry : observers_)
+                current.push_back(entry.second);
         }
-        for (const auto& observer : current) (*observer)(args...);
+        for (const auto& observer : current)
+            (*observer)(args...);
     }
 
     std::size_t size() const {
@@ -54,7 +55,7 @@ public:
         return observers_.size();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::uint64_t lastId_ = 0;
     std::vector<std::pair<std::uint64_t, std::shared_ptr<Observer>>> observers_;

@@ -14,12 +14,13 @@ const AudioComponentDescription description{kAudioUnitType_MIDIProcessor, fourCh
 
 // The smallest unit: the base class with a render block that does nothing.
 class PlainUnit : public AUAudioUnit {
-public:
-    using AUAudioUnit::AUAudioUnit;
+  public:
     using AUAudioUnit::announceAllParameterValuesChange;
+    using AUAudioUnit::AUAudioUnit;
     AUInternalRenderBlock internalRenderBlock() override {
-        return [](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount, std::int64_t,
-                  AudioBufferList*, const AURenderEvent*, const AURenderPullInputBlock*) { return noErr; };
+        return [](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount,
+                  std::int64_t, AudioBufferList*, const AURenderEvent*,
+                  const AURenderPullInputBlock*) { return noErr; };
     }
 };
 
@@ -51,13 +52,16 @@ TEST(AUAudioUnit, BaseFullStateKeepsForeignKeysAndItsIdentity) {
     auto unit = AUAudioUnit::instantiate<PlainUnit>(description, 0, nullptr);
     auto state = unit->fullState();
     ASSERT_TRUE(state);
-    EXPECT_EQ(std::get<std::int64_t>(state->at(kAUPresetTypeKey)), std::int64_t(kAudioUnitType_MIDIProcessor));
+    EXPECT_EQ(std::get<std::int64_t>(state->at(kAUPresetTypeKey)),
+              std::int64_t(kAudioUnitType_MIDIProcessor));
 
-    unit->setFullState(AUStateDictionary{{"host-note", std::string("kept")}, {kAUPresetTypeKey, std::int64_t(1)}});
+    unit->setFullState(
+        AUStateDictionary{{"host-note", std::string("kept")}, {kAUPresetTypeKey, std::int64_t(1)}});
     unit->setFullState(std::nullopt); // none changes nothing
     state = unit->fullState();
     EXPECT_EQ(std::get<std::string>(state->at("host-note")), "kept");
-    EXPECT_EQ(std::get<std::int64_t>(state->at(kAUPresetTypeKey)), std::int64_t(kAudioUnitType_MIDIProcessor));
+    EXPECT_EQ(std::get<std::int64_t>(state->at(kAUPresetTypeKey)),
+              std::int64_t(kAudioUnitType_MIDIProcessor));
 }
 
 TEST(AUAudioUnit, AllParameterValuesObservationLastsAsLongAsItsToken) {
@@ -81,7 +85,8 @@ TEST(AUAudioUnit, AllParameterValuesObservationLastsAsLongAsItsToken) {
 
 TEST(AUAudioUnit, BaseAcceptsEveryViewConfiguration) {
     auto unit = AUAudioUnit::instantiate<PlainUnit>(description, 0, nullptr);
-    EXPECT_EQ(unit->supportedViewConfigurations({{10, 10, false}, {0, 0, false}}), (std::set<std::size_t>{0, 1}));
+    EXPECT_EQ(unit->supportedViewConfigurations({{10, 10, false}, {0, 0, false}}),
+              (std::set<std::size_t>{0, 1}));
 }
 
 TEST(AUAudioUnitBus, SetFormatRefusesWhatTheBusCannotCarry) {
@@ -92,16 +97,15 @@ TEST(AUAudioUnitBus, SetFormatRefusesWhatTheBusCannotCarry) {
         bool accepted;
     };
     const std::vector<Case> cases{
-        {AVAudioFormat::standard(48000, 2), true},
-        {AVAudioFormat::standard(48000, 8), true},
-        {AVAudioFormat::standard(48000, 9), false},
-        {AVAudioFormat::standard(48000, 0), false},
+        {AVAudioFormat::standard(48000, 2), true},  {AVAudioFormat::standard(48000, 8), true},
+        {AVAudioFormat::standard(48000, 9), false}, {AVAudioFormat::standard(48000, 0), false},
         {AVAudioFormat::standard(0, 2), false},
     };
     for (const auto& c : cases) {
         const auto before = bus.format();
         const auto error = bus.setFormat(c.format);
-        EXPECT_EQ(!error, c.accepted) << c.format.channelCount() << " ch at " << c.format.sampleRate();
+        EXPECT_EQ(!error, c.accepted)
+            << c.format.channelCount() << " ch at " << c.format.sampleRate();
         EXPECT_EQ(bus.format(), c.accepted ? c.format : before);
         if (error) {
             EXPECT_EQ(error->code, kAudioUnitErr_FormatNotSupported);
@@ -116,7 +120,8 @@ TEST(AUParameterTree, ObserversHearValueChangesUntilRemoved) {
     EXPECT_EQ(tree->parameterWithAddress(8), nullptr);
 
     std::vector<std::pair<AUParameterAddress, AUValue>> heard;
-    auto token = tree->tokenByAddingParameterObserver([&](AUParameterAddress a, AUValue v) { heard.emplace_back(a, v); });
+    auto token = tree->tokenByAddingParameterObserver(
+        [&](AUParameterAddress a, AUValue v) { heard.emplace_back(a, v); });
     EXPECT_NE(token.id, 0u);
     gain->setValue(0.25f);
     tree->removeParameterObserver(token);
