@@ -1,0 +1,29 @@
+#include "editor/LogLine.hpp"
+
+#include "editor/UIText.hpp"
+
+#include <cstdio>
+
+namespace tessivane::editor {
+
+std::string logLine(const audio_unit::EventLogEntry& entry) {
+    using V = audio_unit::EventLogEntryVariants;
+    using H = model::HostTransportTriggerVariantsV2;
+    std::string line = "[" + std::to_string(entry.timestamp) + "] ";
+    if (const auto* midi = entry.variants.getIf<V::MIDI>()) {
+        char hex[3];
+        for (std::size_t i = 0; i < midi->bytes.size(); ++i) {
+            if (i > 0) line.push_back(' ');
+            std::snprintf(hex, sizeof hex, "%02x", midi->bytes[i]);
+            line.append(hex, 2);
+        }
+        return line;
+    }
+    const auto& transport = entry.variants.get<V::Host>().transport;
+    if (transport.is<H::Start>()) line += UIText::auHostStart;
+    else if (transport.is<H::Continue>()) line += "AU Host Continue";
+    else line += UIText::auHostStop;
+    return line;
+}
+
+} // namespace tessivane::editor

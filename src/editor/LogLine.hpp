@@ -1,0 +1,13 @@
+#pragma once
+// The text of one log record: "[sample time] body", the body being the MIDI bytes in
+// lower-case hexadecimal ("90 3c 64") or the host transport event ("AU Host Start").
+
+#include "audio_unit/EventLogEntry.hpp"
+
+#include <string>
+
+namespace tessivane::editor {
+
+std::string logLine(const audio_unit::EventLogEntry& entry);
+
+} // namespace tessivane::editor
