@@ -17,7 +17,8 @@ void MIDIOutputCollector::reserve(std::size_t maxMessages, std::size_t maxBytes)
     used_ = 0;
 }
 
-void MIDIOutputCollector::beginCycle(std::int64_t cycleStart, std::uint32_t frames, std::uint32_t eventBudget) {
+void MIDIOutputCollector::beginCycle(std::int64_t cycleStart, std::uint32_t frames,
+                                     std::uint32_t eventBudget) {
     count_ = 0;
     used_ = 0;
     cycleStart_ = cycleStart;
@@ -25,7 +26,8 @@ void MIDIOutputCollector::beginCycle(std::int64_t cycleStart, std::uint32_t fram
     budget_ = eventBudget;
 }
 
-bool MIDIOutputCollector::add(std::int64_t sampleTime, const std::uint8_t* bytes, std::size_t length) {
+bool MIDIOutputCollector::add(std::int64_t sampleTime, const std::uint8_t* bytes,
+                              std::size_t length) {
     if (length == 0) {
         return true; // an empty message means nothing to a host
     }
@@ -34,7 +36,8 @@ bool MIDIOutputCollector::add(std::int64_t sampleTime, const std::uint8_t* bytes
         return false;
     }
     std::memcpy(bytes_.data() + used_, bytes, length);
-    records_[count_++] = Record{sampleTime, static_cast<std::uint32_t>(used_), static_cast<std::uint32_t>(length)};
+    records_[count_++] =
+        Record{sampleTime, static_cast<std::uint32_t>(used_), static_cast<std::uint32_t>(length)};
     used_ += length;
     budget_ -= need;
     return true;
@@ -78,7 +81,8 @@ void MIDIOutputCollector::sortByTime() {
     }
 }
 
-void MIDIOutputCollector::writeTo(LV2_Atom_Sequence& seq, std::uint32_t capacity, LV2_URID midiEvent) {
+void MIDIOutputCollector::writeTo(LV2_Atom_Sequence& seq, std::uint32_t capacity,
+                                  LV2_URID midiEvent) {
     sortByTime();
     const std::int64_t lastFrame = frames_ > 0 ? static_cast<std::int64_t>(frames_) - 1 : 0;
     for (std::size_t i = 0; i < count_; ++i) {
@@ -89,7 +93,8 @@ void MIDIOutputCollector::writeTo(LV2_Atom_Sequence& seq, std::uint32_t capacity
         if (seq.atom.size + need > capacity) {
             break;
         }
-        auto* ev = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<std::uint8_t*>(&seq.body) + seq.atom.size);
+        auto* ev = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<std::uint8_t*>(&seq.body) +
+                                                     seq.atom.size);
         ev->time.frames = std::clamp<std::int64_t>(r.time - cycleStart_, 0, lastFrame);
         ev->body.type = midiEvent;
         ev->body.size = r.length;

@@ -18,13 +18,14 @@
 namespace tessivane::lv2 {
 
 class MIDIOutputCollector {
-public:
+  public:
     static constexpr std::size_t kDefaultMaxMessages = 8192;
     static constexpr std::size_t kDefaultMaxBytes = 256 * 1024;
 
     // Not real-time (activate): reserves the storage once; later calls with no larger
     // sizes keep it.
-    void reserve(std::size_t maxMessages = kDefaultMaxMessages, std::size_t maxBytes = kDefaultMaxBytes);
+    void reserve(std::size_t maxMessages = kDefaultMaxMessages,
+                 std::size_t maxBytes = kDefaultMaxBytes);
     bool reserved() const { return !records_.empty(); }
 
     // Render thread. Starts a cycle; `eventBudget` is the number of bytes of events
@@ -44,10 +45,11 @@ public:
 
     // Bytes one message of `length` takes in a sequence.
     static std::uint32_t eventSize(std::size_t length) {
-        return static_cast<std::uint32_t>(sizeof(LV2_Atom_Event) + lv2_atom_pad_size(static_cast<std::uint32_t>(length)));
+        return static_cast<std::uint32_t>(sizeof(LV2_Atom_Event) +
+                                          lv2_atom_pad_size(static_cast<std::uint32_t>(length)));
     }
 
-private:
+  private:
     struct Record {
         std::int64_t time;
         std::uint32_t offset; // into bytes_

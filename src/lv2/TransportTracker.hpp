@@ -12,13 +12,14 @@
 namespace tessivane::lv2 {
 
 class TransportTracker {
-public:
+  public:
     // The platform's transport flag bits.
     static constexpr std::uint32_t kMoving = 2;
 
     // One time:Position seen at `frameOffset` within the cycle; absent fields keep
     // their old value.
-    void update(std::optional<double> speed, std::optional<std::int64_t> frame, std::uint32_t frameOffset) {
+    void update(std::optional<double> speed, std::optional<std::int64_t> frame,
+                std::uint32_t frameOffset) {
         if (speed) {
             moving_ = *speed != 0.0;
         }
@@ -42,7 +43,7 @@ public:
         lastUpdateOffset_ = 0;
     }
 
-private:
+  private:
     bool moving_ = false;
     std::int64_t position_ = 0;
     std::uint32_t lastUpdateOffset_ = 0;

@@ -3,7 +3,6 @@
 // run() only compares integers.
 
 #include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
@@ -29,8 +28,6 @@ struct Urids {
     LV2_URID timeSpeed = 0;
     LV2_URID stateChanged = 0;
     LV2_URID stateProperty = 0; // the full-state entry's key
-    LV2_URID maxBlockLength = 0;
-    LV2_URID nominalBlockLength = 0;
 
     // Instantiate thread only: the host's map may lock or allocate.
     static Urids map(const LV2_URID_Map& m) {
@@ -51,8 +48,6 @@ struct Urids {
         r.timeSpeed = u(LV2_TIME__speed);
         r.stateChanged = u(LV2_STATE__StateChanged);
         r.stateProperty = u(kStateURI);
-        r.maxBlockLength = u(LV2_BUF_SIZE__maxBlockLength);
-        r.nominalBlockLength = u(LV2_BUF_SIZE__nominalBlockLength);
         return r;
     }
 };

@@ -19,7 +19,8 @@ struct Written {
 
 // A host output buffer with guard bytes after its capacity.
 struct OutputBuffer {
-    explicit OutputBuffer(std::uint32_t capacity) : capacity(capacity), raw(sizeof(LV2_Atom) + capacity + 64, 0xAB) {
+    explicit OutputBuffer(std::uint32_t capacity)
+        : capacity(capacity), raw(sizeof(LV2_Atom) + capacity + 64, 0xAB) {
         seq()->atom.type = 0;
         seq()->atom.size = sizeof(LV2_Atom_Sequence_Body);
         seq()->body.unit = 0;
@@ -57,9 +58,9 @@ TEST(MIDIOutputCollector, WritesInStableTimeOrderWithOffsetsFromCycleStart) {
     const std::uint8_t e[] = {0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 0xF7};
     ASSERT_TRUE(c.add(1010, a, 3));
     ASSERT_TRUE(c.add(1003, b, 3));
-    ASSERT_TRUE(c.add(1010, d, 2)); // same time as a: stays after it
+    ASSERT_TRUE(c.add(1010, d, 2));       // same time as a: stays after it
     ASSERT_TRUE(c.add(990, e, sizeof e)); // before the cycle: offset 0
-    ASSERT_TRUE(c.add(1005, a, 0)); // empty: never written
+    ASSERT_TRUE(c.add(1005, a, 0));       // empty: never written
     c.writeTo(*out.seq(), 1024, kMidi);
     const std::vector<Written> want = {
         {0, {e, e + sizeof e}}, {3, {b, b + 3}}, {10, {a, a + 3}}, {10, {d, d + 2}}};
@@ -74,8 +75,8 @@ TEST(MIDIOutputCollector, RefusesWhatTheHostBudgetOrTheReservedStorageCannotTake
         std::size_t accepted;
     };
     // A three-byte message takes 16 + 8 bytes of a sequence.
-    for (const Case& k : {Case{16, 256, 0, 0}, Case{16, 256, 23, 0}, Case{16, 256, 24, 1}, Case{16, 256, 100, 4},
-                          Case{2, 256, 1000, 2}, Case{16, 7, 1000, 2}}) {
+    for (const Case& k : {Case{16, 256, 0, 0}, Case{16, 256, 23, 0}, Case{16, 256, 24, 1},
+                          Case{16, 256, 100, 4}, Case{2, 256, 1000, 2}, Case{16, 7, 1000, 2}}) {
         MIDIOutputCollector c;
         c.reserve(k.messages, k.bytes);
         c.beginCycle(0, 64, k.budget);
@@ -94,7 +95,8 @@ TEST(MIDIOutputCollector, SortsLargeUnorderedCyclesStably) {
     OutputBuffer out(1000 * 24 + 8);
     c.beginCycle(0, 1024, 1000 * 24);
     for (int i = 0; i < 1000; ++i) {
-        const std::uint8_t m[] = {0x90, static_cast<std::uint8_t>(i % 100), static_cast<std::uint8_t>(i / 100)};
+        const std::uint8_t m[] = {0x90, static_cast<std::uint8_t>(i % 100),
+                                  static_cast<std::uint8_t>(i / 100)};
         ASSERT_TRUE(c.add((i * 37) % 10, m, 3));
     }
     c.writeTo(*out.seq(), 1000 * 24 + 8, kMidi);

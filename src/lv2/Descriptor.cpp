@@ -1,0 +1,118 @@
+#include "lv2/Descriptor.hpp"
+
+#include "lv2/Identifiers.hpp"
+#include "lv2/Plugin.hpp"
+
+#include <lv2/state/state.h>
+
+#include <cstring>
+
+namespace tessivane::lv2 {
+
+// The C entry points a host calls. They check the handle a host passes, and no
+// exception ever leaves them: a host is written in C and would not survive one.
+namespace {
+
+Plugin* plugin(LV2_Handle h) {
+    return static_cast<Plugin*>(h);
+}
+
+LV2_Handle instantiate(PluginKind kind, double rate, const LV2_Feature* const* features) {
+    try {
+        return Plugin::create(kind, rate, features).release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+LV2_Handle instantiateEffect(const LV2_Descriptor*, double rate, const char*,
+                             const LV2_Feature* const* features) {
+    return instantiate(PluginKind::Effect, rate, features);
+}
+
+LV2_Handle instantiateInstrument(const LV2_Descriptor*, double rate, const char*,
+                                 const LV2_Feature* const* features) {
+    return instantiate(PluginKind::Instrument, rate, features);
+}
+
+void connectPort(LV2_Handle h, std::uint32_t port, void* data) {
+    if (h != nullptr) {
+        plugin(h)->connectPort(port, data);
+    }
+}
+
+void activate(LV2_Handle h) {
+    if (h != nullptr) {
+        try {
+            plugin(h)->activate();
+        } catch (...) {
+            // storage could not be reserved: the plug-in stays inactive and silent
+        }
+    }
+}
+
+void run(LV2_Handle h, std::uint32_t frames) {
+    if (h != nullptr) {
+        plugin(h)->run(frames);
+    }
+}
+
+void deactivate(LV2_Handle h) {
+    if (h != nullptr) {
+        plugin(h)->deactivate();
+    }
+}
+
+void cleanup(LV2_Handle h) {
+    delete plugin(h);
+}
+
+LV2_State_Status save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Handle handle,
+                      std::uint32_t, const LV2_Feature* const*) {
+    if (h == nullptr) {
+        return LV2_STATE_ERR_UNKNOWN;
+    }
+    try {
+        return plugin(h)->save(store, handle);
+    } catch (...) {
+        return LV2_STATE_ERR_UNKNOWN;
+    }
+}
+
+LV2_State_Status restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve,
+                         LV2_State_Handle handle, std::uint32_t, const LV2_Feature* const*) {
+    if (h == nullptr) {
+        return LV2_STATE_ERR_UNKNOWN;
+    }
+    try {
+        return plugin(h)->restore(retrieve, handle);
+    } catch (...) {
+        return LV2_STATE_ERR_UNKNOWN;
+    }
+}
+
+const LV2_State_Interface stateInterface = {save, restore};
+
+const void* extensionData(const char* uri) {
+    if (uri != nullptr && std::strcmp(uri, LV2_STATE__interface) == 0) {
+        return &stateInterface;
+    }
+    return nullptr;
+}
+
+const LV2_Descriptor effect = {kEffectURI, instantiateEffect, connectPort, activate,
+                               run,        deactivate,        cleanup,     extensionData};
+const LV2_Descriptor instrument = {
+    kInstrumentURI, instantiateInstrument, connectPort, activate, run, deactivate,
+    cleanup,        extensionData};
+
+} // namespace
+
+const LV2_Descriptor* effectDescriptor() {
+    return &effect;
+}
+const LV2_Descriptor* instrumentDescriptor() {
+    return &instrument;
+}
+
+} // namespace tessivane::lv2

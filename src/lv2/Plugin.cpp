@@ -1,0 +1,254 @@
+#include "lv2/Plugin.hpp"
+
+#include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
+#include "editor/AudioUnitViewController.hpp"
+#include "lv2/InputSequence.hpp"
+#include "lv2/StateCoding.hpp"
+
+#include <lv2/urid/urid.h>
+
+#include <cmath>
+#include <cstring>
+#include <span>
+
+namespace tessivane::lv2 {
+
+namespace {
+
+// The registration data a host would have read from the bundle; the two bundles
+// differ only in the component type.
+platform::AudioComponentDescription componentDescription(PluginKind kind) {
+    platform::AudioComponentDescription d;
+    d.componentType = kind == PluginKind::Instrument ? platform::kAudioUnitType_MusicDevice
+                                                     : platform::kAudioUnitType_MIDIProcessor;
+    d.componentSubType = platform::fourCharCode("tsvn");
+    d.componentManufacturer = platform::fourCharCode("Tsvn");
+    return d;
+}
+
+const LV2_URID_Map* findMap(const LV2_Feature* const* features) {
+    for (auto f = features; f != nullptr && *f != nullptr; ++f) {
+        if (std::strcmp((*f)->URI, LV2_URID__map) == 0 && (*f)->data != nullptr) {
+            const auto* map = static_cast<const LV2_URID_Map*>((*f)->data);
+            return map->map != nullptr ? map : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Bus formats at the host's rate, keeping each bus's channel count.
+bool setBusRate(platform::AUAudioUnitBusArray& busses, double sampleRate) {
+    for (const auto& bus : busses.busses()) {
+        const auto& f = bus->format();
+        if (bus->setFormat(platform::AVAudioFormat(f.commonFormat(), sampleRate, f.channelCount(),
+                                                   f.isInterleaved()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Plugin::Plugin(PluginKind kind, const Urids& urids) : kind_(kind), urids_(urids) {}
+
+std::unique_ptr<Plugin> Plugin::create(PluginKind kind, double sampleRate,
+                                       const LV2_Feature* const* features) {
+    const LV2_URID_Map* map = findMap(features);
+    if (map == nullptr || !std::isfinite(sampleRate) || sampleRate < 1.0 ||
+        sampleRate > 16'000'000.0) {
+        return nullptr;
+    }
+    std::unique_ptr<Plugin> p(new Plugin(kind, Urids::map(*map)));
+    p->controller_ = std::make_shared<editor::AudioUnitViewController>();
+    platform::AUError error;
+    p->unit_ =
+        p->controller_->createAudioUnitWithComponentDescription(componentDescription(kind), &error);
+    if (!p->unit_) {
+        return nullptr;
+    }
+    auto& unit = *p->unit_;
+    // The host's rate is known for the life of the instance: set it and allocate now,
+    // so that rules restored before activate already convert delays at this rate.
+    if (!setBusRate(*unit.inputBusses(), sampleRate) ||
+        !setBusRate(*unit.outputBusses(), sampleRate)) {
+        return nullptr;
+    }
+    Plugin* self = p.get();
+    unit.setTransportStateBlock(
+        [self](platform::AUHostTransportStateFlags* flags, double* position, double*, double*) {
+            if (flags != nullptr) {
+                *flags = self->transport_.flags();
+            }
+            if (position != nullptr) {
+                *position = static_cast<double>(self->transport_.position());
+            }
+            return true;
+        });
+    unit.setMIDIOutputEventBlock(
+        [self](platform::AUEventSampleTime sampleTime, std::uint8_t, std::int64_t length,
+               const std::uint8_t* bytes) { return self->sendMIDI(sampleTime, length, bytes); });
+    if (unit.allocateRenderResources()) {
+        return nullptr;
+    }
+    p->render_ = unit.internalRenderBlock();
+    p->events_.resize(kMaxEventsPerCycle);
+    p->controller_->rulesDidChange = [self] { self->markStateChanged(); };
+    return p;
+}
+
+Plugin::~Plugin() {
+    if (controller_) {
+        controller_->rulesDidChange = nullptr;
+    }
+    render_ = nullptr;
+    if (unit_ && unit_->renderResourcesAllocated()) {
+        unit_->deallocateRenderResources();
+    }
+}
+
+void Plugin::connectPort(std::uint32_t port, void* data) {
+    switch (port) {
+    case kPortMIDIIn:
+        in_ = static_cast<const LV2_Atom_Sequence*>(data);
+        break;
+    case kPortMIDIOut:
+        out_ = static_cast<LV2_Atom_Sequence*>(data);
+        break;
+    case kPortOutLeft:
+    case kPortOutRight:
+        if (kind_ == PluginKind::Instrument) {
+            audioOut_[port - kPortOutLeft] = static_cast<float*>(data);
+        }
+        break;
+    default:
+        break; // no such port: ignored
+    }
+}
+
+void Plugin::activate() {
+    output_.reserve();
+    active_ = true;
+}
+
+void Plugin::deactivate() {
+    active_ = false;
+}
+
+bool Plugin::startOutput() {
+    if (out_ == nullptr) {
+        return false;
+    }
+    // The host left the capacity in the atom's size (its type may be a chunk).
+    outputCapacity_ = out_->atom.size;
+    out_->atom.type = urids_.atomSequence;
+    if (outputCapacity_ < sizeof(LV2_Atom_Sequence_Body)) {
+        out_->atom.size = 0; // no room even for an empty sequence's body
+        return false;
+    }
+    out_->atom.size = sizeof(LV2_Atom_Sequence_Body);
+    out_->body.unit = 0;
+    out_->body.pad = 0;
+    return true;
+}
+
+void Plugin::writeSilence(std::uint32_t frames) {
+    for (float* buffer : audioOut_) {
+        if (buffer != nullptr && frames > 0) {
+            std::memset(buffer, 0, sizeof(float) * frames);
+        }
+    }
+}
+
+void Plugin::writeStateChanged(std::uint32_t capacity) {
+    const std::uint32_t need = MIDIOutputCollector::eventSize(sizeof(LV2_Atom_Object_Body));
+    if (out_->atom.size + need > capacity) {
+        return; // no room this cycle: stays pending
+    }
+    if (!stateChanged_.exchange(false, std::memory_order_acq_rel)) {
+        return;
+    }
+    auto* ev = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<std::uint8_t*>(&out_->body) +
+                                                 out_->atom.size);
+    ev->time.frames = 0;
+    auto* obj = reinterpret_cast<LV2_Atom_Object*>(&ev->body);
+    obj->atom.type = urids_.atomObject;
+    obj->atom.size = sizeof(LV2_Atom_Object_Body);
+    obj->body.id = 0;
+    obj->body.otype = urids_.stateChanged;
+    out_->atom.size += need;
+}
+
+platform::OSStatus Plugin::sendMIDI(std::int64_t sampleTime, std::int64_t length,
+                                    const std::uint8_t* bytes) {
+    if (length <= 0 || bytes == nullptr) {
+        return platform::noErr; // an empty message is never written to the host
+    }
+    return output_.add(sampleTime, bytes, static_cast<std::size_t>(length)) ? platform::noErr
+                                                                            : kMIDIOutputFull;
+}
+
+void Plugin::run(std::uint32_t frames) {
+    const bool haveOutput = startOutput();
+    const std::int64_t cycleStart = sampleTime_;
+    if (!active_ || in_ == nullptr || out_ == nullptr || !render_) {
+        // run before activate, or a port left unconnected: nothing renders, but
+        // what is connected is still well-formed.
+        writeSilence(frames);
+        if (active_) {
+            sampleTime_ += frames;
+        }
+        return;
+    }
+
+    std::size_t count = 0;
+    readInputSequence(
+        in_, urids_, frames,
+        [&](std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t size) {
+            if (frames == 0 || count == events_.size()) {
+                return; // a pre-roll renders nothing; beyond the reserved storage is lost
+            }
+            const std::span<const std::uint8_t> message(bytes, size);
+            events_[count++] =
+                size <= 3 ? platform::AURenderEvent::makeMIDI(cycleStart + offset, 0, message)
+                          : platform::AURenderEvent::makeSysEx(cycleStart + offset, 0, message);
+        },
+        [&](std::uint32_t offset, std::optional<double> speed, std::optional<std::int64_t> frame) {
+            transport_.update(speed, frame, offset);
+        });
+
+    if (frames > 0) {
+        if (haveOutput && stateChanged_.load(std::memory_order_acquire)) {
+            writeStateChanged(outputCapacity_);
+        }
+        output_.beginCycle(cycleStart, frames, haveOutput ? outputCapacity_ - out_->atom.size : 0);
+        const platform::AURenderEvent* head =
+            platform::linkRenderEvents(std::span(events_.data(), count));
+        platform::AudioUnitRenderActionFlags flags = 0;
+        const platform::AudioTimeStamp timeStamp{static_cast<double>(cycleStart)};
+        // A failing status (output full) has ended the cycle early; the host has no
+        // use for it beyond what was written.
+        (void)render_(&flags, &timeStamp, frames, 0, nullptr, head, nullptr);
+        if (haveOutput) {
+            output_.writeTo(*out_, outputCapacity_, urids_.midiEvent);
+        }
+    }
+    transport_.advance(frames);
+    sampleTime_ += frames;
+    writeSilence(frames);
+}
+
+LV2_State_Status Plugin::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
+    const auto state = unit_->fullState();
+    if (!state) {
+        return LV2_STATE_SUCCESS;
+    }
+    return storeFullState(*state, store, handle, urids_);
+}
+
+LV2_State_Status Plugin::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
+    unit_->setFullState(retrieveFullState(retrieve, handle, urids_));
+    return LV2_STATE_SUCCESS;
+}
+
+} // namespace tessivane::lv2

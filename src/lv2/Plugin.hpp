@@ -1,0 +1,98 @@
+#pragma once
+// One instance of the plug-in as an LV2 host sees it: turns the host's calls into the
+// calls the platform would make on the view controller and its Audio Unit.
+//
+// Threads (the LV2 threading classes):
+//  - create, activate, deactivate, destruction: the host's instantiation class (never
+//    beside run());
+//  - connectPort, run: the audio thread;
+//  - save, restore: any non-audio thread; restore may even overlap run(), because the
+//    unit takes the processor's barrier for it;
+//  - markStateChanged: any thread (the editor's).
+
+#include "lv2/MIDIOutputCollector.hpp"
+#include "lv2/TransportTracker.hpp"
+#include "lv2/Urids.hpp"
+#include "platform/au/AURenderBlock.hpp"
+#include "platform/au/AURenderEvent.hpp"
+
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tessivane::audio_unit {
+class MIDITessivaneAUAudioUnit;
+}
+namespace tessivane::editor {
+class AudioUnitViewController;
+}
+
+namespace tessivane::lv2 {
+
+enum class PluginKind { Effect, Instrument };
+
+class Plugin {
+  public:
+    // Null when the host lacks urid:map, gives an unusable sample rate, or the unit
+    // cannot be made or cannot allocate its render resources.
+    static std::unique_ptr<Plugin> create(PluginKind kind, double sampleRate,
+                                          const LV2_Feature* const* features);
+    ~Plugin();
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    void connectPort(std::uint32_t port, void* data);
+    void activate();
+    void run(std::uint32_t frames);
+    void deactivate();
+
+    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
+    LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+    // Tells the host, in the next run's output, that the state it would save changed
+    // (the editor set rules that differ from the processor's).
+    void markStateChanged() { stateChanged_.store(true, std::memory_order_release); }
+
+    editor::AudioUnitViewController& controller() { return *controller_; }
+    PluginKind kind() const { return kind_; }
+
+    // Storage of the cycle's render events, reserved at create.
+    static constexpr std::size_t kMaxEventsPerCycle = 8192;
+    // A failing send: the reserved storage or the host's output buffer is full.
+    static constexpr platform::OSStatus kMIDIOutputFull = -1;
+
+  private:
+    Plugin(PluginKind kind, const Urids& urids);
+    bool portsConnected() const;
+    void writeSilence(std::uint32_t frames);
+    // Starts an empty sequence in the output; false when the host gave no room for it.
+    bool startOutput();
+    void writeStateChanged(std::uint32_t capacity);
+    platform::OSStatus sendMIDI(std::int64_t sampleTime, std::int64_t length,
+                                const std::uint8_t* bytes);
+
+    PluginKind kind_;
+    Urids urids_;
+    std::shared_ptr<editor::AudioUnitViewController> controller_;
+    std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> unit_;
+    platform::AUInternalRenderBlock render_;
+
+    const LV2_Atom_Sequence* in_ = nullptr;
+    LV2_Atom_Sequence* out_ = nullptr;
+    float* audioOut_[2] = {nullptr, nullptr};
+
+    bool active_ = false;
+    std::int64_t sampleTime_ = 0; // from the first activate; only grows
+    std::uint32_t outputCapacity_ = 0;
+    TransportTracker transport_;
+    MIDIOutputCollector output_;
+    std::vector<platform::AURenderEvent> events_;
+    std::atomic<bool> stateChanged_{false};
+};
+
+} // namespace tessivane::lv2

@@ -1,0 +1,132 @@
+#pragma once
+// A small LV2 host on lilv (the library real hosts use) for the plug-in tests and the
+// benchmark: a world with the bundles loaded from the build tree, a URID map, and an
+// instance driven cycle by cycle with a real atom input and output sequence.
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/options/options.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessivane::lv2::test {
+
+struct OutEvent {
+    std::int64_t frames;
+    std::string type; // URI of the event's atom type (or object type for objects)
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const OutEvent&) const = default;
+};
+
+class LilvHost {
+  public:
+    // Loads the given bundle directories (absolute paths); with `allInstalled`, every
+    // bundle on the LV2 path too.
+    explicit LilvHost(const std::vector<std::string>& bundleDirs, bool allInstalled = false);
+    ~LilvHost();
+    LilvHost(const LilvHost&) = delete;
+    LilvHost& operator=(const LilvHost&) = delete;
+
+    LV2_URID map(const char* uri);
+    const char* unmap(LV2_URID urid);
+    const LilvPlugin* plugin(const std::string& uri) const;
+
+    LilvWorld* world = nullptr;
+    LV2_URID_Map mapFeature{};
+    LV2_URID_Unmap unmapFeature{};
+
+  private:
+    std::mutex mutex_;
+    std::map<std::string, LV2_URID> ids_;
+    std::vector<std::string> uris_;
+};
+
+class HostedPlugin {
+  public:
+    struct Options {
+        double sampleRate = 48000;
+        bool withMap = true;
+        bool withOptions = true;
+        std::uint32_t maxBlock = 4096;
+    };
+    HostedPlugin(LilvHost& host, const std::string& uri, Options options);
+    HostedPlugin(LilvHost& host, const std::string& uri) : HostedPlugin(host, uri, Options{}) {}
+    ~HostedPlugin();
+
+    bool ok() const { return instance_ != nullptr; }
+    LilvInstance* instance() { return instance_; }
+
+    void activate();
+    void deactivate();
+
+    // Events for the next run (frame offsets within that cycle).
+    void midi(std::uint32_t frame, std::vector<std::uint8_t> bytes);
+    void position(std::uint32_t frame, std::optional<double> speed,
+                  std::optional<std::int64_t> frameValue);
+    // Runs one cycle with an output buffer of `outCapacity` bytes after the atom header
+    // and returns what the plug-in wrote (see outputOverflowed for writes past it).
+    std::vector<OutEvent> run(std::uint32_t frames, std::uint32_t outCapacity = 65536);
+    // The same in three steps, for measuring: build the input from the events given
+    // so far and connect the ports; run (again and again with the same input); read.
+    void prepare(std::uint32_t frames, std::uint32_t outCapacity = 65536);
+    void runPrepared(std::uint32_t frames);
+    std::vector<OutEvent> output();
+
+    // Connects a control port by symbol to a value (plug-ins with controls).
+    void setControl(const std::string& symbol, float value);
+
+    // State through the plug-in's state interface with a hand-made value.
+    void restoreProperty(const std::optional<std::string>& value, LV2_URID type);
+    // State through lilv, as a host saves and reloads a project.
+    std::string saveStateString();
+    void restoreStateString(const std::string& ttl);
+    // The value stored under the full-state property by the last save.
+    std::optional<std::string> savedJSON();
+
+    std::vector<float>& audio(std::size_t i) { return audio_[i]; }
+    bool outputOverflowed() const { return overflow_; }
+    // Whether the last run() left a sequence (of at most its capacity) in the output.
+    bool lastOutputWasSequence() const { return lastOutputWasSequence_; }
+
+  private:
+    struct Pending {
+        std::uint32_t frame;
+        bool isPosition;
+        std::vector<std::uint8_t> bytes;
+        std::optional<double> speed;
+        std::optional<std::int64_t> frameValue;
+    };
+    static constexpr std::size_t kInputBytes = 64 * 1024;
+    void buildInput();
+    void connectAll(std::uint32_t outCapacity, std::uint32_t frames);
+    std::vector<Pending> pending_;
+    bool lastOutputWasSequence_ = false;
+
+    LilvHost& host_;
+    const LilvPlugin* plugin_ = nullptr;
+    LilvInstance* instance_ = nullptr;
+    Options options_;
+    std::vector<LV2_Options_Option> optionList_;
+    std::vector<LV2_Feature> featureStore_;
+    std::vector<const LV2_Feature*> features_;
+    std::vector<std::uint64_t> in_; // 8-byte aligned atom storage
+    std::vector<std::uint64_t> out_;
+    LV2_Atom_Forge forge_{};
+    std::vector<std::vector<float>> audio_;
+    std::map<std::uint32_t, float> controls_;
+    std::vector<float> controlValues_;
+    bool overflow_ = false;
+    std::uint32_t connectedOutCapacity_ = 0;
+    LV2_URID chunkType_ = 0;
+};
+
+} // namespace tessivane::lv2::test

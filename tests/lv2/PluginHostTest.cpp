@@ -1,0 +1,309 @@
+// The two bundles as real hosts see them: loaded from the build tree with lilv,
+// instantiated at 48 kHz and driven cycle by cycle.
+#include "LilvHost.hpp"
+#include "RuleJSON.hpp"
+
+#include <gtest/gtest.h>
+#include <lv2/midi/midi.h>
+#include <lv2/state/state.h>
+
+#include <atomic>
+#include <thread>
+
+namespace tessivane::lv2::test {
+namespace {
+
+namespace j = json;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string kEffect = "urn:midi-tessivane:effect";
+const std::string kInstrument = "urn:midi-tessivane:instrument";
+const std::string kMidi = LV2_MIDI__MidiEvent;
+
+LilvHost& host() {
+    static LilvHost h({TESSIVANE_LV2_BUNDLES_DIR "/midi-tessivane.lv2",
+                       TESSIVANE_LV2_BUNDLES_DIR "/midi-tessivane-instrument.lv2"});
+    return h;
+}
+
+OutEvent midiOut(std::int64_t frames, Bytes bytes) {
+    return {frames, kMidi, std::move(bytes)};
+}
+
+// A plug-in of either bundle, instantiated and activated, rules optionally restored
+// from a JSON document through the state interface.
+std::unique_ptr<HostedPlugin> start(const std::string& uri, const std::string& rulesJSON = "",
+                                    bool activate = true) {
+    auto p = std::make_unique<HostedPlugin>(host(), uri);
+    EXPECT_TRUE(p->ok());
+    if (!rulesJSON.empty()) {
+        p->restoreProperty(rulesJSON, host().map(LV2_ATOM__String));
+    }
+    if (activate) {
+        p->activate();
+    }
+    return p;
+}
+
+class BothBundles : public ::testing::TestWithParam<std::string> {};
+INSTANTIATE_TEST_SUITE_P(LV2, BothBundles, ::testing::Values(kEffect, kInstrument),
+                         [](const auto& info) {
+                             return info.param == kEffect ? "Effect" : "Instrument";
+                         });
+
+TEST_P(BothBundles, IsFoundWithItsPortsAndName) {
+    const LilvPlugin* p = host().plugin(GetParam());
+    ASSERT_NE(p, nullptr);
+    LilvNode* name = lilv_plugin_get_name(p);
+    EXPECT_STREQ(lilv_node_as_string(name),
+                 GetParam() == kEffect ? "MIDI Tessivane" : "MIDI Tessivane Instrument");
+    lilv_node_free(name);
+    EXPECT_EQ(lilv_plugin_get_num_ports(p), GetParam() == kEffect ? 2U : 4U);
+    EXPECT_TRUE(lilv_plugin_verify(p));
+}
+
+TEST_P(BothBundles, PassesMIDIThroughWithNoRulesAndWritesSilence) {
+    auto p = start(GetParam());
+    p->midi(10, {0x90, 60, 100});
+    p->midi(20, {0xF0, 1, 2, 3, 0xF7}); // system exclusive: skipped by the unit
+    p->midi(30, {0xB3, 7, 99});
+    p->midi(40, {}); // size 0: ignored
+    const auto out = p->run(256);
+    EXPECT_EQ(out,
+              (std::vector<OutEvent>{midiOut(10, {0x90, 60, 100}), midiOut(30, {0xB3, 7, 99})}));
+    for (std::size_t port : {2, 3}) {
+        if (GetParam() == kInstrument) {
+            for (std::size_t i = 0; i < 256; ++i) {
+                ASSERT_EQ(p->audio(port)[i], 0.0f) << port << ":" << i;
+            }
+        }
+    }
+    EXPECT_FALSE(p->outputOverflowed());
+}
+
+TEST_P(BothBundles, RestoredRulesMatchDelayConsumeAndPass) {
+    // Note-on on channel 0: a CC now (consumed); any note-off: a note 10 ms later
+    // (480 samples), passed on.
+    const auto doc = j::document({
+        j::rule(
+            j::output(j::protocol(j::withChannel(176, j::value(0)), j::value(7), j::respective())),
+            j::voice(j::noteOn(j::any()), j::value(0), "EatMatching")),
+        j::rule(j::output(j::protocol(j::withChannel(144, j::triggerChannel()), j::respective(),
+                                      j::value(1)),
+                          10),
+                j::voice(j::noteOff(j::any()), j::any(), "PassThrough"), "Echo"),
+    });
+    auto p = start(GetParam(), doc);
+    p->midi(5, {0x90, 60, 100}); // matched, consumed
+    p->midi(6, {0x91, 60, 100}); // other channel: passed
+    p->midi(100, {0x82, 64, 0}); // note-off: passed, echo at 580
+    EXPECT_EQ(p->run(256),
+              (std::vector<OutEvent>{midiOut(5, {0xB0, 7, 100}), midiOut(6, {0x91, 60, 100}),
+                                     midiOut(100, {0x82, 64, 0})}));
+    EXPECT_TRUE(p->run(256).empty());
+    EXPECT_EQ(p->run(256), (std::vector<OutEvent>{midiOut(580 - 512, {0x92, 64, 1})}));
+}
+
+TEST(PluginHost, ReadsLegacyRuleDocuments) {
+    // A bare V1 array: CC 7 of any value on any channel sends a note-on, and passes.
+    const std::string v1 =
+        R"([{"output":{"message":{"Prime":{"_0":{"NoteOn":{"_0":{"value":0},"_1":{"value":60},"_2":{"value":100}}}}},)"
+        R"("delay":{"ms":0}},"trigger":{"MessageBased":{"_0":{"variants":{"VoiceCategory":{"_0":{"variants":)"
+        R"({"ControlChange":{"_0":{"value":7},"_1":{"AnyValue":{}}}},"channel":{"AnyChannel":{}}}}},)"
+        R"("passTrough":{"PassThrough":{}}}}}}])";
+    // A bare V2 array: an unnamed current rule.
+    const std::string v2 = std::string("[") + R"({"output":)" +
+                           j::output(j::programChange(j::value(2), 0, j::value(5))) +
+                           R"(,"trigger":)" +
+                           j::voice(j::noteOn(j::value(61)), j::any(), "EatMatching") + "}]";
+    auto a = start(kEffect, v1);
+    a->midi(3, {0xB5, 7, 1});
+    EXPECT_EQ(a->run(64),
+              (std::vector<OutEvent>{midiOut(3, {0x90, 60, 100}), midiOut(3, {0xB5, 7, 1})}));
+    auto b = start(kEffect, v2);
+    b->midi(3, {0x90, 61, 1});
+    EXPECT_EQ(b->run(64), (std::vector<OutEvent>{midiOut(3, {0xB2, 0, 0}), midiOut(3, {0xC2, 5})}));
+}
+
+TEST(PluginHost, OnLoadRulesFireOnTheFirstNonEmptyRunOnly) {
+    auto p =
+        start(kEffect, j::document({j::rule(j::output(j::protocol(j::justStatus(192), j::value(9))),
+                                            j::onLoad())}));
+    EXPECT_TRUE(p->run(0).empty()); // a pre-roll spends nothing
+    EXPECT_TRUE(p->lastOutputWasSequence());
+    EXPECT_EQ(p->run(128), (std::vector<OutEvent>{midiOut(0, {0xC0, 9})}));
+    EXPECT_TRUE(p->run(128).empty());
+    p->deactivate();
+    p->activate();
+    EXPECT_TRUE(p->run(128).empty());
+}
+
+TEST(PluginHost, DelayRestoredBeforeActivateUsesTheHostRate) {
+    auto p = start(kEffect,
+                   j::document({j::rule(
+                       j::output(j::protocol(j::justStatus(144), j::value(1), j::value(2)), 100),
+                       j::onLoad())}),
+                   /*activate=*/false);
+    p->activate();
+    std::vector<std::pair<std::int64_t, OutEvent>> seen;
+    for (int cycle = 0; cycle < 12; ++cycle) {
+        for (const auto& e : p->run(512)) {
+            seen.push_back({cycle * 512 + e.frames, e});
+        }
+    }
+    ASSERT_EQ(seen.size(), 1U);
+    EXPECT_EQ(seen[0].first, 4800); // 100 ms at 48 kHz, never 4410
+}
+
+TEST(PluginHost, TransportPositionsStartContinueAndStop) {
+    auto p = start(kEffect,
+                   j::document({
+                       j::rule(j::output(j::protocol(j::justStatus(144), j::value(1), j::value(1))),
+                               j::host("Start")),
+                       j::rule(j::output(j::protocol(j::justStatus(144), j::value(2), j::value(1))),
+                               j::host("Continue")),
+                       j::rule(j::output(j::protocol(j::justStatus(144), j::value(3), j::value(1))),
+                               j::host("Stop")),
+                   }));
+    EXPECT_TRUE(p->run(256).empty()); // stopped, all flags clear: nothing
+    p->position(0, 1.0, 0);
+    EXPECT_EQ(p->run(256), (std::vector<OutEvent>{midiOut(0, {0x90, 1, 1})}));
+    EXPECT_TRUE(p->run(256).empty()); // still rolling: no change
+    p->position(0, 0.0, std::nullopt);
+    EXPECT_EQ(p->run(256), (std::vector<OutEvent>{midiOut(0, {0x90, 3, 1})}));
+    p->position(0, 0.0, 48000); // relocated while stopped: flags unchanged
+    EXPECT_TRUE(p->run(256).empty());
+    p->position(0, 1.0, std::nullopt);
+    EXPECT_EQ(p->run(256), (std::vector<OutEvent>{midiOut(0, {0x90, 2, 1})}));
+    // A position taken in a pre-roll counts at the next cycle that renders.
+    p->position(0, 0.0, std::nullopt);
+    EXPECT_TRUE(p->run(0).empty());
+    EXPECT_EQ(p->run(256), (std::vector<OutEvent>{midiOut(0, {0x90, 3, 1})}));
+}
+
+TEST(PluginHost, StateSavedByLilvReadsBackWithNonASCIIText) {
+    const auto doc = j::document(
+        {j::rule(j::output(j::sysEx({1, 2, 3})),
+                 j::voice(j::noteOn(j::any()), j::any(), "EatMatching"), "Überton ♯ – 音")});
+    auto a = start(kEffect, doc);
+    const auto saved = a->savedJSON();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_NE(saved->find("Überton ♯ – 音"), std::string::npos);
+    const std::string ttl = a->saveStateString();
+
+    auto b = start(kInstrument);
+    b->restoreStateString(ttl);
+    EXPECT_EQ(b->savedJSON(), saved);
+    b->midi(0, {0x90, 1, 1});
+    EXPECT_EQ(b->run(64), (std::vector<OutEvent>{midiOut(0, {0xF0, 1, 2, 3, 0xF7})}));
+}
+
+TEST(PluginHost, RestoringGarbageAWrongTypeOrNothingEmptiesTheRules) {
+    const auto doc =
+        j::document({j::rule(j::output(j::protocol(j::justStatus(144), j::value(1), j::value(1))),
+                             j::voice(j::noteOn(j::any()), j::any(), "EatMatching"))});
+    struct Case {
+        std::optional<std::string> value;
+        const char* type;
+    };
+    for (const Case& c : {Case{"{not json", LV2_ATOM__String}, Case{doc, LV2_ATOM__Chunk},
+                          Case{std::nullopt, LV2_ATOM__String}, Case{"", LV2_ATOM__String}}) {
+        auto p = start(kEffect, doc);
+        p->restoreProperty(c.value, host().map(c.type));
+        EXPECT_EQ(p->savedJSON(), std::optional<std::string>(R"({"rules":[]})")) << c.type;
+        p->midi(0, {0x90, 60, 1});
+        EXPECT_EQ(p->run(64), (std::vector<OutEvent>{midiOut(0, {0x90, 60, 1})}));
+    }
+}
+
+TEST(PluginHost, TinyOutputBuffersNeverOverflow) {
+    const auto doc = j::document({j::rule(j::output(j::sysEx(std::vector<int>(40, 5))),
+                                          j::voice(j::noteOn(j::any()), j::any(), "PassThrough"))});
+    // Each forwarded note takes 24 bytes of a sequence, the 42-byte message 64.
+    struct Case {
+        std::uint32_t capacity;
+        std::size_t events;
+    };
+    for (const Case& c : {Case{0, 0}, Case{4, 0}, Case{8, 0}, Case{31, 0}, Case{8 + 64, 1},
+                          Case{8 + 64 + 24, 2}, Case{8 + 64 + 24 + 63, 2}}) {
+        auto p = start(kEffect, doc);
+        for (std::uint32_t f = 0; f < 5; ++f) {
+            p->midi(f, {0x90, 60, 1});
+        }
+        const auto out = p->run(64, c.capacity);
+        EXPECT_FALSE(p->outputOverflowed()) << c.capacity;
+        EXPECT_EQ(out.size(), c.events) << c.capacity;
+        // The next cycle with a normal buffer works again.
+        p->midi(0, {0x80, 60, 0});
+        EXPECT_EQ(p->run(64), (std::vector<OutEvent>{midiOut(0, {0x80, 60, 0})}));
+    }
+}
+
+TEST(PluginHost, OutputIsAlwaysInTimeOrder) {
+    // A delayed echo due at frame 42 of the next cycle is sent before that cycle's
+    // events at frames 10 and 20, and the input itself arrives out of order.
+    const auto doc = j::document(
+        {j::rule(j::output(j::protocol(j::justStatus(176), j::value(1), j::value(1)), 1),
+                 j::voice(j::noteOn(j::any()), j::any(), "PassThrough"))});
+    auto p = start(kEffect, doc);
+    p->midi(250, {0x90, 1, 1}); // echo 1 ms (48 samples) later: 298, the next cycle's frame 42
+    ASSERT_EQ(p->run(256).size(), 1U);
+    p->midi(20, {0xB0, 2, 2});
+    p->midi(10, {0xB0, 3, 3}); // a host's mistake: earlier than the event before it
+    EXPECT_EQ(p->run(256),
+              (std::vector<OutEvent>{midiOut(10, {0xB0, 3, 3}), midiOut(20, {0xB0, 2, 2}),
+                                     midiOut(42, {0xB0, 1, 1})}));
+}
+
+TEST(PluginHost, SurvivesMisbehavingHosts) {
+    // Required feature missing: no instance.
+    HostedPlugin::Options noMap;
+    noMap.withMap = false;
+    HostedPlugin missing(host(), kEffect, noMap);
+    EXPECT_FALSE(missing.ok());
+
+    // run before activate: an empty sequence, nothing spent.
+    auto p = start(kEffect,
+                   j::document({j::rule(j::output(j::protocol(j::justStatus(192), j::value(9))),
+                                        j::onLoad())}),
+                   /*activate=*/false);
+    p->midi(0, {0x90, 1, 1});
+    EXPECT_TRUE(p->run(64).empty());
+    EXPECT_TRUE(p->lastOutputWasSequence());
+    p->activate();
+    EXPECT_EQ(p->run(64), (std::vector<OutEvent>{midiOut(0, {0xC0, 9})}));
+
+    // Ports unconnected: run does nothing harmful.
+    lilv_instance_connect_port(p->instance(), 0, nullptr);
+    lilv_instance_connect_port(p->instance(), 1, nullptr);
+    lilv_instance_connect_port(p->instance(), 7, nullptr); // no such port
+    lilv_instance_run(p->instance(), 64);
+
+    // An input port that holds no sequence.
+    auto q = start(kInstrument);
+    EXPECT_TRUE(q->run(64).empty());
+}
+
+TEST(PluginHost, RestoreFromAnotherThreadWhileCyclesRun) {
+    const auto a =
+        j::document({j::rule(j::output(j::protocol(j::justStatus(144), j::value(1), j::value(1))),
+                             j::voice(j::noteOn(j::any()), j::any(), "EatMatching"))});
+    const auto b = j::document({});
+    auto p = start(kEffect, a);
+    std::atomic<bool> stop{false};
+    std::thread restorer([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            p->restoreProperty(i % 2 ? a : b, host().map(LV2_ATOM__String));
+        }
+    });
+    for (int cycle = 0; cycle < 2000; ++cycle) {
+        p->midi(0, {0x90, 60, 1});
+        const auto out = p->run(64);
+        ASSERT_EQ(out.size(), 1U); // either rule set gives exactly one message
+    }
+    stop = true;
+    restorer.join();
+}
+
+} // namespace
+} // namespace tessivane::lv2::test
