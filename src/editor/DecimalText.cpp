@@ -27,14 +27,15 @@ std::optional<Magnitude> readMagnitude(std::string_view text, bool& tooLarge) {
         char c = text[i];
         if (c < '0' || c > '9') return std::nullopt;
         auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) tooLarge = true;
-        else value = value * 10 + digit;
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+            tooLarge = true;
+        else
+            value = value * 10 + digit;
     }
     return Magnitude{negative, value};
 }
 
-template <class U>
-std::optional<U> readUnsigned(std::string_view text) {
+template <class U> std::optional<U> readUnsigned(std::string_view text) {
     bool tooLarge = false;
     auto m = readMagnitude(text, tooLarge);
     if (!m || tooLarge) return std::nullopt;
@@ -49,7 +50,8 @@ std::optional<std::int64_t> readDecimalInt64(std::string_view text) {
     bool tooLarge = false;
     auto m = readMagnitude(text, tooLarge);
     if (!m || tooLarge) return std::nullopt;
-    constexpr auto maxPositive = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    constexpr auto maxPositive =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (!m->negative) {
         if (m->value > maxPositive) return std::nullopt;
         return static_cast<std::int64_t>(m->value);
@@ -59,8 +61,12 @@ std::optional<std::int64_t> readDecimalInt64(std::string_view text) {
     return -static_cast<std::int64_t>(m->value);
 }
 
-std::optional<std::uint16_t> readDecimalUInt16(std::string_view text) { return readUnsigned<std::uint16_t>(text); }
+std::optional<std::uint16_t> readDecimalUInt16(std::string_view text) {
+    return readUnsigned<std::uint16_t>(text);
+}
 
-std::optional<std::uint8_t> readDecimalUInt8(std::string_view text) { return readUnsigned<std::uint8_t>(text); }
+std::optional<std::uint8_t> readDecimalUInt8(std::string_view text) {
+    return readUnsigned<std::uint8_t>(text);
+}
 
 } // namespace tessivane::editor

@@ -26,7 +26,9 @@ std::string formatGenericByte(const GenericByteV2& b) {
 
 } // namespace
 
-std::string DelayValueFormatter::format(const T& ms) const { return std::to_string(ms); }
+std::string DelayValueFormatter::format(const T& ms) const {
+    return std::to_string(ms);
+}
 
 DelayValueFormatter::T DelayValueFormatter::parse(std::string_view text) const {
     auto n = readDecimalInt64(text);
@@ -34,17 +36,25 @@ DelayValueFormatter::T DelayValueFormatter::parse(std::string_view text) const {
     return *n;
 }
 
-std::string VelocityFormatter::format(const T& velocity) const { return formatGenericByte(velocity); }
+std::string VelocityFormatter::format(const T& velocity) const {
+    return formatGenericByte(velocity);
+}
 
 VelocityFormatter::T VelocityFormatter::parse(std::string_view text) const {
     return GenericByteV2::Value{readDataByte(text)};
 }
 
-std::string PressureValueFormatter::format(const T& pressure) const { return std::to_string(pressure); }
+std::string PressureValueFormatter::format(const T& pressure) const {
+    return std::to_string(pressure);
+}
 
-PressureValueFormatter::T PressureValueFormatter::parse(std::string_view text) const { return readDataByte(text); }
+PressureValueFormatter::T PressureValueFormatter::parse(std::string_view text) const {
+    return readDataByte(text);
+}
 
-std::string PitchValueFormatter::format(const T& pitch) const { return std::to_string(pitch.value); }
+std::string PitchValueFormatter::format(const T& pitch) const {
+    return std::to_string(pitch.value);
+}
 
 PitchValueFormatter::T PitchValueFormatter::parse(std::string_view text) const {
     auto n = readDecimalUInt16(text);
@@ -62,7 +72,9 @@ TriggerValueFormatter::T TriggerValueFormatter::parse(std::string_view text) con
     return TriggerValueV2::AnyValue{};
 }
 
-std::string ContollerValueFormatter::format(const T& value) const { return formatGenericByte(value); }
+std::string ContollerValueFormatter::format(const T& value) const {
+    return formatGenericByte(value);
+}
 
 ContollerValueFormatter::T ContollerValueFormatter::parse(std::string_view text) const {
     return GenericByteV2::Value{readDataByte(text)};

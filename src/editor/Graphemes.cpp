@@ -19,9 +19,11 @@ std::vector<std::string_view> graphemeClusters(std::string_view utf8) {
             len = 1;
             cp = -1;
         }
-        bool startsCluster = pos == 0 || previous < 0 || cp < 0 || utf8proc_grapheme_break_stateful(previous, cp, &state);
+        bool startsCluster = pos == 0 || previous < 0 || cp < 0 ||
+                             utf8proc_grapheme_break_stateful(previous, cp, &state);
         if (startsCluster && pos != 0) {
-            clusters.push_back(utf8.substr(clusterStart, static_cast<std::size_t>(pos) - clusterStart));
+            clusters.push_back(
+                utf8.substr(clusterStart, static_cast<std::size_t>(pos) - clusterStart));
             clusterStart = static_cast<std::size_t>(pos);
             if (cp < 0 || previous < 0) state = 0;
         }

@@ -9,11 +9,15 @@ using toolkit::Binding;
 namespace {
 
 bool hasChannel(TriggerEntryType t) {
-    return t == TriggerEntryType::NoteOn || t == TriggerEntryType::NoteOff || t == TriggerEntryType::ControlChange ||
-           t == TriggerEntryType::ProgramChange;
+    return t == TriggerEntryType::NoteOn || t == TriggerEntryType::NoteOff ||
+           t == TriggerEntryType::ControlChange || t == TriggerEntryType::ProgramChange;
 }
-bool hasNote(TriggerEntryType t) { return t == TriggerEntryType::NoteOn || t == TriggerEntryType::NoteOff; }
-bool isTriggerByte(const GenericByteV2& b) { return b.is<GenericByteV2::RespectiveTriggerByte>(); }
+bool hasNote(TriggerEntryType t) {
+    return t == TriggerEntryType::NoteOn || t == TriggerEntryType::NoteOff;
+}
+bool isTriggerByte(const GenericByteV2& b) {
+    return b.is<GenericByteV2::RespectiveTriggerByte>();
+}
 
 } // namespace
 
@@ -31,8 +35,9 @@ Binding<MIDIRuleType> outputKindBinding(Binding<RuleOutputEntry> data) {
             }};
 }
 
-Binding<TriggerEntryType> triggerTypeBinding(Binding<RuleTriggerEntry> data,
-                                             std::function<void(TriggerEntryType)> onTriggerTypeChange) {
+Binding<TriggerEntryType>
+triggerTypeBinding(Binding<RuleTriggerEntry> data,
+                   std::function<void(TriggerEntryType)> onTriggerTypeChange) {
     return {[data] { return data.get().type; },
             [data, onTriggerTypeChange](TriggerEntryType kind) {
                 data.field(&RuleTriggerEntry::type).set(kind);
@@ -48,19 +53,23 @@ void handleTriggerTypeChange(const Binding<RuleEntry>& data, TriggerEntryType ne
         current().channel.is<RuleOutputChannelV2::TriggerChannel>())
         output.field(&RuleOutputEntry::channel).set(defaultOutputChannel);
 
-    if (!hasNote(newKind) && (current().type == OutputEntryType::NoteOn || current().type == OutputEntryType::NoteOff)) {
+    if (!hasNote(newKind) &&
+        (current().type == OutputEntryType::NoteOn || current().type == OutputEntryType::NoteOff)) {
         if (isTriggerByte(current().note)) output.field(&RuleOutputEntry::note).set(defaultNote);
-        if (isTriggerByte(current().velocity)) output.field(&RuleOutputEntry::velocity).set(defaultVelocity);
+        if (isTriggerByte(current().velocity))
+            output.field(&RuleOutputEntry::velocity).set(defaultVelocity);
     }
 
-    if (current().type == OutputEntryType::ControlChange && newKind != TriggerEntryType::ControlChange) {
-        if (isTriggerByte(current().controller)) output.field(&RuleOutputEntry::controller).set(defaultController);
+    if (current().type == OutputEntryType::ControlChange &&
+        newKind != TriggerEntryType::ControlChange) {
+        if (isTriggerByte(current().controller))
+            output.field(&RuleOutputEntry::controller).set(defaultController);
         if (isTriggerByte(current().controllerValue))
             output.field(&RuleOutputEntry::controllerValue).set(defaultControllerValue);
     }
 
-    if (current().type == OutputEntryType::ProgramChange && newKind != TriggerEntryType::ProgramChange &&
-        isTriggerByte(current().program))
+    if (current().type == OutputEntryType::ProgramChange &&
+        newKind != TriggerEntryType::ProgramChange && isTriggerByte(current().program))
         output.field(&RuleOutputEntry::program).set(defaultProgram);
 }
 

@@ -19,8 +19,9 @@ toolkit::Binding<MIDIRuleType> outputKindBinding(toolkit::Binding<RuleOutputEntr
 
 // The trigger-kind picker's binding. Writing stores the kind in the entry first, then
 // calls onTriggerTypeChange with it (also when the kind did not change).
-toolkit::Binding<TriggerEntryType> triggerTypeBinding(toolkit::Binding<RuleTriggerEntry> data,
-                                                      std::function<void(TriggerEntryType)> onTriggerTypeChange);
+toolkit::Binding<TriggerEntryType>
+triggerTypeBinding(toolkit::Binding<RuleTriggerEntry> data,
+                   std::function<void(TriggerEntryType)> onTriggerTypeChange);
 
 // After a trigger-kind change: resets, one field write at a time, the output values
 // taken from the trigger that the new kind cannot supply (channel; note, velocity;
@@ -29,10 +30,10 @@ void handleTriggerTypeChange(const toolkit::Binding<RuleEntry>& data, TriggerEnt
 
 // Which output values a trigger kind can supply, so which pickers offer "From Trigger".
 struct TriggerOffers {
-    bool channel = false;          // every output row's channel
-    bool noteAndVelocity = false;  // note-on/off output
-    bool controlAndValue = false;  // control-change output
-    bool program = false;          // program-change output
+    bool channel = false;         // every output row's channel
+    bool noteAndVelocity = false; // note-on/off output
+    bool controlAndValue = false; // control-change output
+    bool program = false;         // program-change output
     bool operator==(const TriggerOffers&) const = default;
 };
 TriggerOffers triggerOffers(TriggerEntryType triggerType);

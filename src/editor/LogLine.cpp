@@ -20,9 +20,12 @@ std::string logLine(const audio_unit::EventLogEntry& entry) {
         return line;
     }
     const auto& transport = entry.variants.get<V::Host>().transport;
-    if (transport.is<H::Start>()) line += UIText::auHostStart;
-    else if (transport.is<H::Continue>()) line += "AU Host Continue";
-    else line += UIText::auHostStop;
+    if (transport.is<H::Start>())
+        line += UIText::auHostStart;
+    else if (transport.is<H::Continue>())
+        line += "AU Host Continue";
+    else
+        line += UIText::auHostStop;
     return line;
 }
 

@@ -22,8 +22,9 @@ struct MIDIRuleTypeCases {
         bool operator==(const ControlChangeShortCut&) const = default;
     };
 };
-struct MIDIRuleType : MIDIRuleTypeCases,
-                      model::TaggedUnion<MIDIRuleTypeCases::OutputType, MIDIRuleTypeCases::ControlChangeShortCut> {
+struct MIDIRuleType
+    : MIDIRuleTypeCases,
+      model::TaggedUnion<MIDIRuleTypeCases::OutputType, MIDIRuleTypeCases::ControlChangeShortCut> {
     using TaggedUnion::TaggedUnion;
 };
 

@@ -18,7 +18,8 @@ constexpr std::array<std::uint8_t, 6> valuePresets = {0, 30, 60, 90, 120, 127};
 const OptionList<GenericByteV2>& dataBytePresets() {
     static const OptionList<GenericByteV2> list = [] {
         OptionList<GenericByteV2> l;
-        for (auto v : valuePresets) l.push_back({GenericByteV2::Value{v}, std::to_string(v)});
+        for (auto v : valuePresets)
+            l.push_back({GenericByteV2::Value{v}, std::to_string(v)});
         return l;
     }();
     return list;
@@ -27,7 +28,8 @@ const OptionList<GenericByteV2>& dataBytePresets() {
 OptionList<GenericByteV2> withFromTrigger(bool offer, const OptionList<GenericByteV2>& base) {
     OptionList<GenericByteV2> list;
     list.reserve(base.size() + 1);
-    if (offer) list.push_back({GenericByteV2::RespectiveTriggerByte{}, std::string(UIText::fromTrigger)});
+    if (offer)
+        list.push_back({GenericByteV2::RespectiveTriggerByte{}, std::string(UIText::fromTrigger)});
     list.insert(list.end(), base.begin(), base.end());
     return list;
 }
@@ -55,7 +57,8 @@ const OptionList<std::optional<MIDIRuleType>>& newRuleOptions() {
     static const OptionList<std::optional<MIDIRuleType>> list = [] {
         OptionList<std::optional<MIDIRuleType>> l;
         l.push_back({std::nullopt, std::string(UIText::addNew)});
-        for (const auto& o : ruleTypeOptions()) l.push_back({o.value, o.label});
+        for (const auto& o : ruleTypeOptions())
+            l.push_back({o.value, o.label});
         return l;
     }();
     return list;
@@ -64,16 +67,19 @@ const OptionList<std::optional<MIDIRuleType>>& newRuleOptions() {
 OptionList<RuleOutputChannelV2> channelOptions(bool showTriggerValueOption) {
     OptionList<RuleOutputChannelV2> list;
     list.reserve(17);
-    if (showTriggerValueOption) list.push_back({RuleOutputChannelV2::TriggerChannel{}, std::string(UIText::fromTrigger)});
+    if (showTriggerValueOption)
+        list.push_back({RuleOutputChannelV2::TriggerChannel{}, std::string(UIText::fromTrigger)});
     for (int c = 0; c < 16; ++c)
-        list.push_back({RuleOutputChannelV2::Value{static_cast<std::uint8_t>(c)}, std::to_string(c + 1)});
+        list.push_back(
+            {RuleOutputChannelV2::Value{static_cast<std::uint8_t>(c)}, std::to_string(c + 1)});
     return list;
 }
 
 const OptionList<std::int64_t>& delayOptions() {
     static const OptionList<std::int64_t> list = [] {
         OptionList<std::int64_t> l;
-        for (std::int64_t ms : {0, 50, 100, 200, 500, 1000, 1500, 2000}) l.push_back({ms, std::to_string(ms)});
+        for (std::int64_t ms : {0, 50, 100, 200, 500, 1000, 1500, 2000})
+            l.push_back({ms, std::to_string(ms)});
         return l;
     }();
     return list;
@@ -98,7 +104,8 @@ OptionList<GenericByteV2> velocityOptions(bool showTriggerValueOption) {
 const OptionList<std::uint8_t>& pressureOptions() {
     static const OptionList<std::uint8_t> list = [] {
         OptionList<std::uint8_t> l;
-        for (auto v : valuePresets) l.push_back({v, std::to_string(v)});
+        for (auto v : valuePresets)
+            l.push_back({v, std::to_string(v)});
         return l;
     }();
     return list;
@@ -108,7 +115,8 @@ const OptionList<Pitch>& pitchOptions() {
     static const OptionList<Pitch> list = [] {
         OptionList<Pitch> l;
         for (int v : {0, 4096, 8192, 12288, 16383})
-            l.push_back({Pitch{static_cast<std::uint16_t>(v)}, std::to_string(v) + " = " + std::to_string(v - 8192)});
+            l.push_back({Pitch{static_cast<std::uint16_t>(v)},
+                         std::to_string(v) + " = " + std::to_string(v - 8192)});
         return l;
     }();
     return list;
@@ -130,7 +138,9 @@ const OptionList<std::uint8_t>& bankOptions() {
 OptionList<GenericByteV2> programOptions(bool showTriggerValueOption) {
     static const OptionList<GenericByteV2> programs = [] {
         OptionList<GenericByteV2> l;
-        for (int n = 0; n < 128; ++n) l.push_back({GenericByteV2::Value{static_cast<std::uint8_t>(n)}, std::to_string(n + 1)});
+        for (int n = 0; n < 128; ++n)
+            l.push_back(
+                {GenericByteV2::Value{static_cast<std::uint8_t>(n)}, std::to_string(n + 1)});
         return l;
     }();
     return withFromTrigger(showTriggerValueOption, programs);
@@ -139,7 +149,8 @@ OptionList<GenericByteV2> programOptions(bool showTriggerValueOption) {
 OptionList<GenericByteV2> controllerOptions(bool showTriggerValueOption) {
     static const OptionList<GenericByteV2> controllers = [] {
         OptionList<GenericByteV2> l;
-        for (const auto& o : controllerNameOptions()) l.push_back({GenericByteV2::Value{o.value}, o.label});
+        for (const auto& o : controllerNameOptions())
+            l.push_back({GenericByteV2::Value{o.value}, o.label});
         return l;
     }();
     return withFromTrigger(showTriggerValueOption, controllers);

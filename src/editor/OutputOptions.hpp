@@ -13,8 +13,7 @@
 
 namespace tessivane::editor {
 
-template <class T>
-using OptionList = toolkit::OptionList<T>;
+template <class T> using OptionList = toolkit::OptionList<T>;
 
 // The seven kinds, then the two control-change shortcuts (120, 123): nine entries.
 const OptionList<MIDIRuleType>& ruleTypeOptions();

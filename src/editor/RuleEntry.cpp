@@ -26,8 +26,8 @@ const GenericByteV2 defaultController = GenericByteV2::Value{0};
 const GenericByteV2 defaultControllerValue = GenericByteV2::Value{0};
 const Bytes defaultSystemExclusive{};
 const RuleTriggerEntry defaultTrigger{
-    TriggerEntryType::OnLoad,       TriggerValueV2::AnyValue{}, TriggerValueV2::AnyValue{}, 0,
-    TriggerValueV2::AnyValue{},     TriggerValueV2::AnyValue{}, PassThroughV2::PassThrough{},
+    TriggerEntryType::OnLoad,   TriggerValueV2::AnyValue{}, TriggerValueV2::AnyValue{},   0,
+    TriggerValueV2::AnyValue{}, TriggerValueV2::AnyValue{}, PassThroughV2::PassThrough{},
 };
 
 RuleOutputEntry defaultOutput(OutputEntryType kind) {
@@ -48,7 +48,8 @@ RuleOutputEntry defaultOutput(OutputEntryType kind) {
 }
 
 RuleEntry RuleEntry::newRule(OutputEntryType kind, std::int64_t number) {
-    return RuleEntry{defaultOutput(kind), defaultTrigger, model::Text("Message #" + std::to_string(number))};
+    return RuleEntry{defaultOutput(kind), defaultTrigger,
+                     model::Text("Message #" + std::to_string(number))};
 }
 
 // ---- entry to stored rule ------------------------------------------------------------
@@ -57,12 +58,16 @@ namespace {
 
 RuleOutputVariantsV2 protocol(StatusV2 status, const RuleOutputChannelV2& channel, GenericByteV2 d1,
                               std::optional<GenericByteV2> d2) {
-    return RuleOutputVariantsV2::Protocol{StatusByteV2::WithChannel{status, channel}, std::move(d1), std::move(d2)};
+    return RuleOutputVariantsV2::Protocol{StatusByteV2::WithChannel{status, channel}, std::move(d1),
+                                          std::move(d2)};
 }
 
-RuleTriggerV2 voice(VoiceCategoryTriggerVariantsV2 variant, const TriggerValueV2& channel, const PassThroughV2& p) {
-    return RuleTriggerV2::MessageBased{MessageBasedTriggerV2{
-        MessageBasedTriggerVariantsV2::VoiceCategory{VoiceCategoryTriggerV2{std::move(variant), channel}}, p}};
+RuleTriggerV2 voice(VoiceCategoryTriggerVariantsV2 variant, const TriggerValueV2& channel,
+                    const PassThroughV2& p) {
+    return RuleTriggerV2::MessageBased{
+        MessageBasedTriggerV2{MessageBasedTriggerVariantsV2::VoiceCategory{
+                                  VoiceCategoryTriggerV2{std::move(variant), channel}},
+                              p}};
 }
 
 RuleTriggerV2 midiTransport(MessageBasedTriggerVariantsV2 variant, const PassThroughV2& p) {
@@ -78,17 +83,24 @@ RuleTriggerV2 hostTransport(model::HostTransportTriggerVariantsV2 variant, const
 model::RuleOutputV2 RuleOutputEntry::toV2() const {
     auto message = [&]() -> RuleOutputVariantsV2 {
         switch (type) {
-        case OutputEntryType::NoteOn: return protocol(StatusV2::noteOn, channel, note, velocity);
-        case OutputEntryType::NoteOff: return protocol(StatusV2::noteOff, channel, note, velocity);
-        case OutputEntryType::ControlChange: return protocol(StatusV2::CC, channel, controller, controllerValue);
-        case OutputEntryType::ProgramChange: return RuleOutputVariantsV2::ProgramChange{channel, bank, program};
+        case OutputEntryType::NoteOn:
+            return protocol(StatusV2::noteOn, channel, note, velocity);
+        case OutputEntryType::NoteOff:
+            return protocol(StatusV2::noteOff, channel, note, velocity);
+        case OutputEntryType::ControlChange:
+            return protocol(StatusV2::CC, channel, controller, controllerValue);
+        case OutputEntryType::ProgramChange:
+            return RuleOutputVariantsV2::ProgramChange{channel, bank, program};
         case OutputEntryType::ChannelPressure:
-            return protocol(StatusV2::channelPressure, channel, GenericByteV2::Value{pressure}, std::nullopt);
+            return protocol(StatusV2::channelPressure, channel, GenericByteV2::Value{pressure},
+                            std::nullopt);
         case OutputEntryType::PitchWheel:
             // Least significant 7 bits first, as in a pitch-bend message; bits above 13 are lost.
-            return protocol(StatusV2::pitchWheel, channel, GenericByteV2::Value{Byte(pitch.value & 0x7F)},
+            return protocol(StatusV2::pitchWheel, channel,
+                            GenericByteV2::Value{Byte(pitch.value & 0x7F)},
                             GenericByteV2::Value{Byte((pitch.value >> 7) & 0x7F)});
-        case OutputEntryType::SystemExclusive: break;
+        case OutputEntryType::SystemExclusive:
+            break;
         }
         return RuleOutputVariantsV2::SystemExclusive{systemExclusive};
     }();
@@ -100,22 +112,35 @@ model::RuleTriggerV2 RuleTriggerEntry::toV2() const {
     using M = MessageBasedTriggerVariantsV2;
     using H = model::HostTransportTriggerVariantsV2;
     switch (type) {
-    case TriggerEntryType::OnLoad: break;
-    case TriggerEntryType::NoteOn: return voice(V::NoteOn{note}, channel, passThrough);
-    case TriggerEntryType::NoteOff: return voice(V::NoteOff{note}, channel, passThrough);
-    case TriggerEntryType::ControlChange: return voice(V::ControlChange{controller, controllerValue}, channel, passThrough);
-    case TriggerEntryType::ProgramChange: return voice(V::ProgramChange{program}, channel, passThrough);
-    case TriggerEntryType::MIDIStart: return midiTransport(M::Start{}, passThrough);
-    case TriggerEntryType::MIDIContinue: return midiTransport(M::Continue{}, passThrough);
-    case TriggerEntryType::MIDIStop: return midiTransport(M::Stop{}, passThrough);
-    case TriggerEntryType::HostStart: return hostTransport(H::Start{}, passThrough);
-    case TriggerEntryType::HostContinue: return hostTransport(H::Continue{}, passThrough);
-    case TriggerEntryType::HostStop: return hostTransport(H::Stop{}, passThrough);
+    case TriggerEntryType::OnLoad:
+        break;
+    case TriggerEntryType::NoteOn:
+        return voice(V::NoteOn{note}, channel, passThrough);
+    case TriggerEntryType::NoteOff:
+        return voice(V::NoteOff{note}, channel, passThrough);
+    case TriggerEntryType::ControlChange:
+        return voice(V::ControlChange{controller, controllerValue}, channel, passThrough);
+    case TriggerEntryType::ProgramChange:
+        return voice(V::ProgramChange{program}, channel, passThrough);
+    case TriggerEntryType::MIDIStart:
+        return midiTransport(M::Start{}, passThrough);
+    case TriggerEntryType::MIDIContinue:
+        return midiTransport(M::Continue{}, passThrough);
+    case TriggerEntryType::MIDIStop:
+        return midiTransport(M::Stop{}, passThrough);
+    case TriggerEntryType::HostStart:
+        return hostTransport(H::Start{}, passThrough);
+    case TriggerEntryType::HostContinue:
+        return hostTransport(H::Continue{}, passThrough);
+    case TriggerEntryType::HostStop:
+        return hostTransport(H::Stop{}, passThrough);
     }
     return RuleTriggerV2::OnLoad{};
 }
 
-model::Rule RuleEntry::toRule() const { return model::Rule{output.toV2(), trigger.toV2(), name}; }
+model::Rule RuleEntry::toRule() const {
+    return model::Rule{output.toV2(), trigger.toV2(), name};
+}
 
 // ---- stored rule to entry ------------------------------------------------------------
 
@@ -123,7 +148,8 @@ namespace {
 
 // Fills `out` from a stored message. With `lenient` false the first unrepresentable
 // part is reported; with `lenient` true it is replaced by the nearest editable value.
-std::optional<std::string> readOutput(const RuleOutputVariantsV2& message, bool lenient, RuleOutputEntry& out) {
+std::optional<std::string> readOutput(const RuleOutputVariantsV2& message, bool lenient,
+                                      RuleOutputEntry& out) {
     if (const auto* pc = message.getIf<RuleOutputVariantsV2::ProgramChange>()) {
         out.type = OutputEntryType::ProgramChange;
         out.channel = pc->channel;
@@ -155,7 +181,8 @@ std::optional<std::string> readOutput(const RuleOutputVariantsV2& message, bool 
         if (const auto* v = b.getIf<GenericByteV2::Value>()) return v->value;
         return std::nullopt;
     };
-    const std::string missingSecond = "a message of this kind without its second data byte cannot be edited";
+    const std::string missingSecond =
+        "a message of this kind without its second data byte cannot be edited";
     switch (status) {
     case StatusV2::noteOn:
     case StatusV2::noteOff: {
@@ -190,7 +217,8 @@ std::optional<std::string> readOutput(const RuleOutputVariantsV2& message, bool 
         if (!p.data2 && !lenient) return missingSecond;
         auto a = fixedByte(p.data1);
         auto b = p.data2 ? fixedByte(*p.data2) : std::optional<Byte>{};
-        if ((!a || (p.data2 && !b)) && !lenient) return "a pitch wheel taken from the trigger cannot be edited";
+        if ((!a || (p.data2 && !b)) && !lenient)
+            return "a pitch wheel taken from the trigger cannot be edited";
         // Missing or trigger-taken halves fall back to the centre's halves (0 and 64).
         out.pitch.value = static_cast<std::uint16_t>(a.value_or(0) + 128 * b.value_or(64));
         return std::nullopt;
@@ -244,7 +272,8 @@ void readTrigger(const RuleTriggerV2& trigger, RuleTriggerEntry& out) {
 ToEntryResult toEntry(const model::Rule& rule) {
     RuleEntry entry{defaultOutput(OutputEntryType::NoteOn), defaultTrigger, rule.name};
     if (auto failure = readOutput(rule.output.message, false, entry.output))
-        return UnrepresentableRule{"The rule \"" + rule.name.str() + "\" cannot be edited: " + *failure + "."};
+        return UnrepresentableRule{"The rule \"" + rule.name.str() +
+                                   "\" cannot be edited: " + *failure + "."};
     entry.output.delay = rule.output.delay;
     readTrigger(rule.trigger, entry.trigger);
     return entry;

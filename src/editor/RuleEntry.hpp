@@ -41,8 +41,12 @@ enum class TriggerEntryType : std::uint8_t {
     HostStop,
 };
 
-inline void hashAppend(model::Hasher& h, OutputEntryType t) { h.u8(static_cast<std::uint8_t>(t)); }
-inline void hashAppend(model::Hasher& h, TriggerEntryType t) { h.u8(static_cast<std::uint8_t>(t)); }
+inline void hashAppend(model::Hasher& h, OutputEntryType t) {
+    h.u8(static_cast<std::uint8_t>(t));
+}
+inline void hashAppend(model::Hasher& h, TriggerEntryType t) {
+    h.u8(static_cast<std::uint8_t>(t));
+}
 
 // Pitch-wheel position, 0 to 16383 with 8192 the centre (the field holds any 16 bits).
 struct Pitch {
@@ -69,8 +73,8 @@ struct RuleOutputEntry {
     model::RuleOutputV2 toV2() const;
 
     auto fields() const {
-        return std::tie(type, channel, note, velocity, pitch, bank, program, pressure, controller, controllerValue,
-                        systemExclusive, delay);
+        return std::tie(type, channel, note, velocity, pitch, bank, program, pressure, controller,
+                        controllerValue, systemExclusive, delay);
     }
     bool operator==(const RuleOutputEntry&) const = default;
 };
@@ -87,7 +91,9 @@ struct RuleTriggerEntry {
     // Builds the trigger from the fields that `type` uses; never fails.
     model::RuleTriggerV2 toV2() const;
 
-    auto fields() const { return std::tie(type, channel, note, controller, controllerValue, program, passThrough); }
+    auto fields() const {
+        return std::tie(type, channel, note, controller, controllerValue, program, passThrough);
+    }
     bool operator==(const RuleTriggerEntry&) const = default;
 };
 
@@ -115,7 +121,7 @@ extern const model::GenericByteV2 defaultProgram;             // Value(0)
 extern const model::GenericByteV2 defaultController;          // Value(0)
 extern const model::GenericByteV2 defaultControllerValue;     // Value(0)
 extern const Bytes defaultSystemExclusive;                    // empty
-extern const RuleTriggerEntry defaultTrigger;                 // OnLoad, Any..., controller 0, PassThrough
+extern const RuleTriggerEntry defaultTrigger; // OnLoad, Any..., controller 0, PassThrough
 inline constexpr std::uint16_t defaultPitch = 8192;
 inline constexpr Byte defaultBank = 0;
 inline constexpr Byte defaultPressure = 0;
@@ -134,7 +140,7 @@ struct UnrepresentableRule {
 };
 
 class ToEntryResult {
-public:
+  public:
     ToEntryResult(RuleEntry entry) : value_(std::move(entry)) {}
     ToEntryResult(UnrepresentableRule failure) : value_(std::move(failure)) {}
 
@@ -143,7 +149,7 @@ public:
     const RuleEntry& entry() const { return std::get<RuleEntry>(value_); }
     const UnrepresentableRule& failure() const { return std::get<UnrepresentableRule>(value_); }
 
-private:
+  private:
     std::variant<RuleEntry, UnrepresentableRule> value_;
 };
 

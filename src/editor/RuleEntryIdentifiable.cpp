@@ -16,14 +16,16 @@ model::Rule RuleEntryIdentifiable::toRule() const {
 std::vector<model::Rule> toRules(const RuleList& list) {
     std::vector<model::Rule> rules;
     rules.reserve(list.size());
-    for (const auto& element : list) rules.push_back(element.toRule());
+    for (const auto& element : list)
+        rules.push_back(element.toRule());
     return rules;
 }
 
 RuleList loadedList(const std::vector<model::Rule>& rules) {
     RuleList list;
     list.reserve(rules.size());
-    for (const auto& rule : rules) list.push_back(RuleEntryIdentifiable::loaded(rule));
+    for (const auto& rule : rules)
+        list.push_back(RuleEntryIdentifiable::loaded(rule));
     return list;
 }
 

@@ -16,8 +16,8 @@
 namespace tessivane::editor {
 
 struct StoredRule {
-    model::Rule rule;   // as the engine holds it
-    RuleEntry shownAs;  // the entry made for it when it was loaded
+    model::Rule rule;  // as the engine holds it
+    RuleEntry shownAs; // the entry made for it when it was loaded
     bool operator==(const StoredRule&) const = default;
 };
 
@@ -27,7 +27,9 @@ struct RuleEntryIdentifiable {
     std::optional<StoredRule> stored;
 
     // A new element with a fresh identity.
-    static RuleEntryIdentifiable make(RuleEntry entry) { return {Uuid::random(), std::move(entry), std::nullopt}; }
+    static RuleEntryIdentifiable make(RuleEntry entry) {
+        return {Uuid::random(), std::move(entry), std::nullopt};
+    }
 
     // An element for a rule read from the engine: always succeeds. A representable rule
     // gets its entry (normalised as toEntry does); any other keeps the stored rule.

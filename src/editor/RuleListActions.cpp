@@ -24,14 +24,21 @@ std::int64_t nameNumber(const model::Text& name) {
     const auto characters = graphemeClusters(text);
     if (characters.size() <= prefixLength) return 0;
     // Clusters are consecutive views into `text`: the prefix ends where the next begins.
-    const auto prefixBytes = static_cast<std::size_t>(characters[prefixLength].data() - text.data());
+    const auto prefixBytes =
+        static_cast<std::size_t>(characters[prefixLength].data() - text.data());
     if (!(model::Text(text.substr(0, prefixBytes)) == prefix)) return 0;
     return readDecimalInt64(std::string_view(text).substr(prefixBytes)).value_or(0);
 }
 
-bool isFixed(const GenericByteV2& b) { return b.is<GenericByteV2::Value>(); }
-bool isFixed(const RuleOutputChannelV2& c) { return c.is<RuleOutputChannelV2::Value>(); }
-bool isFixed(const std::optional<GenericByteV2>& b) { return !b || isFixed(*b); }
+bool isFixed(const GenericByteV2& b) {
+    return b.is<GenericByteV2::Value>();
+}
+bool isFixed(const RuleOutputChannelV2& c) {
+    return c.is<RuleOutputChannelV2::Value>();
+}
+bool isFixed(const std::optional<GenericByteV2>& b) {
+    return !b || isFixed(*b);
+}
 
 // Whether a stored message takes nothing from a trigger.
 bool isSendable(const RuleOutputVariantsV2& message) {
@@ -48,7 +55,8 @@ bool isSendable(const RuleOutputVariantsV2& message) {
 
 std::int64_t computeNextIndex(const RuleList& rules) {
     std::int64_t largest = 0;
-    for (const auto& element : rules) largest = std::max(largest, nameNumber(element.rule.name));
+    for (const auto& element : rules)
+        largest = std::max(largest, nameNumber(element.rule.name));
     if (largest == std::numeric_limits<std::int64_t>::max()) return largest;
     return largest + 1;
 }
@@ -62,10 +70,12 @@ void addRule(const Binding<RuleList>& rules, const MIDIRuleType& choice, std::in
         }
         return RuleEntry::newRule(choice.get<MIDIRuleType::OutputType>().type, nextIndex);
     }();
-    rules.update([&](RuleList& list) { list.push_back(RuleEntryIdentifiable::make(std::move(entry))); });
+    rules.update(
+        [&](RuleList& list) { list.push_back(RuleEntryIdentifiable::make(std::move(entry))); });
 }
 
-Binding<std::optional<MIDIRuleType>> newRuleSelection(Binding<RuleList> rules, std::int64_t nextIndex) {
+Binding<std::optional<MIDIRuleType>> newRuleSelection(Binding<RuleList> rules,
+                                                      std::int64_t nextIndex) {
     return {[] { return std::optional<MIDIRuleType>{}; },
             [rules, nextIndex](std::optional<MIDIRuleType> choice) {
                 if (choice) addRule(rules, *choice, nextIndex);
@@ -119,12 +129,17 @@ bool isSendable(const RuleOutputEntry& o) {
     const bool channel = isFixed(o.channel);
     switch (o.type) {
     case OutputEntryType::NoteOn:
-    case OutputEntryType::NoteOff: return channel && isFixed(o.note) && isFixed(o.velocity);
-    case OutputEntryType::ControlChange: return channel && isFixed(o.controller) && isFixed(o.controllerValue);
-    case OutputEntryType::ProgramChange: return channel && isFixed(o.program);
+    case OutputEntryType::NoteOff:
+        return channel && isFixed(o.note) && isFixed(o.velocity);
+    case OutputEntryType::ControlChange:
+        return channel && isFixed(o.controller) && isFixed(o.controllerValue);
+    case OutputEntryType::ProgramChange:
+        return channel && isFixed(o.program);
     case OutputEntryType::ChannelPressure:
-    case OutputEntryType::PitchWheel: return channel;
-    case OutputEntryType::SystemExclusive: return true;
+    case OutputEntryType::PitchWheel:
+        return channel;
+    case OutputEntryType::SystemExclusive:
+        return true;
     }
     return true;
 }

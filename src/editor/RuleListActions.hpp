@@ -21,19 +21,21 @@ using SendMessage = std::function<void(const model::RuleOutputVariantsV2&)>;
 std::int64_t computeNextIndex(const RuleList& rules);
 
 // Appends a new rule "Message #nextIndex" of the chosen kind with a fresh identity.
-void addRule(const toolkit::Binding<RuleList>& rules, const MIDIRuleType& choice, std::int64_t nextIndex);
+void addRule(const toolkit::Binding<RuleList>& rules, const MIDIRuleType& choice,
+             std::int64_t nextIndex);
 
 // The "Add new" picker's selection: always reads as no choice (so the picker keeps
 // showing "Add new"); writing a choice adds a rule, writing no choice does nothing.
 toolkit::Binding<std::optional<MIDIRuleType>> newRuleSelection(toolkit::Binding<RuleList> rules,
-                                                                std::int64_t nextIndex);
+                                                               std::int64_t nextIndex);
 
 // Position of the first element with that identity.
 std::optional<std::size_t> rowPosition(const RuleList& rules, const Uuid& id);
 
 // A binding to the entry of the row with that identity. When the row is gone, reading
 // gives `fallback` and writing does nothing.
-toolkit::Binding<RuleEntry> rowRuleBinding(toolkit::Binding<RuleList> rules, Uuid id, RuleEntry fallback);
+toolkit::Binding<RuleEntry> rowRuleBinding(toolkit::Binding<RuleList> rules, Uuid id,
+                                           RuleEntry fallback);
 
 // Row actions; each does nothing when the row is no longer in the list.
 // A copy with a fresh identity right after the row (it keeps a stored rule too, so the

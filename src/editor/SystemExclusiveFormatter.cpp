@@ -49,7 +49,8 @@ SystemExclusiveFormatter::T SystemExclusiveFormatter::parse(std::string_view tex
     T bytes;
     bytes.reserve(characters.size() / 2);
     for (std::size_t i = 0; i + 1 < characters.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(16 * digitValue(characters[i]) + digitValue(characters[i + 1])));
+        bytes.push_back(static_cast<std::uint8_t>(16 * digitValue(characters[i]) +
+                                                  digitValue(characters[i + 1])));
     return bytes;
 }
 

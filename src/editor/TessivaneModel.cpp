@@ -27,7 +27,8 @@ void TessivaneModel::willChange() {
     // as they stood and skip those removed meanwhile.
     std::vector<std::uint64_t> keys;
     keys.reserve(registry_->observers.size());
-    for (const auto& [key, observer] : registry_->observers) keys.push_back(key);
+    for (const auto& [key, observer] : registry_->observers)
+        keys.push_back(key);
     for (auto key : keys) {
         auto it = registry_->observers.find(key);
         if (it == registry_->observers.end()) continue;

@@ -19,22 +19,23 @@ namespace tessivane::editor {
 using EventLog = toolkit::MyCyclicBuffer<audio_unit::EventLogEntry>;
 
 class TessivaneModel {
-public:
+  public:
     static constexpr std::int64_t logCapacity = 100;
 
     // Ends its observation when destroyed (or reset); may outlive the model.
     class Subscription {
-    public:
+      public:
         Subscription() = default;
         Subscription(Subscription&&) noexcept = default;
         Subscription& operator=(Subscription&&) noexcept = default;
         ~Subscription() { reset(); }
         void reset();
 
-    private:
+      private:
         friend class TessivaneModel;
         struct Registry;
-        Subscription(std::weak_ptr<Registry> registry, std::uint64_t key) : registry_(std::move(registry)), key_(key) {}
+        Subscription(std::weak_ptr<Registry> registry, std::uint64_t key)
+            : registry_(std::move(registry)), key_(key) {}
         std::weak_ptr<Registry> registry_;
         std::uint64_t key_ = 0;
     };
@@ -63,7 +64,7 @@ public:
     toolkit::Binding<EventLog> inLogBinding();
     toolkit::Binding<EventLog> outLogBinding();
 
-private:
+  private:
     void willChange();
 
     std::shared_ptr<Subscription::Registry> registry_;

@@ -52,7 +52,8 @@ const OptionList<PassThroughV2>& passThroughOptions() {
 }
 
 const OptionList<TriggerValueV2>& triggerChannelOptions() {
-    static const auto list = anyThen(0, 15, 1, [](std::uint8_t c) { return std::to_string(c + 1); });
+    static const auto list =
+        anyThen(0, 15, 1, [](std::uint8_t c) { return std::to_string(c + 1); });
     return list;
 }
 
@@ -70,7 +71,8 @@ const OptionList<TriggerValueV2>& triggerControllerValueOptions() {
     static const OptionList<TriggerValueV2> list = [] {
         OptionList<TriggerValueV2> l;
         l.push_back({TriggerValueV2::AnyValue{}, std::string(UIText::any)});
-        for (std::uint8_t v : {0, 30, 60, 90, 120, 127}) l.push_back({TriggerValueV2::Value{v}, std::to_string(v)});
+        for (std::uint8_t v : {0, 30, 60, 90, 120, 127})
+            l.push_back({TriggerValueV2::Value{v}, std::to_string(v)});
         return l;
     }();
     return list;

@@ -8,7 +8,8 @@ std::string noteLabel(std::uint8_t note) {
     static constexpr std::array<std::string_view, 12> names = {
         "C", "C\u266F", "D", "D\u266F", "E", "F", "F\u266F", "G", "G\u266F", "A", "A\u266F", "B"};
     const int octave = note / 12 - 2;
-    return std::to_string(note) + " (" + std::string(names[note % 12]) + std::to_string(octave) + ")";
+    return std::to_string(note) + " (" + std::string(names[note % 12]) + std::to_string(octave) +
+           ")";
 }
 
 const toolkit::OptionList<std::uint8_t>& controllerNameOptions() {
@@ -84,11 +85,13 @@ const toolkit::OptionList<std::uint8_t>& controllerNameOptions() {
             {126, "Mono Mode On"},
             {127, "Poly Mode On"},
         };
-        for (const auto& [n, name] : named) names[static_cast<std::size_t>(n)] = name;
+        for (const auto& [n, name] : named)
+            names[static_cast<std::size_t>(n)] = name;
         toolkit::OptionList<std::uint8_t> list;
         list.reserve(128);
         for (int n = 0; n < 128; ++n)
-            list.push_back({static_cast<std::uint8_t>(n), std::to_string(n) + " = " + std::string(names[n])});
+            list.push_back(
+                {static_cast<std::uint8_t>(n), std::to_string(n) + " = " + std::string(names[n])});
         return list;
     }();
     return options;

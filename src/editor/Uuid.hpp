@@ -19,7 +19,8 @@ struct Uuid {
 
     bool operator==(const Uuid&) const = default;
     friend void hashAppend(model::Hasher& h, const Uuid& u) {
-        for (auto b : u.bytes) h.u8(b);
+        for (auto b : u.bytes)
+            h.u8(b);
     }
 };
 

@@ -11,9 +11,8 @@
 
 namespace tessivane::toolkit {
 
-template <class T>
-class Binding {
-public:
+template <class T> class Binding {
+  public:
     using Getter = std::function<T()>;
     using Setter = std::function<void(T)>;
 
@@ -24,7 +23,8 @@ public:
 
     // Reads and writes one variable that outlives the binding.
     static Binding of(T& variable) {
-        return Binding([&variable] { return variable; }, [&variable](T v) { variable = std::move(v); });
+        return Binding([&variable] { return variable; },
+                       [&variable](T v) { variable = std::move(v); });
     }
 
     // Holds its own value (for previews and tests).
@@ -36,8 +36,8 @@ public:
     // A binding to one member: reading gives the member of the current value; writing
     // reads the whole value, replaces the member and writes the whole value back.
     template <class M, class C>
-        requires std::same_as<C, T>
-    Binding<M> field(M C::*member) const {
+    requires std::same_as<C, T> Binding<M> field(M C::*member)
+    const {
         Binding parent = *this;
         return Binding<M>([parent, member] { return parent.get().*member; },
                           [parent, member](M v) {
@@ -48,14 +48,13 @@ public:
     }
 
     // Changes the value with f in one write.
-    template <class F>
-    void update(F&& f) const {
+    template <class F> void update(F&& f) const {
         T whole = get();
         std::forward<F>(f)(whole);
         set(std::move(whole));
     }
 
-private:
+  private:
     Getter get_;
     Setter set_;
 };

@@ -15,19 +15,18 @@ namespace tessivane::toolkit {
 
 template <class C>
 concept LogContainer = std::forward_iterator<typename C::const_iterator> &&
-                       std::same_as<typename C::value_type, audio_unit::EventLogEntry> &&
-                       requires(C& c, const C& cc, std::int64_t i) {
-                           { cc[i] } -> std::convertible_to<const audio_unit::EventLogEntry&>;
-                           { cc.begin() } -> std::same_as<typename C::const_iterator>;
-                           { cc.end() } -> std::same_as<typename C::const_iterator>;
-                           { cc.empty() } -> std::convertible_to<bool>;
-                           cc.size();
-                           c.clear();
-                       };
+    std::same_as<typename C::value_type, audio_unit::EventLogEntry> &&
+    requires(C& c, const C& cc, std::int64_t i) {
+    { cc[i] } -> std::convertible_to<const audio_unit::EventLogEntry&>;
+    { cc.begin() } -> std::same_as<typename C::const_iterator>;
+    { cc.end() } -> std::same_as<typename C::const_iterator>;
+    { cc.empty() } -> std::convertible_to<bool>;
+    cc.size();
+    c.clear();
+};
 
 // Number of entries of any adopter, as a position.
-template <LogContainer C>
-std::int64_t logCount(const C& c) {
+template <LogContainer C> std::int64_t logCount(const C& c) {
     return static_cast<std::int64_t>(c.size());
 }
 

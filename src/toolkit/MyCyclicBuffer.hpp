@@ -15,9 +15,8 @@
 
 namespace tessivane::toolkit {
 
-template <class T>
-class MyCyclicBuffer {
-public:
+template <class T> class MyCyclicBuffer {
+  public:
     using Index = std::int64_t;
 
     // The slots. A slot is empty only until its first write.
@@ -28,19 +27,20 @@ public:
     // Yields the `size` elements that the buffer held when the iterator was made,
     // oldest first, each read from its slot when it is reached.
     class Iterator {
-    public:
+      public:
         Iterator(std::shared_ptr<const RefData> ref, Index start, Index size)
             : ref_(std::move(ref)), start_(start), size_(size) {}
 
         std::optional<T> next() {
             if (offset_ >= size_) return std::nullopt;
             const auto& slots = ref_->data;
-            const auto& slot = slots[static_cast<std::size_t>((start_ + offset_) % Index(slots.size()))];
+            const auto& slot =
+                slots[static_cast<std::size_t>((start_ + offset_) % Index(slots.size()))];
             ++offset_;
             return slot;
         }
 
-    private:
+      private:
         std::shared_ptr<const RefData> ref_;
         Index start_;
         Index offset_ = 0;
@@ -49,7 +49,7 @@ public:
 
     // Forward traversal by position, for range-for and the standard algorithms.
     class const_iterator {
-    public:
+      public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = T;
         using difference_type = std::ptrdiff_t;
@@ -57,7 +57,8 @@ public:
         using reference = const T&;
 
         const_iterator() = default;
-        const_iterator(const MyCyclicBuffer* buffer, Index position) : buffer_(buffer), position_(position) {}
+        const_iterator(const MyCyclicBuffer* buffer, Index position)
+            : buffer_(buffer), position_(position) {}
         reference operator*() const { return (*buffer_)[position_]; }
         pointer operator->() const { return &(*buffer_)[position_]; }
         const_iterator& operator++() {
@@ -71,7 +72,7 @@ public:
         }
         bool operator==(const const_iterator& other) const { return position_ == other.position_; }
 
-    private:
+      private:
         const MyCyclicBuffer* buffer_ = nullptr;
         Index position_ = 0;
     };
@@ -122,7 +123,7 @@ public:
     // Forgets the elements; start and the slots stay, so the next append is position 0.
     void clear() { size_ = 0; }
 
-private:
+  private:
     Index start_ = 0;
     Index size_ = 0;
     std::shared_ptr<RefData> data_;

@@ -19,9 +19,9 @@ namespace tessivane::toolkit {
 
 template <class F>
 concept MyFormatter = std::copyable<F> && std::equality_comparable<F> &&
-                      requires(const F& f, const typename F::T& value, std::string_view text) {
-                          { f.format(value) } -> std::convertible_to<std::string>;
-                          { f.parse(text) } -> std::same_as<typename F::T>;
-                      };
+    requires(const F& f, const typename F::T& value, std::string_view text) {
+    { f.format(value) } -> std::convertible_to<std::string>;
+    { f.parse(text) } -> std::same_as<typename F::T>;
+};
 
 } // namespace tessivane::toolkit

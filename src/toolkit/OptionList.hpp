@@ -7,14 +7,12 @@
 
 namespace tessivane::toolkit {
 
-template <class T>
-struct Option {
+template <class T> struct Option {
     T value;
     std::string label;
     bool operator==(const Option&) const = default;
 };
 
-template <class T>
-using OptionList = std::vector<Option<T>>;
+template <class T> using OptionList = std::vector<Option<T>>;
 
 } // namespace tessivane::toolkit

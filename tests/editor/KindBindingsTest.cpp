@@ -67,7 +67,8 @@ TEST(KindBindings, TriggerKindIsStoredBeforeTheHandlerRuns) {
     });
     kind.set(TriggerEntryType::ControlChange);
     kind.set(TriggerEntryType::ControlChange); // same kind: told again
-    EXPECT_EQ(seen, (std::vector<TriggerEntryType>{TriggerEntryType::ControlChange, TriggerEntryType::ControlChange}));
+    EXPECT_EQ(seen, (std::vector<TriggerEntryType>{TriggerEntryType::ControlChange,
+                                                   TriggerEntryType::ControlChange}));
     EXPECT_EQ(kind.get(), TriggerEntryType::ControlChange);
 }
 
@@ -79,8 +80,9 @@ TEST(KindBindings, TriggerChangeResetsWhatTheNewKindCannotSupply) {
     r.entry.output.velocity = fromTrigger;
     r.entry.output.controller = fromTrigger; // another kind's field: untouched
 
-    auto kind = triggerTypeBinding(r.binding().field(&RuleEntry::trigger),
-                                   [&](TriggerEntryType t) { handleTriggerTypeChange(r.binding(), t); });
+    auto kind = triggerTypeBinding(r.binding().field(&RuleEntry::trigger), [&](TriggerEntryType t) {
+        handleTriggerTypeChange(r.binding(), t);
+    });
     kind.set(TriggerEntryType::ControlChange);
     EXPECT_EQ(r.entry.output.channel, triggerChannel); // a CC trigger has a channel
     EXPECT_EQ(r.entry.output.note, v(60));
@@ -121,13 +123,20 @@ TEST_P(TriggerChangeResets, OnlyTheCurrentKindsTriggerValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TriggerChangeResets,
-    ::testing::Values(ResetCase{"cc output, cc trigger", OutputEntryType::ControlChange, TriggerEntryType::ControlChange, false, false, false},
-                      ResetCase{"cc output, note trigger", OutputEntryType::ControlChange, TriggerEntryType::NoteOn, true, false, false},
-                      ResetCase{"cc output, host stop", OutputEntryType::ControlChange, TriggerEntryType::HostStop, true, false, true},
-                      ResetCase{"program output, program trigger", OutputEntryType::ProgramChange, TriggerEntryType::ProgramChange, false, false, false},
-                      ResetCase{"program output, MIDI start", OutputEntryType::ProgramChange, TriggerEntryType::MIDIStart, false, true, true},
-                      ResetCase{"sysex output, on load", OutputEntryType::SystemExclusive, TriggerEntryType::OnLoad, false, false, false},
-                      ResetCase{"pitch output, on load", OutputEntryType::PitchWheel, TriggerEntryType::OnLoad, false, false, true}));
+    ::testing::Values(ResetCase{"cc output, cc trigger", OutputEntryType::ControlChange,
+                                TriggerEntryType::ControlChange, false, false, false},
+                      ResetCase{"cc output, note trigger", OutputEntryType::ControlChange,
+                                TriggerEntryType::NoteOn, true, false, false},
+                      ResetCase{"cc output, host stop", OutputEntryType::ControlChange,
+                                TriggerEntryType::HostStop, true, false, true},
+                      ResetCase{"program output, program trigger", OutputEntryType::ProgramChange,
+                                TriggerEntryType::ProgramChange, false, false, false},
+                      ResetCase{"program output, MIDI start", OutputEntryType::ProgramChange,
+                                TriggerEntryType::MIDIStart, false, true, true},
+                      ResetCase{"sysex output, on load", OutputEntryType::SystemExclusive,
+                                TriggerEntryType::OnLoad, false, false, false},
+                      ResetCase{"pitch output, on load", OutputEntryType::PitchWheel,
+                                TriggerEntryType::OnLoad, false, false, true}));
 
 TEST(KindBindings, Offers) {
     using T = TriggerEntryType;
@@ -135,7 +144,8 @@ TEST(KindBindings, Offers) {
     EXPECT_EQ(triggerOffers(T::NoteOff), (TriggerOffers{true, true, false, false}));
     EXPECT_EQ(triggerOffers(T::ControlChange), (TriggerOffers{true, false, true, false}));
     EXPECT_EQ(triggerOffers(T::ProgramChange), (TriggerOffers{true, false, false, true}));
-    for (T t : {T::OnLoad, T::MIDIStart, T::MIDIContinue, T::MIDIStop, T::HostStart, T::HostContinue, T::HostStop})
+    for (T t : {T::OnLoad, T::MIDIStart, T::MIDIContinue, T::MIDIStop, T::HostStart,
+                T::HostContinue, T::HostStop})
         EXPECT_EQ(triggerOffers(t), TriggerOffers{});
 }
 

@@ -19,7 +19,8 @@ TEST(LogLine, Lines) {
         {{5, V::Host{H::Continue{}}}, "[5] AU Host Continue"},
         {{96000, V::Host{H::Stop{}}}, "[96000] AU Host Stop"},
     };
-    for (const auto& [entry, line] : cases) EXPECT_EQ(logLine(entry), line);
+    for (const auto& [entry, line] : cases)
+        EXPECT_EQ(logLine(entry), line);
 }
 
 } // namespace

@@ -17,18 +17,19 @@ namespace {
 
 using namespace fixtures;
 
-template <class T>
-std::vector<std::string> labels(const toolkit::OptionList<T>& list) {
+template <class T> std::vector<std::string> labels(const toolkit::OptionList<T>& list) {
     std::vector<std::string> out;
-    for (const auto& o : list) out.push_back(o.label);
+    for (const auto& o : list)
+        out.push_back(o.label);
     return out;
 }
 
 TEST(UIText, NoteLabels) {
-    const std::pair<Byte, const char*> cases[] = {{0, "0 (C-2)"},   {11, "11 (B-2)"},   {12, "12 (C-1)"},
-                                                  {60, "60 (C3)"},  {61, "61 (C\u266F3)"}, {127, "127 (G8)"},
-                                                  {126, "126 (F\u266F8)"}};
-    for (const auto& [note, label] : cases) EXPECT_EQ(noteLabel(note), label);
+    const std::pair<Byte, const char*> cases[] = {
+        {0, "0 (C-2)"},        {11, "11 (B-2)"},  {12, "12 (C-1)"},       {60, "60 (C3)"},
+        {61, "61 (C\u266F3)"}, {127, "127 (G8)"}, {126, "126 (F\u266F8)"}};
+    for (const auto& [note, label] : cases)
+        EXPECT_EQ(noteLabel(note), label);
 }
 
 TEST(UIText, ControllerNames) {
@@ -39,7 +40,8 @@ TEST(UIText, ControllerNames) {
     EXPECT_EQ(list[121].label, "121 = All Controllers Off");
     EXPECT_EQ(list[0].label, "0 = Bank MSB");
     EXPECT_EQ(list[127].label, "127 = Poly Mode On");
-    for (int n = 20; n <= 31; ++n) EXPECT_EQ(list[n].label, std::to_string(n) + " = Reserved");
+    for (int n = 20; n <= 31; ++n)
+        EXPECT_EQ(list[n].label, std::to_string(n) + " = Reserved");
     int reserved = 0;
     std::set<Byte> values;
     for (std::size_t n = 0; n < list.size(); ++n) {
@@ -52,12 +54,14 @@ TEST(UIText, ControllerNames) {
 }
 
 TEST(OutputOptions, KindsAndNewRule) {
-    EXPECT_EQ(labels(ruleTypeOptions()),
-              (std::vector<std::string>{"Note On", "Note Off", "CC", "Program Change", "Channel Pressure",
-                                        "Pitch Wheel", "SysEx", "All Sound Off", "All Notes Off"}));
+    EXPECT_EQ(
+        labels(ruleTypeOptions()),
+        (std::vector<std::string>{"Note On", "Note Off", "CC", "Program Change", "Channel Pressure",
+                                  "Pitch Wheel", "SysEx", "All Sound Off", "All Notes Off"}));
     EXPECT_EQ(ruleTypeOptions()[7].value, MIDIRuleType(MIDIRuleType::ControlChangeShortCut{120}));
     EXPECT_EQ(ruleTypeOptions()[8].value, MIDIRuleType(MIDIRuleType::ControlChangeShortCut{123}));
-    EXPECT_EQ(ruleTypeOptions()[6].value, MIDIRuleType(MIDIRuleType::OutputType{OutputEntryType::SystemExclusive}));
+    EXPECT_EQ(ruleTypeOptions()[6].value,
+              MIDIRuleType(MIDIRuleType::OutputType{OutputEntryType::SystemExclusive}));
     const auto& add = newRuleOptions();
     ASSERT_EQ(add.size(), 10u);
     EXPECT_EQ(add[0].label, "Add new");
@@ -78,8 +82,10 @@ TEST(OutputOptions, FromTriggerLists) {
         {"note", 129, 128, "127 (G8)", "0 (C-2)", [](bool f) { return labels(noteOptions(f)); }},
         {"velocity", 7, 6, "0", "127", [](bool f) { return labels(velocityOptions(f)); }},
         {"program", 129, 128, "1", "128", [](bool f) { return labels(programOptions(f)); }},
-        {"controller", 129, 128, "0 = Bank MSB", "127 = Poly Mode On", [](bool f) { return labels(controllerOptions(f)); }},
-        {"controller value", 7, 6, "0", "127", [](bool f) { return labels(controllerValueOptions(f)); }},
+        {"controller", 129, 128, "0 = Bank MSB", "127 = Poly Mode On",
+         [](bool f) { return labels(controllerOptions(f)); }},
+        {"controller value", 7, 6, "0", "127",
+         [](bool f) { return labels(controllerValueOptions(f)); }},
     };
     for (const auto& c : cases) {
         auto with = c.make(true);
@@ -101,9 +107,11 @@ TEST(OutputOptions, FixedLists) {
     EXPECT_EQ(labels(delayOptions()),
               (std::vector<std::string>{"0", "50", "100", "200", "500", "1000", "1500", "2000"}));
     EXPECT_EQ(delayOptions()[6].value, 1500);
-    EXPECT_EQ(labels(pressureOptions()), (std::vector<std::string>{"0", "30", "60", "90", "120", "127"}));
-    EXPECT_EQ(labels(pitchOptions()), (std::vector<std::string>{"0 = -8192", "4096 = -4096", "8192 = 0",
-                                                                "12288 = 4096", "16383 = 8191"}));
+    EXPECT_EQ(labels(pressureOptions()),
+              (std::vector<std::string>{"0", "30", "60", "90", "120", "127"}));
+    EXPECT_EQ(labels(pitchOptions()),
+              (std::vector<std::string>{"0 = -8192", "4096 = -4096", "8192 = 0", "12288 = 4096",
+                                        "16383 = 8191"}));
     EXPECT_EQ(pitchOptions().back().value, Pitch{16383});
     const auto& banks = bankOptions();
     ASSERT_EQ(banks.size(), 128u);
@@ -117,12 +125,13 @@ TEST(TriggerOptions, Lists) {
     EXPECT_EQ(labels(triggerTypeOptions()),
               (std::vector<std::string>{"On Load", "Note On", "Note Off", "CC", "Program Change",
                                         "AU Host Transport Start", "AU Host Transport Continue",
-                                        "AU Host Transport Stop", "MIDI Transport Start", "MIDI Transport Continue",
-                                        "MIDI Transport Stop"}));
+                                        "AU Host Transport Stop", "MIDI Transport Start",
+                                        "MIDI Transport Continue", "MIDI Transport Stop"}));
     EXPECT_EQ(triggerTypeOptions()[5].value, TriggerEntryType::HostStart);
     EXPECT_EQ(triggerTypeOptions()[8].value, TriggerEntryType::MIDIStart);
-    EXPECT_EQ(labels(passThroughOptions()),
-              (std::vector<std::string>{"Pass through", "Consume matching", "Consume non-matching"}));
+    EXPECT_EQ(
+        labels(passThroughOptions()),
+        (std::vector<std::string>{"Pass through", "Consume matching", "Consume non-matching"}));
 
     struct Case {
         const toolkit::OptionList<TriggerValueV2>& list;

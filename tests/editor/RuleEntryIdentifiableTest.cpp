@@ -12,9 +12,12 @@ namespace {
 
 using namespace fixtures;
 
-const Rule representable = rule(protocol(StatusV2::noteOn, ch(1), v(60), v(100)), RuleTriggerV2::OnLoad{}, 0, "a");
-const Rule normalised = rule(protocol(StatusV2::programChange, ch(1), v(3), std::nullopt), RuleTriggerV2::OnLoad{}, 0, "b");
-const Rule bareStatus = rule(justStatus(StatusV2::CC, v(7), v(100)), RuleTriggerV2::OnLoad{}, 5, "c");
+const Rule representable =
+    rule(protocol(StatusV2::noteOn, ch(1), v(60), v(100)), RuleTriggerV2::OnLoad{}, 0, "a");
+const Rule normalised = rule(protocol(StatusV2::programChange, ch(1), v(3), std::nullopt),
+                             RuleTriggerV2::OnLoad{}, 0, "b");
+const Rule bareStatus =
+    rule(justStatus(StatusV2::CC, v(7), v(100)), RuleTriggerV2::OnLoad{}, 5, "c");
 const Rule pitchFromTrigger =
     rule(protocol(StatusV2::pitchWheel, triggerChannel, fromTrigger, v(64)),
          voiceTrigger(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue}, anyValue), 0, "d");

@@ -37,8 +37,10 @@ TEST(RuleEntry, NewRuleHasTheDefaults) {
 // Rules whose shape the editor itself writes come back unchanged.
 TEST(RuleEntry, EditorShapesGoThereAndBack) {
     const Rule rules[] = {
-        rule(protocol(StatusV2::noteOn, ch(3), v(61), fromTrigger), voiceTrigger(VC::NoteOn{tv(5)}, anyValue), 250),
-        rule(protocol(StatusV2::noteOff, triggerChannel, fromTrigger, v(0)), voiceTrigger(VC::NoteOff{anyValue}, tv(2))),
+        rule(protocol(StatusV2::noteOn, ch(3), v(61), fromTrigger),
+             voiceTrigger(VC::NoteOn{tv(5)}, anyValue), 250),
+        rule(protocol(StatusV2::noteOff, triggerChannel, fromTrigger, v(0)),
+             voiceTrigger(VC::NoteOff{anyValue}, tv(2))),
         rule(protocol(StatusV2::CC, ch(0), fromTrigger, fromTrigger),
              voiceTrigger(VC::ControlChange{7, tv(100)}, anyValue, PassThroughV2::EatMatching{})),
         rule(RuleOutputVariantsV2::ProgramChange{triggerChannel, 5, fromTrigger},
@@ -48,18 +50,24 @@ TEST(RuleEntry, EditorShapesGoThereAndBack) {
         rule(protocol(StatusV2::pitchWheel, ch(1), v(127), v(127))),
         rule(RuleOutputVariantsV2::SystemExclusive{{0x7E, 0xF7, 0xF0}}, RuleTriggerV2::OnLoad{}, 3),
         rule(RuleOutputVariantsV2::SystemExclusive{{}},
-             RuleTriggerV2::MessageBased{MessageBasedTriggerV2{M::Start{}, PassThroughV2::EatMatching{}}}),
+             RuleTriggerV2::MessageBased{
+                 MessageBasedTriggerV2{M::Start{}, PassThroughV2::EatMatching{}}}),
         rule(RuleOutputVariantsV2::SystemExclusive{{1}},
-             RuleTriggerV2::MessageBased{MessageBasedTriggerV2{M::Continue{}, PassThroughV2::PassThrough{}}}),
+             RuleTriggerV2::MessageBased{
+                 MessageBasedTriggerV2{M::Continue{}, PassThroughV2::PassThrough{}}}),
         rule(RuleOutputVariantsV2::SystemExclusive{{2}},
-             RuleTriggerV2::MessageBased{MessageBasedTriggerV2{M::Stop{}, PassThroughV2::EatNonMatching{}}}),
+             RuleTriggerV2::MessageBased{
+                 MessageBasedTriggerV2{M::Stop{}, PassThroughV2::EatNonMatching{}}}),
         rule(RuleOutputVariantsV2::SystemExclusive{{3}},
-             RuleTriggerV2::HostTransport{HostTransportTriggerV2{H::Start{}, PassThroughV2::PassThrough{}}}),
+             RuleTriggerV2::HostTransport{
+                 HostTransportTriggerV2{H::Start{}, PassThroughV2::PassThrough{}}}),
         rule(RuleOutputVariantsV2::SystemExclusive{{4}},
-             RuleTriggerV2::HostTransport{HostTransportTriggerV2{H::Continue{}, PassThroughV2::EatMatching{}}}),
+             RuleTriggerV2::HostTransport{
+                 HostTransportTriggerV2{H::Continue{}, PassThroughV2::EatMatching{}}}),
         rule(RuleOutputVariantsV2::SystemExclusive{{5}},
-             RuleTriggerV2::HostTransport{HostTransportTriggerV2{H::Stop{}, PassThroughV2::EatMatching{}}}, 0,
-             "Cafe\xCC\x81"),
+             RuleTriggerV2::HostTransport{
+                 HostTransportTriggerV2{H::Stop{}, PassThroughV2::EatMatching{}}},
+             0, "Cafe\xCC\x81"),
     };
     for (const auto& r : rules) {
         auto result = toEntry(r);
@@ -86,13 +94,17 @@ TEST(RuleEntry, OtherStoredShapesAreNormalised) {
     EXPECT_EQ(pc.output.type, OutputEntryType::ProgramChange);
     EXPECT_EQ(pc.output.bank, 0);
     EXPECT_EQ(pc.output.program, v(7));
-    EXPECT_EQ(pc.toRule().output.message, RuleOutputVariantsV2(RuleOutputVariantsV2::ProgramChange{ch(2), 0, v(7)}));
+    EXPECT_EQ(pc.toRule().output.message,
+              RuleOutputVariantsV2(RuleOutputVariantsV2::ProgramChange{ch(2), 0, v(7)}));
 
     auto cp = toEntry(rule(protocol(StatusV2::channelPressure, ch(2), v(7), v(9)))).entry();
-    EXPECT_EQ(cp.toRule().output.message, protocol(StatusV2::channelPressure, ch(2), v(7), std::nullopt));
+    EXPECT_EQ(cp.toRule().output.message,
+              protocol(StatusV2::channelPressure, ch(2), v(7), std::nullopt));
 
     // A system-exclusive output keeps its bytes and gets channel 1 in the entry.
-    auto sx = toEntry(rule(RuleOutputVariantsV2::SystemExclusive{{1, 2}}, RuleTriggerV2::OnLoad{}, 40)).entry();
+    auto sx =
+        toEntry(rule(RuleOutputVariantsV2::SystemExclusive{{1, 2}}, RuleTriggerV2::OnLoad{}, 40))
+            .entry();
     EXPECT_EQ(sx.output.channel, ch(0));
     EXPECT_EQ(sx.output.systemExclusive, (Bytes{1, 2}));
     EXPECT_EQ(sx.output.delay.ms, 40);
@@ -100,7 +112,8 @@ TEST(RuleEntry, OtherStoredShapesAreNormalised) {
 
 TEST(RuleEntry, TriggerFieldsNotCarriedComeFromTheDefaultTrigger) {
     auto e = toEntry(rule(RuleOutputVariantsV2::SystemExclusive{{}},
-                          RuleTriggerV2::HostTransport{HostTransportTriggerV2{H::Stop{}, PassThroughV2::EatMatching{}}}))
+                          RuleTriggerV2::HostTransport{
+                              HostTransportTriggerV2{H::Stop{}, PassThroughV2::EatMatching{}}}))
                  .entry();
     RuleTriggerEntry expected = defaultTrigger;
     expected.type = TriggerEntryType::HostStop;
@@ -153,19 +166,24 @@ TEST_P(RuleEntryUnrepresentable, FailsButHasANearestEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, RuleEntryUnrepresentable,
     ::testing::Values(
-        Unrepresentable{"just status", justStatus(StatusV2::noteOn, v(60), v(1)), OutputEntryType::NoteOn},
+        Unrepresentable{"just status", justStatus(StatusV2::noteOn, v(60), v(1)),
+                        OutputEntryType::NoteOn},
         Unrepresentable{"note on, no 2nd", protocol(StatusV2::noteOn, ch(0), v(60), std::nullopt),
                         OutputEntryType::NoteOn},
         Unrepresentable{"note off, no 2nd", protocol(StatusV2::noteOff, ch(0), v(60), std::nullopt),
                         OutputEntryType::NoteOff},
-        Unrepresentable{"cc, no 2nd", protocol(StatusV2::CC, ch(0), v(1), std::nullopt), OutputEntryType::ControlChange},
+        Unrepresentable{"cc, no 2nd", protocol(StatusV2::CC, ch(0), v(1), std::nullopt),
+                        OutputEntryType::ControlChange},
         Unrepresentable{"pitch, no 2nd", protocol(StatusV2::pitchWheel, ch(0), v(1), std::nullopt),
                         OutputEntryType::PitchWheel},
-        Unrepresentable{"pressure from trigger", protocol(StatusV2::channelPressure, ch(0), fromTrigger, std::nullopt),
+        Unrepresentable{"pressure from trigger",
+                        protocol(StatusV2::channelPressure, ch(0), fromTrigger, std::nullopt),
                         OutputEntryType::ChannelPressure},
-        Unrepresentable{"pitch lsb from trigger", protocol(StatusV2::pitchWheel, ch(0), fromTrigger, v(3)),
+        Unrepresentable{"pitch lsb from trigger",
+                        protocol(StatusV2::pitchWheel, ch(0), fromTrigger, v(3)),
                         OutputEntryType::PitchWheel},
-        Unrepresentable{"pitch msb from trigger", protocol(StatusV2::pitchWheel, ch(0), v(3), fromTrigger),
+        Unrepresentable{"pitch msb from trigger",
+                        protocol(StatusV2::pitchWheel, ch(0), v(3), fromTrigger),
                         OutputEntryType::PitchWheel}));
 
 TEST(RuleEntry, NearestEntryOfABareStatusHasChannelOne) {

@@ -36,7 +36,9 @@ TEST(RuleListActions, NextIndex) {
         {named({"Message #9223372036854775806"}), INT64_MAX},
         {named({"Message #9223372036854775807"}), INT64_MAX}, // saturates
         // The prefix compares as characters: a combining mark on "#" is another character.
-        {named({"Message #\xCC\x81" "5"}), 1},
+        {named({"Message #\xCC\x81"
+                "5"}),
+         1},
         // Characters, not bytes: a nine-character name that is longer than nine bytes.
         {named({"Messag\xC3\xA9 #5"}), 1},
     };
@@ -134,17 +136,28 @@ TEST(RuleListActions, Sendable) {
     };
     const Case cases[] = {
         {"note on fixed", out(OutputEntryType::NoteOn), true},
-        {"note on velocity from trigger", with(OutputEntryType::NoteOn, [](auto& o) { o.velocity = fromTrigger; }), false},
-        {"note off note from trigger", with(OutputEntryType::NoteOff, [](auto& o) { o.note = fromTrigger; }), false},
-        {"note on channel from trigger", with(OutputEntryType::NoteOn, [](auto& o) { o.channel = triggerChannel; }), false},
-        {"cc value from trigger", with(OutputEntryType::ControlChange, [](auto& o) { o.controllerValue = fromTrigger; }), false},
-        {"cc with unused note from trigger", with(OutputEntryType::ControlChange, [](auto& o) { o.note = fromTrigger; }), true},
-        {"program from trigger", with(OutputEntryType::ProgramChange, [](auto& o) { o.program = fromTrigger; }), false},
+        {"note on velocity from trigger",
+         with(OutputEntryType::NoteOn, [](auto& o) { o.velocity = fromTrigger; }), false},
+        {"note off note from trigger",
+         with(OutputEntryType::NoteOff, [](auto& o) { o.note = fromTrigger; }), false},
+        {"note on channel from trigger",
+         with(OutputEntryType::NoteOn, [](auto& o) { o.channel = triggerChannel; }), false},
+        {"cc value from trigger",
+         with(OutputEntryType::ControlChange, [](auto& o) { o.controllerValue = fromTrigger; }),
+         false},
+        {"cc with unused note from trigger",
+         with(OutputEntryType::ControlChange, [](auto& o) { o.note = fromTrigger; }), true},
+        {"program from trigger",
+         with(OutputEntryType::ProgramChange, [](auto& o) { o.program = fromTrigger; }), false},
         {"pitch fixed channel", out(OutputEntryType::PitchWheel), true},
-        {"pressure channel from trigger", with(OutputEntryType::ChannelPressure, [](auto& o) { o.channel = triggerChannel; }), false},
-        {"sysex any channel", with(OutputEntryType::SystemExclusive, [](auto& o) { o.channel = triggerChannel; }), true},
+        {"pressure channel from trigger",
+         with(OutputEntryType::ChannelPressure, [](auto& o) { o.channel = triggerChannel; }),
+         false},
+        {"sysex any channel",
+         with(OutputEntryType::SystemExclusive, [](auto& o) { o.channel = triggerChannel; }), true},
     };
-    for (const auto& c : cases) EXPECT_EQ(isSendable(c.output), c.sendable) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(isSendable(c.output), c.sendable) << c.what;
 }
 
 } // namespace

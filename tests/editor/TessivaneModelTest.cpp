@@ -10,7 +10,9 @@ namespace {
 using audio_unit::EventLogEntry;
 using V = audio_unit::EventLogEntryVariants;
 
-EventLogEntry midi(std::int64_t t) { return {t, V::MIDI{{0x90}}}; }
+EventLogEntry midi(std::int64_t t) {
+    return {t, V::MIDI{{0x90}}};
+}
 
 TEST(TessivaneModel, StartsEmpty) {
     TessivaneModel model;
@@ -26,8 +28,9 @@ TEST(TessivaneModel, ObserversAreToldBeforeTheChange) {
     std::vector<std::size_t> sizesSeen;
     auto sub = model.subscribeWillChange([&] { sizesSeen.push_back(model.rules().size()); });
     model.setRules({RuleEntryIdentifiable::make(RuleEntry::newRule(OutputEntryType::NoteOn, 1))});
-    model.rulesBinding().update(
-        [](RuleList& l) { l.push_back(RuleEntryIdentifiable::make(RuleEntry::newRule(OutputEntryType::NoteOn, 2))); });
+    model.rulesBinding().update([](RuleList& l) {
+        l.push_back(RuleEntryIdentifiable::make(RuleEntry::newRule(OutputEntryType::NoteOn, 2)));
+    });
     EXPECT_EQ(sizesSeen, (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(model.rules().size(), 2u);
 }
@@ -36,7 +39,8 @@ TEST(TessivaneModel, LogAppendsKeepTheNewestAndAnnounceEach) {
     TessivaneModel model;
     int announced = 0;
     auto sub = model.subscribeWillChange([&] { ++announced; });
-    for (int i = 1; i <= 101; ++i) model.appendToInLog(midi(i));
+    for (int i = 1; i <= 101; ++i)
+        model.appendToInLog(midi(i));
     EXPECT_EQ(announced, 101);
     EXPECT_EQ(model.inLog().count(), 100);
     EXPECT_EQ(model.inLog()[0].timestamp, 2);

@@ -1,5 +1,5 @@
-#include "toolkit/LogContainer.hpp"
 #include "toolkit/MyCyclicBuffer.hpp"
+#include "toolkit/LogContainer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,21 @@ namespace {
 
 using Buffer = MyCyclicBuffer<int>;
 
-std::vector<int> contents(const Buffer& b) { return {b.begin(), b.end()}; }
+std::vector<int> contents(const Buffer& b) {
+    return {b.begin(), b.end()};
+}
 
 std::vector<int> iterated(Buffer::Iterator it) {
     std::vector<int> out;
-    while (auto v = it.next()) out.push_back(*v);
+    while (auto v = it.next())
+        out.push_back(*v);
     return out;
 }
 
 Buffer filled(Buffer::Index capacity, int n) {
     Buffer b(capacity);
-    for (int i = 1; i <= n; ++i) b.append(i);
+    for (int i = 1; i <= n; ++i)
+        b.append(i);
     return b;
 }
 
@@ -51,17 +55,20 @@ TEST_P(MyCyclicBufferWrap, KeepsTheNewestInOrder) {
     EXPECT_EQ(b.start(), c.start);
     EXPECT_EQ(b.size(), c.size);
     std::vector<int> expected;
-    for (int v = c.first; v <= c.appends; ++v) expected.push_back(v);
+    for (int v = c.first; v <= c.appends; ++v)
+        expected.push_back(v);
     EXPECT_EQ(contents(b), expected);
     EXPECT_EQ(iterated(b.makeIterator()), expected);
-    for (Buffer::Index i = 0; i < b.size(); ++i) EXPECT_EQ(b[i], expected[static_cast<std::size_t>(i)]);
+    for (Buffer::Index i = 0; i < b.size(); ++i)
+        EXPECT_EQ(b[i], expected[static_cast<std::size_t>(i)]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MyCyclicBufferWrap,
                          ::testing::Values(WrapCase{3, 3, 0, 3, 1}, WrapCase{3, 4, 1, 3, 2},
-                                           WrapCase{100, 100, 0, 100, 1}, WrapCase{100, 101, 1, 100, 2},
-                                           WrapCase{100, 250, 50, 100, 151}, WrapCase{1, 1, 0, 1, 1},
-                                           WrapCase{1, 7, 0, 1, 7}));
+                                           WrapCase{100, 100, 0, 100, 1},
+                                           WrapCase{100, 101, 1, 100, 2},
+                                           WrapCase{100, 250, 50, 100, 151},
+                                           WrapCase{1, 1, 0, 1, 1}, WrapCase{1, 7, 0, 1, 7}));
 
 TEST(MyCyclicBuffer, ClearKeepsStartAndNextAppendIsPositionZero) {
     Buffer b = filled(100, 137);
