@@ -1,0 +1,146 @@
+#include "Decoder.hpp"
+
+namespace tessivane::model {
+
+const char* toString(DecodingErrorKind kind) {
+    switch (kind) {
+    case DecodingErrorKind::typeMismatch: return "Type mismatch";
+    case DecodingErrorKind::keyNotFound: return "Key not found";
+    case DecodingErrorKind::valueNotFound: return "Value not found";
+    case DecodingErrorKind::dataCorrupted: return "Data corrupted";
+    }
+    return "Decoding error";
+}
+
+std::string DecodingError::codingPathString() const {
+    if (codingPath.empty()) return "the top level";
+    std::string s;
+    for (const auto& key : codingPath) {
+        if (const auto* index = std::get_if<std::size_t>(&key)) {
+            s += '[' + std::to_string(*index) + ']';
+        } else {
+            if (!s.empty()) s += '.';
+            s += std::get<std::string>(key);
+        }
+    }
+    return s;
+}
+
+std::string DecodingError::what() const {
+    std::string s = toString(kind);
+    if (!typeName.empty() && (kind == Kind::typeMismatch || kind == Kind::valueNotFound)) s += " for " + typeName;
+    s += " at " + codingPathString() + ": " + description;
+    return s;
+}
+
+namespace coding {
+
+std::nullopt_t Decoder::fail(DecodingErrorKind kind, std::string_view typeName, std::string description) {
+    if (error_) return std::nullopt; // the first failure is the one reported
+    CodingPath path;
+    path.reserve(path_.size());
+    for (const auto& e : path_) {
+        if (e.isIndex)
+            path.emplace_back(e.index);
+        else
+            path.emplace_back(std::string(e.key));
+    }
+    error_ = DecodingError{kind, std::string(typeName), std::move(path), std::move(description)};
+    return std::nullopt;
+}
+
+std::nullopt_t Decoder::keyNotFound(std::string_view key) {
+    auto scope = at(key);
+    return fail(DecodingErrorKind::keyNotFound, {}, "No value associated with key \"" + std::string(key) + "\".");
+}
+
+const char* describe(const Json& j) {
+    switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    default: return "an unknown value";
+    }
+}
+
+bool requireObject(Decoder& d, const Json& j, std::string_view typeName) {
+    if (j.is_object()) return true;
+    if (j.is_null()) {
+        d.fail(DecodingErrorKind::valueNotFound, typeName,
+               "Expected " + std::string(typeName) + " value but found null instead.");
+    } else {
+        d.fail(DecodingErrorKind::typeMismatch, typeName,
+               "Expected to decode an object for " + std::string(typeName) + " but found " + describe(j) +
+                   " instead.");
+    }
+    return false;
+}
+
+std::optional<CaseObject> findCase(Decoder& d, const Json& j, std::string_view typeName,
+                                   std::initializer_list<std::string_view> caseNames) {
+    if (!requireObject(d, j, typeName)) return std::nullopt;
+    const auto& members = j.get_ref<const Json::object_t&>();
+    std::optional<CaseObject> found;
+    std::size_t count = 0;
+    std::size_t index = 0;
+    for (std::string_view name : caseNames) {
+        if (const auto it = members.find(name); it != members.end()) {
+            ++count;
+            found = CaseObject{index, std::string_view(it->first), &it->second};
+        }
+        ++index;
+    }
+    if (count != 1) return d.fail(DecodingErrorKind::typeMismatch, typeName, invalidNumberOfKeysDescription);
+    // Also a case without payload needs an object here; null is no object either.
+    if (!found->payload->is_object()) {
+        auto scope = d.at(found->key);
+        return d.fail(DecodingErrorKind::typeMismatch, typeName,
+                      "Expected to decode an object for case " + std::string(found->key) + " of " +
+                          std::string(typeName) + " but found " + describe(*found->payload) + " instead.");
+    }
+    return found;
+}
+
+std::optional<std::uint8_t> decode(Decoder& d, const Json& j, Tag<std::uint8_t>) {
+    return decodeInteger<std::uint8_t>(d, j, "UInt8");
+}
+std::optional<std::uint16_t> decode(Decoder& d, const Json& j, Tag<std::uint16_t>) {
+    return decodeInteger<std::uint16_t>(d, j, "UInt16");
+}
+std::optional<std::int64_t> decode(Decoder& d, const Json& j, Tag<std::int64_t>) {
+    return decodeInteger<std::int64_t>(d, j, "Int64");
+}
+
+std::optional<Text> decode(Decoder& d, const Json& j, Tag<Text>) {
+    if (j.is_string()) return Text(j.get_ref<const std::string&>());
+    if (j.is_null()) return d.fail(DecodingErrorKind::valueNotFound, "String", "Expected String value but found null instead.");
+    return d.fail(DecodingErrorKind::typeMismatch, "String",
+                  std::string("Expected to decode String but found ") + describe(j) + " instead.");
+}
+
+std::optional<Bytes> decode(Decoder& d, const Json& j, Tag<Bytes>) {
+    if (!j.is_array()) {
+        if (j.is_null())
+            return d.fail(DecodingErrorKind::valueNotFound, "[UInt8]", "Expected [UInt8] value but found null instead.");
+        return d.fail(DecodingErrorKind::typeMismatch, "[UInt8]",
+                      std::string("Expected to decode an array of UInt8 but found ") + describe(j) + " instead.");
+    }
+    const auto& elements = j.get_ref<const Json::array_t&>();
+    Bytes bytes;
+    bytes.reserve(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        auto scope = d.at(i);
+        auto b = decode(d, elements[i], Tag<std::uint8_t>{});
+        if (!b) return std::nullopt;
+        bytes.push_back(*b);
+    }
+    return bytes;
+}
+
+} // namespace coding
+} // namespace tessivane::model

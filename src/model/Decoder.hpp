@@ -1,0 +1,174 @@
+#pragma once
+// Internals of the readers: a decoding context that tracks the coding path and keeps
+// the first error, the helpers that read structures, tagged unions and numbers by the
+// stored format's rules, and one decode overload per type (selected by Tag<T>).
+// Not part of the model's public interface; use RuleCoding.hpp.
+
+#include "DecodingError.hpp"
+#include "LegacyRule.hpp"
+#include "Rule.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessivane::model::coding {
+
+using Json = nlohmann::json;
+
+template <class T>
+struct Tag {};
+
+class Decoder {
+public:
+    Decoder() { path_.reserve(32); }
+
+    // Keeps the path entry for the lifetime of the scope. Keys must outlive the decoder
+    // (they are literals or keys of the document being read).
+    class Scope {
+    public:
+        explicit Scope(Decoder& d) : d_(d) {}
+        ~Scope() { d_.path_.pop_back(); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Decoder& d_;
+    };
+    [[nodiscard]] Scope at(std::string_view key) {
+        path_.push_back({key, 0, false});
+        return Scope(*this);
+    }
+    [[nodiscard]] Scope at(std::size_t index) {
+        path_.push_back({{}, index, true});
+        return Scope(*this);
+    }
+
+    // Records the error at the current path; returns nullopt for `return d.fail(...)`.
+    std::nullopt_t fail(DecodingErrorKind kind, std::string_view typeName, std::string description);
+    // The missing key is appended to the path.
+    std::nullopt_t keyNotFound(std::string_view key);
+
+    DecodingError takeError() { return std::move(*error_); }
+    void clearError() { error_.reset(); }
+
+private:
+    struct PathEntry {
+        std::string_view key;
+        std::size_t index;
+        bool isIndex;
+    };
+    std::vector<PathEntry> path_;
+    std::optional<DecodingError> error_;
+};
+
+// "a string", "null", ... for descriptions.
+const char* describe(const Json& j);
+
+// A structure or a case payload: an object (null: value not found; else type mismatch).
+bool requireObject(Decoder& d, const Json& j, std::string_view typeName);
+
+// Reads `key` of an object with the decoder of T; a missing key is keyNotFound.
+template <class T>
+std::optional<T> field(Decoder& d, const Json& object, std::string_view key) {
+    const auto& members = object.get_ref<const Json::object_t&>();
+    const auto it = members.find(key);
+    if (it == members.end()) return d.keyNotFound(key);
+    auto scope = d.at(std::string_view(it->first));
+    return decode(d, it->second, Tag<T>{});
+}
+
+// The case of a tagged-union object: exactly one of `caseNames` must be a key (others
+// are ignored), and its value must be an object. Returns the case's position in
+// caseNames; the payload object and the case key are handed back for reading "_0".
+struct CaseObject {
+    std::size_t index;
+    std::string_view key;
+    const Json* payload;
+};
+std::optional<CaseObject> findCase(Decoder& d, const Json& j, std::string_view typeName,
+                                   std::initializer_list<std::string_view> caseNames);
+
+// An integer of the given width (see RuleCoding.hpp for fractions and exponents).
+template <class Int>
+std::optional<Int> decodeInteger(Decoder& d, const Json& j, std::string_view typeName) {
+    using Limits = std::numeric_limits<Int>;
+    auto outOfRange = [&]() {
+        return d.fail(DecodingErrorKind::dataCorrupted, typeName,
+                      "Parsed JSON number <" + j.dump() + "> does not fit in " + std::string(typeName) + ".");
+    };
+    switch (j.type()) {
+    case Json::value_t::number_unsigned: {
+        const auto u = j.get_ref<const Json::number_unsigned_t&>();
+        if (u > static_cast<std::uint64_t>(Limits::max())) return outOfRange();
+        return static_cast<Int>(u);
+    }
+    case Json::value_t::number_integer: {
+        const auto i = j.get_ref<const Json::number_integer_t&>();
+        if constexpr (Limits::is_signed) {
+            if (i < static_cast<std::int64_t>(Limits::min()) || i > static_cast<std::int64_t>(Limits::max()))
+                return outOfRange();
+        } else {
+            if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(Limits::max()))
+                return outOfRange();
+        }
+        return static_cast<Int>(i);
+    }
+    case Json::value_t::number_float: {
+        const double f = j.get_ref<const Json::number_float_t&>();
+        if (!std::isfinite(f) || f != std::trunc(f))
+            return d.fail(DecodingErrorKind::dataCorrupted, typeName,
+                          "Parsed JSON number <" + j.dump() + "> is not an integer.");
+        // Past 2^53 a double no longer tells which integer was written (the parser also
+        // hands over integers too long for 64 bits as doubles): such numbers fit no field.
+        // max + 1 is exact as a double (a power of two) for every width used here.
+        constexpr double exactLimit = 9007199254740992.0; // 2^53
+        if (std::fabs(f) > exactLimit || f < static_cast<double>(Limits::min()) ||
+            f >= static_cast<double>(Limits::max()) + 1.0)
+            return outOfRange();
+        return static_cast<Int>(f);
+    }
+    case Json::value_t::null:
+        return d.fail(DecodingErrorKind::valueNotFound, typeName,
+                      "Expected " + std::string(typeName) + " value but found null instead.");
+    default:
+        return d.fail(DecodingErrorKind::typeMismatch, typeName,
+                      "Expected to decode " + std::string(typeName) + " but found " + describe(j) + " instead.");
+    }
+}
+
+// ---- the decoders, one per type -------------------------------------------------
+
+std::optional<std::uint8_t> decode(Decoder&, const Json&, Tag<std::uint8_t>);
+std::optional<std::uint16_t> decode(Decoder&, const Json&, Tag<std::uint16_t>);
+std::optional<std::int64_t> decode(Decoder&, const Json&, Tag<std::int64_t>);
+std::optional<Text> decode(Decoder&, const Json&, Tag<Text>);
+std::optional<Bytes> decode(Decoder&, const Json&, Tag<Bytes>);
+
+// Every type with a reader of its own; decodeJson<T> exists for each of them.
+#define TESSIVANE_CURRENT_TYPES(X)                                                                  \
+    X(PluginData) X(PluginDataV3) X(Rule) X(RuleOutputV2) X(RuleOutputVariantsV2) X(StatusByteV2)    \
+    X(StatusV2) X(GenericByteV2) X(RuleOutputChannelV2) X(DelayV2) X(RuleTriggerV2)                  \
+    X(MessageBasedTriggerV2) X(MessageBasedTriggerVariantsV2) X(VoiceCategoryTriggerV2)              \
+    X(VoiceCategoryTriggerVariantsV2) X(TriggerValueV2) X(HostTransportTriggerV2)                    \
+    X(HostTransportTriggerVariantsV2) X(PassThroughV2)
+#define TESSIVANE_LEGACY_TYPES(X)                                                                   \
+    X(RuleV2) X(RuleV2Helper) X(RuleV1) X(RuleOutputV1) X(DelayV1) X(RuleOutputVariantsV1)           \
+    X(MIDIMessageV1) X(ShortcutVariantsV1) X(RuleTriggerV1) X(MessageBasedTriggerV1)                 \
+    X(MesageBasedTriggerVariantsV1) X(VoiceCategoryTriggerV1) X(VoiceCategoryTriggerVariantsV1)      \
+    X(TriggerChannelV1) X(TriggerNoteV1) X(TriggerControllerValueV1) X(PassThroughV1) X(ChannelV1)  \
+    X(NoteV1) X(VelocityV1) X(ControllerV1) X(ControllerValueV1) X(ProgramV1) X(PressureV1)          \
+    X(BankV1) X(PitchV1)
+
+#define TESSIVANE_DECLARE_DECODE(T) std::optional<T> decode(Decoder&, const Json&, Tag<T>);
+TESSIVANE_CURRENT_TYPES(TESSIVANE_DECLARE_DECODE)
+TESSIVANE_LEGACY_TYPES(TESSIVANE_DECLARE_DECODE)
+#undef TESSIVANE_DECLARE_DECODE
+
+} // namespace tessivane::model::coding

@@ -1,0 +1,152 @@
+// Parsing of stored text and the reader of PluginData with its fallback to the
+// legacy bare array.
+
+#include "Decoder.hpp"
+#include "RuleCoding.hpp"
+
+#include <new>
+
+namespace tessivane::model {
+
+namespace {
+
+using coding::Json;
+
+DecodingError corrupted(std::string description) {
+    return DecodingError{DecodingErrorKind::dataCorrupted, {}, {}, std::move(description)};
+}
+
+// nlohmann's own tree builder, with a limit on nesting. Its parser and the tree's
+// destructor work without recursion, so depth cannot overflow the stack; the limit is
+// there to keep a hostile document from costing the host gigabytes of small nodes.
+class DepthLimitedBuilder {
+public:
+    explicit DepthLimitedBuilder(Json& root) : dom_(root, false) {}
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) { return dom_.number_float(v, s); }
+    bool string(Json::string_t& v) { return dom_.string(v); }
+    bool binary(Json::binary_t& v) { return dom_.binary(v); }
+    bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
+    bool key(Json::string_t& k) { return dom_.key(k); }
+    bool end_object() {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) { return enter() && dom_.start_array(n); }
+    bool end_array() {
+        --depth_;
+        return dom_.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
+        message_ = ex.what();
+        return dom_.parse_error(position, token, ex);
+    }
+
+    bool tooDeep() const { return tooDeep_; }
+    const std::string& message() const { return message_; }
+
+private:
+    bool enter() {
+        if (++depth_ <= maxNestingDepth) return true;
+        tooDeep_ = true;
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    std::size_t depth_ = 0;
+    bool tooDeep_ = false;
+    std::string message_;
+};
+
+} // namespace
+
+DecodeResult<Json> parseJson(std::string_view utf8) {
+    try {
+        Json root;
+        DepthLimitedBuilder builder(root);
+        // The parser checks UTF-8 in strings and rejects anything after the value.
+        if (Json::sax_parse(utf8.begin(), utf8.end(), &builder)) return root;
+        if (builder.tooDeep())
+            return corrupted("The given data was not valid JSON: nested deeper than " +
+                             std::to_string(maxNestingDepth) + " levels.");
+        return corrupted("The given data was not valid JSON: " + builder.message());
+    } catch (const std::bad_alloc&) {
+        // A host must survive an absurd file; the caller keeps what it had.
+        return corrupted("The given data is too large to read.");
+    }
+}
+
+template <class T>
+DecodeResult<T> decodeJson(const Json& value) {
+    coding::Decoder d;
+    if (auto v = decode(d, value, coding::Tag<T>{})) return std::move(*v);
+    return d.takeError();
+}
+
+template <class T>
+DecodeResult<T> readJson(std::string_view utf8) {
+    auto parsed = parseJson(utf8);
+    if (!parsed) return parsed.error();
+    return decodeJson<T>(*parsed);
+}
+
+#define TESSIVANE_INSTANTIATE(T)                                                                                       \
+    template DecodeResult<T> decodeJson<T>(const Json&);                                                               \
+    template DecodeResult<T> readJson<T>(std::string_view);
+TESSIVANE_CURRENT_TYPES(TESSIVANE_INSTANTIATE)
+TESSIVANE_LEGACY_TYPES(TESSIVANE_INSTANTIATE)
+TESSIVANE_INSTANTIATE(Text)
+TESSIVANE_INSTANTIATE(Bytes)
+#undef TESSIVANE_INSTANTIATE
+
+DecodeResult<PluginData> readCurrentDocument(std::string_view utf8) { return readJson<PluginData>(utf8); }
+
+namespace {
+
+// The older forms: a bare array of unnamed elements, each V2 or V1.
+std::optional<std::vector<RuleV2>> decodeLegacyArray(coding::Decoder& d, const Json& j) {
+    if (!j.is_array()) {
+        if (j.is_null())
+            return d.fail(DecodingErrorKind::valueNotFound, "[RuleV2]", "Expected [RuleV2] value but found null instead.");
+        return d.fail(DecodingErrorKind::typeMismatch, "[RuleV2]",
+                      std::string("Expected to decode an array of RuleV2 but found ") + coding::describe(j) +
+                          " instead.");
+    }
+    const auto& elements = j.get_ref<const Json::array_t&>();
+    std::vector<RuleV2> rules;
+    rules.reserve(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        auto scope = d.at(i);
+        auto rule = decode(d, elements[i], coding::Tag<RuleV2>{});
+        if (!rule) return std::nullopt;
+        rules.push_back(std::move(*rule));
+    }
+    return rules;
+}
+
+} // namespace
+
+DecodeResult<PluginData> readPluginData(std::string_view utf8) {
+    // Both attempts read the same text; parsing it once gives the same outcome, and a
+    // text that does not parse fails both with the same error.
+    auto parsed = parseJson(utf8);
+    if (!parsed) return parsed.error();
+    try {
+        coding::Decoder d;
+        if (auto current = decode(d, *parsed, coding::Tag<PluginData>{})) return std::move(*current);
+        // The first attempt's error is dropped: the caller sees the bare-array attempt's.
+        d.clearError();
+        auto legacy = decodeLegacyArray(d, *parsed);
+        if (!legacy) return d.takeError();
+        return PluginData{convertLegacyRules(*legacy)};
+    } catch (const std::bad_alloc&) {
+        return corrupted("The given data is too large to read.");
+    }
+}
+
+} // namespace tessivane::model

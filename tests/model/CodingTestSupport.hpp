@@ -1,0 +1,86 @@
+#pragma once
+// Helpers shared by the coding tests: short builders for rule values and a uniform way
+// to put a reader's outcome into a table row.
+
+#include "model/RuleCoding.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessivane::model::testing {
+
+inline GenericByteV2 byteValue(Byte b) { return GenericByteV2::Value{b}; }
+inline RuleOutputChannelV2 channelValue(Byte b) { return RuleOutputChannelV2::Value{b}; }
+inline TriggerValueV2 triggerValue(Byte b) { return TriggerValueV2::Value{b}; }
+
+inline RuleOutputVariantsV2 protocol(StatusByteV2 status, GenericByteV2 data1, std::optional<GenericByteV2> data2) {
+    return RuleOutputVariantsV2::Protocol{std::move(status), data1, data2};
+}
+
+inline RuleTriggerV2 messageBased(MessageBasedTriggerVariantsV2 variants, PassThroughV2 pass) {
+    return RuleTriggerV2::MessageBased{MessageBasedTriggerV2{std::move(variants), pass}};
+}
+
+inline RuleTriggerV2 voice(VoiceCategoryTriggerVariantsV2 variants, TriggerValueV2 channel, PassThroughV2 pass) {
+    return messageBased(MessageBasedTriggerVariantsV2::VoiceCategory{VoiceCategoryTriggerV2{variants, channel}}, pass);
+}
+
+inline RuleTriggerV2 host(HostTransportTriggerVariantsV2 variants, PassThroughV2 pass) {
+    return RuleTriggerV2::HostTransport{HostTransportTriggerV2{variants, pass}};
+}
+
+// A reader as a plain function, so that table rows can name the type they read.
+using ErrorOf = std::optional<DecodingError> (*)(std::string_view);
+
+template <class T>
+std::optional<DecodingError> errorOf(std::string_view json) {
+    auto r = readJson<T>(json);
+    if (r) return std::nullopt;
+    return r.error();
+}
+
+inline std::optional<DecodingError> pluginDataErrorOf(std::string_view json) {
+    auto r = readPluginData(json);
+    if (r) return std::nullopt;
+    return r.error();
+}
+
+// A failure row: which reader, the text, and what the error must say.
+struct FailureCase {
+    const char* label;
+    ErrorOf read;
+    std::string json;
+    DecodingErrorKind kind;
+    std::string path;             // DecodingError::codingPathString()
+    std::string typeName = {};    // checked when not empty
+    std::string description = {}; // checked when not empty
+};
+
+inline void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
+
+inline std::string labelOf(const FailureCase& c) {
+    std::string s;
+    for (char ch : std::string_view(c.label)) s += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return s;
+}
+
+inline void expectFailure(const FailureCase& c) {
+    const auto error = c.read(c.json);
+    ASSERT_TRUE(error.has_value()) << "read without error: " << c.json;
+    EXPECT_EQ(error->kind, c.kind) << error->what();
+    EXPECT_EQ(error->codingPathString(), c.path) << error->what();
+    if (!c.typeName.empty()) {
+        EXPECT_EQ(error->typeName, c.typeName) << error->what();
+    }
+    if (!c.description.empty()) {
+        EXPECT_EQ(error->description, c.description) << error->what();
+    }
+}
+
+} // namespace tessivane::model::testing
