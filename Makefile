@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test clean
+.PHONY: deps configure build test run clean
 
 deps:
 	scripts/install-deps
@@ -17,6 +17,12 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Installs both bundles (~/.lv2, or the first entry of LV2_PATH), makes sure a JACK
+# server runs, and opens the effect in jalv (JALV=jalv.gtk3 for a windowed host).
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tessivane_lv2_bundles
+	scripts/run-plugin $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
