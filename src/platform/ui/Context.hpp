@@ -1,0 +1,183 @@
+#pragma once
+// One editor's drawing context: its own ImGui context (an editor never shares one, so
+// two editors in one host cannot see each other's state), its fonts, its input queue,
+// the state of its views, its frame clock, and the bookkeeping of drag and drop.
+//
+// How a view is written on this layer
+// -----------------------------------
+// A view is a plain function that draws with ImGui and the toolkit, called once per
+// frame inside the root window that `Context::frame` opens:
+//
+//   void counterView(Model& model) {
+//       toolkit::withBackgroundColor(palette.background, [&] {
+//           ImGui::TextUnformatted("Clicks:");
+//           toolkit::MyTextButton("Add", [&] { model.count += 1; });
+//       });
+//   }
+//
+// - Layout follows ImGui: each piece reserves its size (ItemSize), registers its hit area
+//   (ItemAdd), handles input (ButtonBehavior), then draws. Sizes are in points; 1 point
+//   is 1 pixel at scale 1.
+// - View state (a picker's open flag, a text input's edit state) lives in `viewState`,
+//   keyed by the view's identity: its place among its siblings under the current ImGui ID
+//   (`nextViewId`). Views that come and go, or rows of a list, push an ID of their own
+//   (ImGui::PushID) so that their state follows them. State of a view that was not
+//   drawn in the last frame is dropped, as a view that disappears loses its state.
+// - Environment values and preferences: Environment.hpp. Popovers, alerts, scroll views,
+//   drag and drop: their headers. Fonts and images: Fonts.hpp, Images.hpp.
+// - Model changes that happen outside input (main-queue posts, timers) call
+//   `setNeedsDisplay()`; the window draws only when something changed or input arrived.
+//
+// Thread: every operation here runs on the editor's thread (the main queue's drainer).
+
+#include "platform/ui/Fonts.hpp"
+#include "platform/ui/Input.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tessivane::platform::ui {
+
+// Counts the frames still to draw. Any input, main-queue task or explicit request asks
+// for a few frames, because ImGui settles a new layout (a popover's size, a scroll
+// position) over two or three frames; after that the editor stays idle.
+class FrameClock {
+public:
+    static constexpr int settleFrames = 3;
+    void invalidate() { pending_ = settleFrames; }
+    bool needsFrame() const { return pending_ > 0; }
+    void didDraw() {
+        if (pending_ > 0) --pending_;
+    }
+
+private:
+    int pending_ = settleFrames;
+};
+
+// A drawn element that tests (and people reading a frame dump) can find by its text or
+// image name. Recorded only when `recordElements` is on.
+struct ElementRecord {
+    std::string label;
+    ImRect rect;
+    ImU32 color = 0;
+    bool underlined = false;
+};
+
+class Context {
+public:
+    Context();
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // The context whose ImGui context is current, or null.
+    static Context* current();
+
+    void makeCurrent();
+    ImGuiContext* imgui() const { return imgui_; }
+    const Fonts& fonts() const { return fonts_; }
+    InputQueue& input() { return input_; }
+    FrameClock& clock() { return clock_; }
+
+    // Draws one frame of `view` in a root window of `size` points filling the display.
+    // Feeds at most one button or key change from the input queue first.
+    void frame(ImVec2 size, double deltaSeconds, const std::function<void()>& view);
+    std::uint64_t frameCount() const { return frameCount_; }
+
+    void setNeedsDisplay() { clock_.invalidate(); }
+
+    // One idle call of the editor: runs what was posted to the main queue, then draws
+    // frames while input is waiting or something changed, at most `maxFrames` (each frame
+    // takes at most one button or key change). `draw` draws one frame (the window wraps
+    // `frame` with its renderer). Returns the number of frames drawn.
+    int idle(int maxFrames, const std::function<void()>& draw);
+
+    // View state by identity; see the header comment.
+    template <class T>
+    T& viewState(ImGuiID id, T initial = T{}) {
+        auto& slot = state_[id];
+        slot.lastFrame = frameCount_;
+        if (!slot.value.has_value() || slot.value.type() != typeid(T)) slot.value = std::move(initial);
+        return std::any_cast<T&>(slot.value);
+    }
+    bool hasViewState(ImGuiID id) const { return state_.count(id) != 0; }
+    // The state of a view if it still exists (for main-queue posts that arrive later).
+    template <class T>
+    T* existingViewState(ImGuiID id) {
+        auto it = state_.find(id);
+        if (it == state_.end()) return nullptr;
+        return std::any_cast<T>(&it->second.value);
+    }
+    // Expires when the context goes away; posts hold it weakly.
+    std::weak_ptr<Context*> lifetime() const { return alive_; }
+    ImGuiID nextViewId(const char* kind);
+
+    // Drag-and-drop bookkeeping (DragAndDrop.cpp).
+    ImGuiID dropTargetEntered = 0;
+    ImGuiID dropTargetSeenThisFrame = 0;
+
+    // Element records, for tests.
+    void setRecordElements(bool on) { recordElements_ = on; }
+    bool recordsElements() const { return recordElements_; }
+    void recordElement(ElementRecord record);
+    const std::vector<ElementRecord>& elements() const { return lastElements_; }
+    // The last recorded element with this label, or null.
+    const ElementRecord* element(const std::string& label) const;
+    std::vector<const ElementRecord*> elementsNamed(const std::string& label) const;
+
+private:
+    struct StateSlot {
+        std::any value;
+        std::uint64_t lastFrame = 0;
+    };
+    ImGuiContext* imgui_ = nullptr;
+    std::shared_ptr<Context*> alive_ = std::make_shared<Context*>(this);
+    Fonts fonts_;
+    InputQueue input_;
+    FrameClock clock_;
+    std::unordered_map<ImGuiID, StateSlot> state_;
+    std::unordered_map<ImGuiID, int> idCounters_;
+    std::uint64_t frameCount_ = 0;
+    bool recordElements_ = false;
+    std::vector<ElementRecord> elements_;
+    std::vector<ElementRecord> lastElements_;
+};
+
+void postToMainQueue(std::function<void()> block);
+
+// Shorthands for the current context.
+template <class T>
+T& viewState(ImGuiID id, T initial = T{}) {
+    return Context::current()->viewState<T>(id, std::move(initial));
+}
+inline ImGuiID nextViewId(const char* kind) { return Context::current()->nextViewId(kind); }
+void setNeedsDisplay();
+
+// Posts to the main queue a change of the state of view `id` of the current context;
+// nothing happens when the context or the view is gone by then.
+template <class T, class F>
+void postStateChange(ImGuiID id, F change) {
+    Context* context = Context::current();
+    if (!context) return;
+    std::weak_ptr<Context*> alive = context->lifetime();
+    postToMainQueue([alive, id, change]() mutable {
+        auto token = alive.lock();
+        if (!token) return;
+        Context* c = *token;
+        if (T* state = c->existingViewState<T>(id)) {
+            change(*state);
+            c->setNeedsDisplay();
+        }
+    });
+}
+void recordElement(std::string label, const ImRect& rect, ImU32 color, bool underlined = false);
+
+} // namespace tessivane::platform::ui

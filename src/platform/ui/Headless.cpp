@@ -1,0 +1,90 @@
+#include "platform/ui/Headless.hpp"
+
+#include "platform/dispatch/MainQueue.hpp"
+
+#include <thread>
+
+namespace tessivane::platform::ui {
+
+Headless::Headless(ImVec2 size) : size_(size) {
+    previous_ = ImGui::GetCurrentContext();
+    context_.makeCurrent();
+    context_.setRecordElements(true);
+    // No GPU: the atlas is built, its texture never uploaded.
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    mainQueue().setMainThread(std::this_thread::get_id());
+}
+
+Headless::~Headless() {
+    ImGui::SetCurrentContext(previous_ == context_.imgui() ? nullptr : previous_);
+}
+
+void Headless::frame() {
+    context_.frame(size_, 1.0 / 60.0, view_ ? view_ : [] {});
+}
+
+void Headless::step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        mainQueue().drain();
+        frame();
+    }
+}
+
+void Headless::settle() {
+    for (int i = 0; i < 200; ++i) {
+        if (context_.idle(1, [&] { frame(); }) == 0) break;
+    }
+}
+
+void Headless::moveTo(ImVec2 p) {
+    context_.input().push(InputEvent::move(p));
+    settle();
+}
+
+void Headless::press(ImVec2 p) {
+    context_.input().push(InputEvent::move(p));
+    context_.input().push(InputEvent::mouse(0, true));
+    settle();
+}
+
+void Headless::release() {
+    context_.input().push(InputEvent::mouse(0, false));
+    settle();
+}
+
+void Headless::click(ImVec2 p, int button) {
+    context_.input().push(InputEvent::move(p));
+    context_.input().push(InputEvent::mouse(button, true));
+    context_.input().push(InputEvent::mouse(button, false));
+    settle();
+}
+
+void Headless::drag(ImVec2 from, ImVec2 to, int steps) {
+    press(from);
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        moveTo(ImVec2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
+    }
+    release();
+}
+
+void Headless::type(const std::string& utf8) {
+    context_.input().push(InputEvent::typed(utf8));
+    settle();
+}
+
+void Headless::key(Key k) {
+    context_.input().push(InputEvent::keyChange(k, true));
+    context_.input().push(InputEvent::keyChange(k, false));
+    settle();
+}
+
+ImVec2 Headless::center(const std::string& label, bool* found) const {
+    const ElementRecord* e = element(label);
+    if (found) *found = e != nullptr;
+    return e ? e->rect.GetCenter() : ImVec2(-1000, -1000);
+}
+
+} // namespace tessivane::platform::ui

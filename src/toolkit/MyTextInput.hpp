@@ -1,0 +1,81 @@
+#pragma once
+// A formatted text input: at rest the value's text (or the prompt when that is empty),
+// underlined, in the primary colour, brighter while hovered; a tap turns it into a
+// borderless text field with keyboard focus and, when there are presets, a popover
+// listing them. Return commits the typed text (parsed by the formatter) and ends
+// editing; a tap on a preset sets its value and ends editing; any other click in the
+// editor (a change of `clicks`) ends editing too, and then the typed text is committed
+// as well, so that nothing typed is lost. A click inside the field itself only moves
+// the caret.
+//
+//   inputColor(palette().delayInput, [&] {
+//       MyTextInput<DelayValueFormatter>("Delay", delayBinding, "ms", delayPresets, DelayValueFormatter{});
+//   });
+//
+// Editor's thread, inside a frame.
+
+#include "toolkit/Binding.hpp"
+#include "toolkit/MyFormatter.hpp"
+#include "toolkit/OptionList.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessivane::toolkit {
+
+inline constexpr float textInputSpacing = 2;
+inline constexpr float textInputPresetPadding = 2;
+
+// The state of one input and its three actions.
+struct MyTextInputState {
+    bool editable = false;
+    bool showOptions = false;
+    bool focus = false;
+    // Bookkeeping of this layer: the field's text, the click count it has seen, its frame.
+    bool focusApplied = false;
+    std::string text;
+    std::int64_t clicksSeen = 0;
+    float fieldLeft = 0, fieldTop = 0, fieldRight = 0, fieldBottom = 0;
+
+    void beginEditing(std::string formatted, std::int64_t clicks) {
+        editable = true;
+        showOptions = true;
+        focus = true;
+        focusApplied = false;
+        text = std::move(formatted);
+        clicksSeen = clicks;
+    }
+    void endEditing() {
+        editable = false;
+        focus = false;
+    }
+};
+
+// What happened in one frame, for the typed wrapper to apply to the value.
+struct MyTextInputEvent {
+    enum class Kind { none, commit, selectOption };
+    Kind kind = Kind::none;
+    std::string text; // commit: the typed text
+    int option = -1;  // selectOption: the preset's position
+};
+
+MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label, const std::string& formatted,
+                                 const std::string& prompt, const std::vector<const std::string*>& optionLabels);
+
+template <MyFormatter F>
+void MyTextInput(const std::optional<std::string>& label, const Binding<typename F::T>& value, const std::string& prompt,
+                 const OptionList<typename F::T>& options, const F& format) {
+    std::vector<const std::string*> labels;
+    labels.reserve(options.size());
+    for (const auto& option : options) labels.push_back(&option.label);
+    MyTextInputEvent event = MyTextInputImpl(label, std::string(format.format(value.get())), prompt, labels);
+    switch (event.kind) {
+    case MyTextInputEvent::Kind::commit: value.set(format.parse(event.text)); break;
+    case MyTextInputEvent::Kind::selectOption: value.set(options[static_cast<size_t>(event.option)].value); break;
+    case MyTextInputEvent::Kind::none: break;
+    }
+}
+
+} // namespace tessivane::toolkit
