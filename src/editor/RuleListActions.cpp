@@ -90,9 +90,10 @@ std::optional<std::size_t> rowPosition(const RuleList& rules, const Uuid& id) {
 
 Binding<RuleEntry> rowRuleBinding(Binding<RuleList> rules, Uuid id, RuleEntry fallback) {
     return {[rules, id, fallback] {
-                auto list = rules.get();
-                auto position = rowPosition(list, id);
-                return position ? list[*position].rule : fallback;
+                return rules.read([&](const RuleList& list) {
+                    auto position = rowPosition(list, id);
+                    return position ? list[*position].rule : fallback;
+                });
             },
             [rules, id](RuleEntry entry) {
                 auto list = rules.get();
@@ -100,6 +101,12 @@ Binding<RuleEntry> rowRuleBinding(Binding<RuleList> rules, Uuid id, RuleEntry fa
                 if (!position) return;
                 list[*position].rule = std::move(entry);
                 rules.set(std::move(list));
+            },
+            [rules, id]() -> const RuleEntry* {
+                const RuleList* list = rules.peek();
+                if (!list) return nullptr;
+                auto position = rowPosition(*list, id);
+                return position ? &(*list)[*position].rule : nullptr;
             }};
 }
 

@@ -63,15 +63,18 @@ void TessivaneModel::appendToOutLog(audio_unit::EventLogEntry entry) {
 }
 
 toolkit::Binding<RuleList> TessivaneModel::rulesBinding() {
-    return {[this] { return rules_; }, [this](RuleList v) { setRules(std::move(v)); }};
+    return {[this] { return rules_; }, [this](RuleList v) { setRules(std::move(v)); },
+            [this] { return static_cast<const RuleList*>(&rules_); }};
 }
 
 toolkit::Binding<EventLog> TessivaneModel::inLogBinding() {
-    return {[this] { return inLog_; }, [this](EventLog v) { setInLog(std::move(v)); }};
+    return {[this] { return inLog_; }, [this](EventLog v) { setInLog(std::move(v)); },
+            [this] { return static_cast<const EventLog*>(&inLog_); }};
 }
 
 toolkit::Binding<EventLog> TessivaneModel::outLogBinding() {
-    return {[this] { return outLog_; }, [this](EventLog v) { setOutLog(std::move(v)); }};
+    return {[this] { return outLog_; }, [this](EventLog v) { setOutLog(std::move(v)); },
+            [this] { return static_cast<const EventLog*>(&outLog_); }};
 }
 
 } // namespace tessivane::editor

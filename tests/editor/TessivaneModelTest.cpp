@@ -1,5 +1,7 @@
 #include "editor/TessivaneModel.hpp"
 
+#include "editor/RuleListActions.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -87,6 +89,28 @@ TEST(TessivaneModel, SubscriptionsEnd) {
         outliving = shortLived.subscribeWillChange([] {});
     }
     outliving.reset();
+}
+
+} // namespace
+} // namespace tessivane::editor
+
+namespace tessivane::editor {
+namespace {
+
+TEST(TessivaneModel, RowBindingsReadTheLiveList) {
+    TessivaneModel model;
+    model.setRules({RuleEntryIdentifiable::make(RuleEntry::newRule(OutputEntryType::NoteOn, 1)),
+                    RuleEntryIdentifiable::make(RuleEntry::newRule(OutputEntryType::NoteOn, 2))});
+    const auto id = model.rules()[1].id;
+    auto row = rowRuleBinding(model.rulesBinding(), id, model.rules()[1].rule);
+    EXPECT_EQ(row.peek(), &model.rules()[1].rule);
+    auto name = row.field(&RuleEntry::name);
+    int announced = 0;
+    auto sub = model.subscribeWillChange([&] { ++announced; });
+    name.set(model::Text("renamed"));
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(model.rules()[1].rule.name.str(), "renamed");
+    EXPECT_EQ(model.rules()[0].rule.name.str(), "Message #1");
 }
 
 } // namespace

@@ -46,3 +46,33 @@ TEST(Binding, OfAndConstant) {
 
 } // namespace
 } // namespace tessivane::toolkit
+
+namespace tessivane::toolkit {
+namespace {
+
+TEST(Binding, PeekingOwnersAreReadWithoutCopies) {
+    Outer owner{{1, 2}, "x"};
+    int copies = 0;
+    Binding<Outer> root(
+        [&] {
+            ++copies;
+            return owner;
+        },
+        [&](Outer v) { owner = v; }, [&] { return static_cast<const Outer*>(&owner); });
+    auto b = root.field(&Outer::inner).field(&Inner::a);
+    EXPECT_EQ(b.get(), 1);
+    EXPECT_EQ(b.peek(), &owner.inner.a);
+    EXPECT_EQ(root.read([](const Outer& o) { return o.name; }), "x");
+    EXPECT_EQ(copies, 0);
+    b.set(5); // a write copies the whole value once, at the top
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(owner.inner.a, 5);
+
+    Binding<Outer> plain([&] { return owner; }, [&](Outer v) { owner = v; });
+    EXPECT_EQ(plain.peek(), nullptr);
+    EXPECT_EQ(plain.field(&Outer::inner).peek(), nullptr);
+    EXPECT_EQ(plain.field(&Outer::inner).get().a, 5);
+}
+
+} // namespace
+} // namespace tessivane::toolkit
