@@ -160,3 +160,51 @@ TEST(LayoutConstants, Values) {
 
 } // namespace
 } // namespace tessivane::editor
+
+namespace tessivane::editor {
+namespace {
+
+// Pickers index a list by value, so no value may occur twice; values must hash.
+template <class T> void expectDistinct(const toolkit::OptionList<T>& list, const char* name) {
+    std::set<std::uint64_t> hashes;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        hashes.insert(model::hashOf(list[i].value));
+        for (std::size_t j = i + 1; j < list.size(); ++j)
+            EXPECT_FALSE(list[i].value == list[j].value) << name << " " << i << " " << j;
+    }
+    EXPECT_EQ(hashes.size(), list.size()) << name;
+}
+
+TEST(OptionLists, ValuesAreDistinct) {
+    for (bool offer : {true, false}) {
+        expectDistinct(channelOptions(offer), "channel");
+        expectDistinct(noteOptions(offer), "note");
+        expectDistinct(velocityOptions(offer), "velocity");
+        expectDistinct(programOptions(offer), "program");
+        expectDistinct(controllerOptions(offer), "controller");
+        expectDistinct(controllerValueOptions(offer), "controller value");
+    }
+    expectDistinct(ruleTypeOptions(), "rule type");
+    expectDistinct(newRuleOptions(), "new rule");
+    expectDistinct(delayOptions(), "delay");
+    expectDistinct(pressureOptions(), "pressure");
+    expectDistinct(pitchOptions(), "pitch");
+    expectDistinct(bankOptions(), "bank");
+    expectDistinct(triggerTypeOptions(), "trigger type");
+    expectDistinct(passThroughOptions(), "pass through");
+    expectDistinct(triggerChannelOptions(), "trigger channel");
+    expectDistinct(triggerNoteOptions(), "trigger note");
+    expectDistinct(triggerProgramOptions(), "trigger program");
+    expectDistinct(triggerControllerValueOptions(), "trigger controller value");
+}
+
+TEST(OptionLists, EntriesHashByContent) {
+    auto a = RuleEntry::newRule(OutputEntryType::NoteOn, 1);
+    auto b = a;
+    EXPECT_EQ(model::hashOf(a), model::hashOf(b));
+    b.output.type = OutputEntryType::NoteOff;
+    EXPECT_NE(model::hashOf(a), model::hashOf(b));
+}
+
+} // namespace
+} // namespace tessivane::editor
