@@ -208,10 +208,25 @@ void Plugin::run(std::uint32_t frames) {
             if (frames == 0 || count == events_.size()) {
                 return; // a pre-roll renders nothing; beyond the reserved storage is lost
             }
-            const std::span<const std::uint8_t> message(bytes, size);
-            events_[count++] =
-                size <= 3 ? platform::AURenderEvent::makeMIDI(cycleStart + offset, 0, message)
-                          : platform::AURenderEvent::makeSysEx(cycleStart + offset, 0, message);
+            // Filled in place: building a temporary and copying it stalls on the
+            // byte-wise stores (this loop runs once per incoming event).
+            platform::AURenderEvent& e = events_[count++];
+            const std::int64_t t = cycleStart + offset;
+            if (size <= 3) {
+                e.head = {nullptr, t, platform::AURenderEventType::MIDI};
+                e.MIDI.eventSampleTime = t;
+                e.MIDI.eventType = static_cast<std::uint8_t>(platform::AURenderEventType::MIDI);
+                e.MIDI.reserved = 0;
+                e.MIDI.length = static_cast<std::uint16_t>(size);
+                e.MIDI.cable = 0;
+                e.MIDI.data[0] = bytes[0];
+                e.MIDI.data[1] = size > 1 ? bytes[1] : 0;
+                e.MIDI.data[2] = size > 2 ? bytes[2] : 0;
+            } else {
+                // The bytes stay in the host's input buffer, valid for this run.
+                e.head = {nullptr, t, platform::AURenderEventType::MIDISysEx};
+                e.sysEx = platform::AUMIDISysExEvent{0, size, bytes};
+            }
         },
         [&](std::uint32_t offset, std::optional<double> speed, std::optional<std::int64_t> frame) {
             transport_.update(speed, frame, offset);
