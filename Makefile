@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test run clean
+.PHONY: deps configure build test fuzz bench run clean
 
 deps:
 	scripts/install-deps
@@ -17,6 +17,15 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz
+
+# Every fuzz_* target for FUZZ_SECONDS (default 30) each, in its own clang build.
+fuzz: deps
+	scripts/run-fuzzers
+
+# Every benchmark binary (bench_*) under $(BUILD)/bench.
+bench: build
+	set -e; for b in $$(find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort); do echo "== $$b"; $$b; done
 
 # Installs both bundles (~/.lv2, or the first entry of LV2_PATH), makes sure a JACK
 # server runs, and opens the effect in jalv (JALV=jalv.gtk3 for a windowed host).

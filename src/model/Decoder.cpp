@@ -88,12 +88,27 @@ std::optional<CaseObject> findCase(Decoder& d, const Json& j, std::string_view t
     std::optional<CaseObject> found;
     std::size_t count = 0;
     std::size_t index = 0;
-    for (std::string_view name : caseNames) {
-        if (const auto it = members.find(name); it != members.end()) {
-            ++count;
-            found = CaseObject{index, std::string_view(it->first), &it->second};
+    if (members.size() <= caseNames.size()) {
+        // The usual case object holds just its case key: walk its keys.
+        for (const auto& [key, value] : members) {
+            index = 0;
+            for (std::string_view name : caseNames) {
+                if (key == name) {
+                    ++count;
+                    found = CaseObject{index, std::string_view(key), &value};
+                    break;
+                }
+                ++index;
+            }
         }
-        ++index;
+    } else {
+        for (std::string_view name : caseNames) {
+            if (const auto it = members.find(name); it != members.end()) {
+                ++count;
+                found = CaseObject{index, std::string_view(it->first), &it->second};
+            }
+            ++index;
+        }
     }
     if (count != 1) return d.fail(DecodingErrorKind::typeMismatch, typeName, invalidNumberOfKeysDescription);
     // Also a case without payload needs an object here; null is no object either.
