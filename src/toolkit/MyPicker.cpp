@@ -48,8 +48,8 @@ int drawList(PickerState& state, const std::vector<const std::string*>& labels, 
             ImGui::SetCursorScreenPos(rowMin);
             ImGui::ItemSize(row);
             ImGuiID id = window->GetID(static_cast<int>(i)); // rows are identified by position
+            if (state.scroll.wants(static_cast<int>(i))) ui::scrollToRect(row, 0.5f);
             if (!ImGui::ItemAdd(row, id)) continue;
-            if (state.scroll.wants(static_cast<int>(i))) ui::scrollToLastItem(0.5f);
             bool hovered = false, held = false;
             if (ImGui::ButtonBehavior(row, id, &hovered, &held)) chosen = static_cast<int>(i);
             bool hover = ui::pointerOver(row);

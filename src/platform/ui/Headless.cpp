@@ -33,6 +33,8 @@ void Headless::step(int frames) {
 }
 
 void Headless::settle() {
+    // At least one frame, so that a change a test made to its model directly shows.
+    context_.setNeedsDisplay();
     for (int i = 0; i < 200; ++i) {
         if (context_.idle(1, [&] { frame(); }) == 0) break;
     }

@@ -24,8 +24,11 @@ float scrollViewHeight(float contentHeight, float maxHeight) {
 }
 
 void scrollToLastItem(float anchor) {
+    scrollToRect(ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), anchor);
+}
+
+void scrollToRect(const ImRect& item, float anchor) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
-    ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     float localY = item.Min.y + item.GetHeight() * anchor - window->Pos.y;
     ImGui::SetScrollFromPosY(localY, anchor);
 }

@@ -7,6 +7,7 @@
 // Thread: the editor's thread, inside a frame.
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace tessivane::platform::ui {
 
@@ -36,5 +37,7 @@ struct ScrollRequest {
 // Scrolls the current scroll view so that the last drawn item is at `anchor` of the
 // visible height (0.5: centred).
 void scrollToLastItem(float anchor = 0.5f);
+// The same for a rectangle in screen coordinates (a row that may be clipped now).
+void scrollToRect(const ImRect& rect, float anchor = 0.5f);
 
 } // namespace tessivane::platform::ui
