@@ -3,8 +3,9 @@
 namespace tessivane::editor {
 
 RuleEntryIdentifiable RuleEntryIdentifiable::loaded(const model::Rule& rule) {
-    if (auto result = toEntry(rule)) return make(result.entry());
-    RuleEntry shown = nearestEntry(rule);
+    auto result = toEntry(rule);
+    RuleEntry shown = result ? result.entry() : nearestEntry(rule);
+    if (shown.toRule() == rule) return make(std::move(shown));
     return {Uuid::random(), shown, StoredRule{rule, shown}};
 }
 

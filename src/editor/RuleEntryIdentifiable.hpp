@@ -1,8 +1,10 @@
 #pragma once
 // One element of the editor's rule list: a random identity and the editable entry.
 //
-// A rule loaded from the engine that the editor cannot represent exactly (see
-// nearestEntry) keeps the stored rule beside the entry shown for it. While the row still
+// A rule loaded from the engine that the editor's form does not give back unchanged (a
+// shape no entry can hold, see nearestEntry, or one that the entry normalises, such as
+// a program change without bank select) keeps the stored rule beside the entry shown
+// for it. While the row still
 // holds exactly that entry, the stored rule is what the row gives back to the engine
 // and to exports, so reloading the editor never changes or loses a rule the engine
 // plays; as soon as the user edits the row, the edited entry takes over.
@@ -31,8 +33,9 @@ struct RuleEntryIdentifiable {
         return {Uuid::random(), std::move(entry), std::nullopt};
     }
 
-    // An element for a rule read from the engine: always succeeds. A representable rule
-    // gets its entry (normalised as toEntry does); any other keeps the stored rule.
+    // An element for a rule read from the engine: always succeeds. The entry is toEntry's,
+    // or nearestEntry's when toEntry fails; the stored rule is kept unless the entry
+    // converts back to exactly that rule.
     static RuleEntryIdentifiable loaded(const model::Rule& rule);
 
     // The stored rule while the row is unedited, else the entry's rule.

@@ -48,19 +48,20 @@ TEST(RuleEntryIdentifiable, ReloadKeepsEveryEngineRule) {
     RuleList list = loadedList(engine);
     ASSERT_EQ(list.size(), 4u);
     EXPECT_FALSE(list[0].stored);
-    EXPECT_FALSE(list[1].stored); // representable, so normalised like any import
+    EXPECT_TRUE(list[1].usesStoredRule()); // the entry would add a bank select
     EXPECT_TRUE(list[2].usesStoredRule());
     EXPECT_TRUE(list[3].usesStoredRule());
     EXPECT_EQ(list[2].rule, nearestEntry(bareStatus));
 
     auto echoed = toRules(list);
     EXPECT_EQ(echoed[0], representable);
-    EXPECT_EQ(echoed[1], toEntry(normalised).entry().toRule());
+    EXPECT_EQ(echoed[1], normalised);
     EXPECT_EQ(echoed[2], bareStatus);
     EXPECT_EQ(echoed[3], pitchFromTrigger);
 
-    // Reloading the echo gives the same rules again: nothing drifts.
-    EXPECT_EQ(toRules(loadedList(echoed)), echoed);
+    // The echo of a reload is exactly the engine's list.
+    EXPECT_EQ(echoed, engine);
+    EXPECT_EQ(toRules(loadedList(echoed)), engine);
 }
 
 TEST(RuleEntryIdentifiable, AnEditedRowSendsItsEntry) {
@@ -69,6 +70,11 @@ TEST(RuleEntryIdentifiable, AnEditedRowSendsItsEntry) {
     EXPECT_FALSE(row.usesStoredRule());
     EXPECT_EQ(row.toRule(), row.rule.toRule());
     EXPECT_EQ(row.toRule().output.delay.ms, 99);
+
+    auto programChange = RuleEntryIdentifiable::loaded(normalised);
+    programChange.rule.output.bank = 2;
+    EXPECT_EQ(programChange.toRule().output.message,
+              RuleOutputVariantsV2(RuleOutputVariantsV2::ProgramChange{ch(1), 2, v(3)}));
 
     // Renaming is an edit too.
     auto renamed = RuleEntryIdentifiable::loaded(bareStatus);
@@ -91,6 +97,9 @@ TEST(RuleEntryIdentifiable, ImportRefusesUnrepresentableRules) {
     auto ok = importedList({representable, normalised});
     ASSERT_TRUE(ok.list);
     EXPECT_EQ(ok.list->size(), 2u);
+    // An import takes the editor's form: the program change gets its bank select.
+    EXPECT_EQ(toRules(*ok.list)[1].output.message,
+              RuleOutputVariantsV2(RuleOutputVariantsV2::ProgramChange{ch(1), 0, v(3)}));
     EXPECT_NE((*ok.list)[0].id, (*ok.list)[1].id);
 
     auto refused = importedList({representable, bareStatus});
