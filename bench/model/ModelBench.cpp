@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <string>
 
 using namespace tessivane::model;
@@ -28,10 +28,14 @@ RuleOutputVariantsV2 messageFor(std::size_t i) {
             GenericByteV2::RespectiveTriggerByte{}, GenericByteV2{GenericByteV2::Value{100}}};
     case 1:
         return RuleOutputVariantsV2::Protocol{
-            StatusByteV2::WithChannel{StatusV2::CC, RuleOutputChannelV2::Value{static_cast<Byte>(i % 16)}},
+            StatusByteV2::WithChannel{StatusV2::CC,
+                                      RuleOutputChannelV2::Value{static_cast<Byte>(i % 16)}},
             GenericByteV2::Value{7}, GenericByteV2{GenericByteV2::Value{b}}};
-    case 2: return RuleOutputVariantsV2::ProgramChange{RuleOutputChannelV2::Value{0}, 1, GenericByteV2::Value{b}};
-    default: return RuleOutputVariantsV2::SystemExclusive{{0x7E, 0x7F, 0x09, 0x01}};
+    case 2:
+        return RuleOutputVariantsV2::ProgramChange{RuleOutputChannelV2::Value{0}, 1,
+                                                   GenericByteV2::Value{b}};
+    default:
+        return RuleOutputVariantsV2::SystemExclusive{{0x7E, 0x7F, 0x09, 0x01}};
     }
 }
 
@@ -43,20 +47,24 @@ RuleTriggerV2 triggerFor(std::size_t i) {
     const PassThroughV2 pass = passes[i % 3];
     switch (i % 5) {
     case 0:
-        return RuleTriggerV2::MessageBased{MessageBasedTriggerV2{
-            MB::VoiceCategory{VoiceCategoryTriggerV2{VC::NoteOn{TriggerValueV2::AnyValue{}},
-                                                     TriggerValueV2::Value{static_cast<Byte>(i % 16)}}},
-            pass}};
+        return RuleTriggerV2::MessageBased{
+            MessageBasedTriggerV2{MB::VoiceCategory{VoiceCategoryTriggerV2{
+                                      VC::NoteOn{TriggerValueV2::AnyValue{}},
+                                      TriggerValueV2::Value{static_cast<Byte>(i % 16)}}},
+                                  pass}};
     case 1:
         return RuleTriggerV2::MessageBased{MessageBasedTriggerV2{
-            MB::VoiceCategory{VoiceCategoryTriggerV2{VC::ControlChange{static_cast<Byte>(i % 128),
-                                                                       TriggerValueV2::Value{64}},
-                                                     TriggerValueV2::AnyValue{}}},
+            MB::VoiceCategory{VoiceCategoryTriggerV2{
+                VC::ControlChange{static_cast<Byte>(i % 128), TriggerValueV2::Value{64}},
+                TriggerValueV2::AnyValue{}}},
             pass}};
-    case 2: return RuleTriggerV2::MessageBased{MessageBasedTriggerV2{MB::Start{}, pass}};
+    case 2:
+        return RuleTriggerV2::MessageBased{MessageBasedTriggerV2{MB::Start{}, pass}};
     case 3:
-        return RuleTriggerV2::HostTransport{HostTransportTriggerV2{HostTransportTriggerVariantsV2::Stop{}, pass}};
-    default: return RuleTriggerV2::OnLoad{};
+        return RuleTriggerV2::HostTransport{
+            HostTransportTriggerV2{HostTransportTriggerVariantsV2::Stop{}, pass}};
+    default:
+        return RuleTriggerV2::OnLoad{};
     }
 }
 
@@ -64,8 +72,9 @@ PluginData mixedDocument() {
     PluginData data;
     data.rules.reserve(ruleCount);
     for (std::size_t i = 0; i < ruleCount; ++i)
-        data.rules.push_back(Rule{RuleOutputV2{messageFor(i), DelayV2{static_cast<std::int64_t>(i % 7) * 125}},
-                                  triggerFor(i), "Message #" + std::to_string(i + 1)});
+        data.rules.push_back(
+            Rule{RuleOutputV2{messageFor(i), DelayV2{static_cast<std::int64_t>(i % 7) * 125}},
+                 triggerFor(i), "Message #" + std::to_string(i + 1)});
     return data;
 }
 
@@ -80,10 +89,14 @@ const std::string& documentText() {
 }
 
 void BM_WritePluginData(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(writePluginData(document()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writePluginData(document()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * documentText().size()));
 }
-BENCHMARK(BM_WritePluginData)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WritePluginData)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ReadPluginData(benchmark::State& state) {
     for (auto _ : state) {
@@ -93,10 +106,14 @@ void BM_ReadPluginData(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * documentText().size()));
 }
-BENCHMARK(BM_ReadPluginData)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadPluginData)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_BareParse(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(documentText()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::json::parse(documentText()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * documentText().size()));
 }
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -104,17 +121,22 @@ BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAg
 // The decoding step alone, on an already parsed tree.
 void BM_DecodeParsed(benchmark::State& state) {
     const auto parsed = nlohmann::json::parse(documentText());
-    for (auto _ : state) benchmark::DoNotOptimize(decodeJson<PluginData>(parsed));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeJson<PluginData>(parsed));
 }
-BENCHMARK(BM_DecodeParsed)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeParsed)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Prints the reader's time over the bare parse's once all runs are done, from the
 // medians of the repetitions (single runs swing with the machine's load).
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
+            if (!run.error_occurred &&
+                (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
                 realTime_[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
@@ -124,11 +146,13 @@ public:
         const auto bare = realTime_.find("BM_BareParse");
         if (read == realTime_.end() || bare == realTime_.end() || bare->second <= 0) return;
         auto& out = GetOutputStream();
-        out << "document: " << document().rules.size() << " rules, " << documentText().size() << " bytes\n";
-        out << "read / bare parse = " << read->second / bare->second << " (target <= 1.5)" << std::endl;
+        out << "document: " << document().rules.size() << " rules, " << documentText().size()
+            << " bytes\n";
+        out << "read / bare parse = " << read->second / bare->second << " (target <= 1.5)"
+            << std::endl;
     }
 
-private:
+  private:
     std::map<std::string, double> realTime_;
 };
 

@@ -9,7 +9,8 @@ namespace {
 
 // The unions whose cases are Value(byte) and one case without payload.
 template <class U, class Other>
-std::optional<U> decodeValueOr(Decoder& d, const Json& j, std::string_view typeName, std::string_view otherCase) {
+std::optional<U> decodeValueOr(Decoder& d, const Json& j, std::string_view typeName,
+                               std::string_view otherCase) {
     auto c = findCase(d, j, typeName, {"Value", otherCase});
     if (!c) return std::nullopt;
     if (c->index == 1) return U(Other{});
@@ -27,9 +28,11 @@ std::optional<std::vector<Rule>> decodeRules(Decoder& d, const Json& object) {
     const Json& list = it->second;
     if (!list.is_array()) {
         if (list.is_null())
-            return d.fail(DecodingErrorKind::valueNotFound, "[Rule]", "Expected [Rule] value but found null instead.");
+            return d.fail(DecodingErrorKind::valueNotFound, "[Rule]",
+                          "Expected [Rule] value but found null instead.");
         return d.fail(DecodingErrorKind::typeMismatch, "[Rule]",
-                      std::string("Expected to decode an array of Rule but found ") + describe(list) + " instead.");
+                      std::string("Expected to decode an array of Rule but found ") +
+                          describe(list) + " instead.");
     }
     const auto& elements = list.get_ref<const Json::array_t&>();
     std::vector<Rule> rules;
@@ -88,7 +91,8 @@ std::optional<DelayV2> decode(Decoder& d, const Json& j, Tag<DelayV2>) {
 
 std::optional<RuleOutputVariantsV2> decode(Decoder& d, const Json& j, Tag<RuleOutputVariantsV2>) {
     using M = RuleOutputVariantsV2;
-    auto c = findCase(d, j, "RuleOutputVariantsV2", {"Protocol", "ProgramChange", "SystemExclusive"});
+    auto c =
+        findCase(d, j, "RuleOutputVariantsV2", {"Protocol", "ProgramChange", "SystemExclusive"});
     if (!c) return std::nullopt;
     auto scope = d.at(c->key);
     const Json& p = *c->payload;
@@ -142,21 +146,23 @@ std::optional<StatusV2> decode(Decoder& d, const Json& j, Tag<StatusV2>) {
     if (!n) return std::nullopt;
     if (auto s = statusV2FromNumber(*n)) return s;
     return d.fail(DecodingErrorKind::dataCorrupted, "StatusV2",
-                  "Cannot initialize StatusV2 from invalid UInt8 value " + std::to_string(*n) + ".");
+                  "Cannot initialize StatusV2 from invalid UInt8 value " + std::to_string(*n) +
+                      ".");
 }
 
 std::optional<GenericByteV2> decode(Decoder& d, const Json& j, Tag<GenericByteV2>) {
-    return decodeValueOr<GenericByteV2, GenericByteV2::RespectiveTriggerByte>(d, j, "GenericByteV2",
-                                                                             "RespectiveTriggerByte");
+    return decodeValueOr<GenericByteV2, GenericByteV2::RespectiveTriggerByte>(
+        d, j, "GenericByteV2", "RespectiveTriggerByte");
 }
 
 std::optional<RuleOutputChannelV2> decode(Decoder& d, const Json& j, Tag<RuleOutputChannelV2>) {
-    return decodeValueOr<RuleOutputChannelV2, RuleOutputChannelV2::TriggerChannel>(d, j, "RuleOutputChannelV2",
-                                                                                   "TriggerChannel");
+    return decodeValueOr<RuleOutputChannelV2, RuleOutputChannelV2::TriggerChannel>(
+        d, j, "RuleOutputChannelV2", "TriggerChannel");
 }
 
 std::optional<TriggerValueV2> decode(Decoder& d, const Json& j, Tag<TriggerValueV2>) {
-    return decodeValueOr<TriggerValueV2, TriggerValueV2::AnyValue>(d, j, "TriggerValueV2", "AnyValue");
+    return decodeValueOr<TriggerValueV2, TriggerValueV2::AnyValue>(d, j, "TriggerValueV2",
+                                                                   "AnyValue");
 }
 
 std::optional<RuleTriggerV2> decode(Decoder& d, const Json& j, Tag<RuleTriggerV2>) {
@@ -183,15 +189,21 @@ std::optional<MessageBasedTriggerV2> decode(Decoder& d, const Json& j, Tag<Messa
     return MessageBasedTriggerV2{std::move(*variants), *pass};
 }
 
-std::optional<MessageBasedTriggerVariantsV2> decode(Decoder& d, const Json& j, Tag<MessageBasedTriggerVariantsV2>) {
+std::optional<MessageBasedTriggerVariantsV2> decode(Decoder& d, const Json& j,
+                                                    Tag<MessageBasedTriggerVariantsV2>) {
     using V = MessageBasedTriggerVariantsV2;
-    auto c = findCase(d, j, "MessageBasedTriggerVariantsV2", {"VoiceCategory", "Start", "Stop", "Continue"});
+    auto c = findCase(d, j, "MessageBasedTriggerVariantsV2",
+                      {"VoiceCategory", "Start", "Stop", "Continue"});
     if (!c) return std::nullopt;
     switch (c->index) {
-    case 1: return V(V::Start{});
-    case 2: return V(V::Stop{});
-    case 3: return V(V::Continue{});
-    default: break;
+    case 1:
+        return V(V::Start{});
+    case 2:
+        return V(V::Stop{});
+    case 3:
+        return V(V::Continue{});
+    default:
+        break;
     }
     auto scope = d.at(c->key);
     auto t = field<VoiceCategoryTriggerV2>(d, *c->payload, "_0");
@@ -199,7 +211,8 @@ std::optional<MessageBasedTriggerVariantsV2> decode(Decoder& d, const Json& j, T
     return V(V::VoiceCategory{std::move(*t)});
 }
 
-std::optional<VoiceCategoryTriggerV2> decode(Decoder& d, const Json& j, Tag<VoiceCategoryTriggerV2>) {
+std::optional<VoiceCategoryTriggerV2> decode(Decoder& d, const Json& j,
+                                             Tag<VoiceCategoryTriggerV2>) {
     if (!requireObject(d, j, "VoiceCategoryTriggerV2")) return std::nullopt;
     auto variants = field<VoiceCategoryTriggerVariantsV2>(d, j, "variants");
     if (!variants) return std::nullopt;
@@ -208,9 +221,11 @@ std::optional<VoiceCategoryTriggerV2> decode(Decoder& d, const Json& j, Tag<Voic
     return VoiceCategoryTriggerV2{std::move(*variants), *channel};
 }
 
-std::optional<VoiceCategoryTriggerVariantsV2> decode(Decoder& d, const Json& j, Tag<VoiceCategoryTriggerVariantsV2>) {
+std::optional<VoiceCategoryTriggerVariantsV2> decode(Decoder& d, const Json& j,
+                                                     Tag<VoiceCategoryTriggerVariantsV2>) {
     using V = VoiceCategoryTriggerVariantsV2;
-    auto c = findCase(d, j, "VoiceCategoryTriggerVariantsV2", {"NoteOn", "NoteOff", "ControlChange", "ProgramChange"});
+    auto c = findCase(d, j, "VoiceCategoryTriggerVariantsV2",
+                      {"NoteOn", "NoteOff", "ControlChange", "ProgramChange"});
     if (!c) return std::nullopt;
     auto scope = d.at(c->key);
     if (c->index == 2) {
@@ -223,13 +238,17 @@ std::optional<VoiceCategoryTriggerVariantsV2> decode(Decoder& d, const Json& j, 
     auto value = field<TriggerValueV2>(d, *c->payload, "_0");
     if (!value) return std::nullopt;
     switch (c->index) {
-    case 0: return V(V::NoteOn{*value});
-    case 1: return V(V::NoteOff{*value});
-    default: return V(V::ProgramChange{*value});
+    case 0:
+        return V(V::NoteOn{*value});
+    case 1:
+        return V(V::NoteOff{*value});
+    default:
+        return V(V::ProgramChange{*value});
     }
 }
 
-std::optional<HostTransportTriggerV2> decode(Decoder& d, const Json& j, Tag<HostTransportTriggerV2>) {
+std::optional<HostTransportTriggerV2> decode(Decoder& d, const Json& j,
+                                             Tag<HostTransportTriggerV2>) {
     if (!requireObject(d, j, "HostTransportTriggerV2")) return std::nullopt;
     auto variants = field<HostTransportTriggerVariantsV2>(d, j, "variants");
     if (!variants) return std::nullopt;
@@ -238,14 +257,18 @@ std::optional<HostTransportTriggerV2> decode(Decoder& d, const Json& j, Tag<Host
     return HostTransportTriggerV2{*variants, *pass};
 }
 
-std::optional<HostTransportTriggerVariantsV2> decode(Decoder& d, const Json& j, Tag<HostTransportTriggerVariantsV2>) {
+std::optional<HostTransportTriggerVariantsV2> decode(Decoder& d, const Json& j,
+                                                     Tag<HostTransportTriggerVariantsV2>) {
     using V = HostTransportTriggerVariantsV2;
     auto c = findCase(d, j, "HostTransportTriggerVariantsV2", {"Start", "Continue", "Stop"});
     if (!c) return std::nullopt;
     switch (c->index) {
-    case 0: return V(V::Start{});
-    case 1: return V(V::Continue{});
-    default: return V(V::Stop{});
+    case 0:
+        return V(V::Start{});
+    case 1:
+        return V(V::Continue{});
+    default:
+        return V(V::Stop{});
     }
 }
 
@@ -254,9 +277,12 @@ std::optional<PassThroughV2> decode(Decoder& d, const Json& j, Tag<PassThroughV2
     auto c = findCase(d, j, "PassThroughV2", {"PassThrough", "EatMatching", "EatNonMatching"});
     if (!c) return std::nullopt;
     switch (c->index) {
-    case 0: return P(P::PassThrough{});
-    case 1: return P(P::EatMatching{});
-    default: return P(P::EatNonMatching{});
+    case 0:
+        return P(P::PassThrough{});
+    case 1:
+        return P(P::EatMatching{});
+    default:
+        return P(P::EatNonMatching{});
     }
 }
 

@@ -4,10 +4,14 @@ namespace tessivane::model {
 
 const char* toString(DecodingErrorKind kind) {
     switch (kind) {
-    case DecodingErrorKind::typeMismatch: return "Type mismatch";
-    case DecodingErrorKind::keyNotFound: return "Key not found";
-    case DecodingErrorKind::valueNotFound: return "Value not found";
-    case DecodingErrorKind::dataCorrupted: return "Data corrupted";
+    case DecodingErrorKind::typeMismatch:
+        return "Type mismatch";
+    case DecodingErrorKind::keyNotFound:
+        return "Key not found";
+    case DecodingErrorKind::valueNotFound:
+        return "Value not found";
+    case DecodingErrorKind::dataCorrupted:
+        return "Data corrupted";
     }
     return "Decoding error";
 }
@@ -28,14 +32,16 @@ std::string DecodingError::codingPathString() const {
 
 std::string DecodingError::what() const {
     std::string s = toString(kind);
-    if (!typeName.empty() && (kind == Kind::typeMismatch || kind == Kind::valueNotFound)) s += " for " + typeName;
+    if (!typeName.empty() && (kind == Kind::typeMismatch || kind == Kind::valueNotFound))
+        s += " for " + typeName;
     s += " at " + codingPathString() + ": " + description;
     return s;
 }
 
 namespace coding {
 
-std::nullopt_t Decoder::fail(DecodingErrorKind kind, std::string_view typeName, std::string description) {
+std::nullopt_t Decoder::fail(DecodingErrorKind kind, std::string_view typeName,
+                             std::string description) {
     if (error_) return std::nullopt; // the first failure is the one reported
     CodingPath path;
     path.reserve(path_.size());
@@ -51,20 +57,28 @@ std::nullopt_t Decoder::fail(DecodingErrorKind kind, std::string_view typeName, 
 
 std::nullopt_t Decoder::keyNotFound(std::string_view key) {
     auto scope = at(key);
-    return fail(DecodingErrorKind::keyNotFound, {}, "No value associated with key \"" + std::string(key) + "\".");
+    return fail(DecodingErrorKind::keyNotFound, {},
+                "No value associated with key \"" + std::string(key) + "\".");
 }
 
 const char* describe(const Json& j) {
     switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "a boolean";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "an unknown value";
+    case Json::value_t::number_float:
+        return "a number";
+    case Json::value_t::string:
+        return "a string";
+    case Json::value_t::array:
+        return "an array";
+    case Json::value_t::object:
+        return "an object";
+    default:
+        return "an unknown value";
     }
 }
 
@@ -75,8 +89,8 @@ bool requireObject(Decoder& d, const Json& j, std::string_view typeName) {
                "Expected " + std::string(typeName) + " value but found null instead.");
     } else {
         d.fail(DecodingErrorKind::typeMismatch, typeName,
-               "Expected to decode an object for " + std::string(typeName) + " but found " + describe(j) +
-                   " instead.");
+               "Expected to decode an object for " + std::string(typeName) + " but found " +
+                   describe(j) + " instead.");
     }
     return false;
 }
@@ -110,13 +124,15 @@ std::optional<CaseObject> findCase(Decoder& d, const Json& j, std::string_view t
             ++index;
         }
     }
-    if (count != 1) return d.fail(DecodingErrorKind::typeMismatch, typeName, invalidNumberOfKeysDescription);
+    if (count != 1)
+        return d.fail(DecodingErrorKind::typeMismatch, typeName, invalidNumberOfKeysDescription);
     // Also a case without payload needs an object here; null is no object either.
     if (!found->payload->is_object()) {
         auto scope = d.at(found->key);
         return d.fail(DecodingErrorKind::typeMismatch, typeName,
                       "Expected to decode an object for case " + std::string(found->key) + " of " +
-                          std::string(typeName) + " but found " + describe(*found->payload) + " instead.");
+                          std::string(typeName) + " but found " + describe(*found->payload) +
+                          " instead.");
     }
     return found;
 }
@@ -133,7 +149,9 @@ std::optional<std::int64_t> decode(Decoder& d, const Json& j, Tag<std::int64_t>)
 
 std::optional<Text> decode(Decoder& d, const Json& j, Tag<Text>) {
     if (j.is_string()) return Text(j.get_ref<const std::string&>());
-    if (j.is_null()) return d.fail(DecodingErrorKind::valueNotFound, "String", "Expected String value but found null instead.");
+    if (j.is_null())
+        return d.fail(DecodingErrorKind::valueNotFound, "String",
+                      "Expected String value but found null instead.");
     return d.fail(DecodingErrorKind::typeMismatch, "String",
                   std::string("Expected to decode String but found ") + describe(j) + " instead.");
 }
@@ -141,9 +159,11 @@ std::optional<Text> decode(Decoder& d, const Json& j, Tag<Text>) {
 std::optional<Bytes> decode(Decoder& d, const Json& j, Tag<Bytes>) {
     if (!j.is_array()) {
         if (j.is_null())
-            return d.fail(DecodingErrorKind::valueNotFound, "[UInt8]", "Expected [UInt8] value but found null instead.");
+            return d.fail(DecodingErrorKind::valueNotFound, "[UInt8]",
+                          "Expected [UInt8] value but found null instead.");
         return d.fail(DecodingErrorKind::typeMismatch, "[UInt8]",
-                      std::string("Expected to decode an array of UInt8 but found ") + describe(j) + " instead.");
+                      std::string("Expected to decode an array of UInt8 but found ") + describe(j) +
+                          " instead.");
     }
     const auto& elements = j.get_ref<const Json::array_t&>();
     Bytes bytes;

@@ -22,23 +22,22 @@ namespace tessivane::model::coding {
 
 using Json = nlohmann::json;
 
-template <class T>
-struct Tag {};
+template <class T> struct Tag {};
 
 class Decoder {
-public:
+  public:
     Decoder() { path_.reserve(32); }
 
     // Keeps the path entry for the lifetime of the scope. Keys must outlive the decoder
     // (they are literals or keys of the document being read).
     class Scope {
-    public:
+      public:
         explicit Scope(Decoder& d) : d_(d) {}
         ~Scope() { d_.path_.pop_back(); }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
-    private:
+      private:
         Decoder& d_;
     };
     [[nodiscard]] Scope at(std::string_view key) {
@@ -58,7 +57,7 @@ public:
     DecodingError takeError() { return std::move(*error_); }
     void clearError() { error_.reset(); }
 
-private:
+  private:
     struct PathEntry {
         std::string_view key;
         std::size_t index;
@@ -75,8 +74,7 @@ const char* describe(const Json& j);
 bool requireObject(Decoder& d, const Json& j, std::string_view typeName);
 
 // Reads `key` of an object with the decoder of T; a missing key is keyNotFound.
-template <class T>
-std::optional<T> field(Decoder& d, const Json& object, std::string_view key) {
+template <class T> std::optional<T> field(Decoder& d, const Json& object, std::string_view key) {
     const auto& members = object.get_ref<const Json::object_t&>();
     const auto it = members.find(key);
     if (it == members.end()) return d.keyNotFound(key);
@@ -101,7 +99,8 @@ std::optional<Int> decodeInteger(Decoder& d, const Json& j, std::string_view typ
     using Limits = std::numeric_limits<Int>;
     auto outOfRange = [&]() {
         return d.fail(DecodingErrorKind::dataCorrupted, typeName,
-                      "Parsed JSON number <" + j.dump() + "> does not fit in " + std::string(typeName) + ".");
+                      "Parsed JSON number <" + j.dump() + "> does not fit in " +
+                          std::string(typeName) + ".");
     };
     switch (j.type()) {
     case Json::value_t::number_unsigned: {
@@ -112,7 +111,8 @@ std::optional<Int> decodeInteger(Decoder& d, const Json& j, std::string_view typ
     case Json::value_t::number_integer: {
         const auto i = j.get_ref<const Json::number_integer_t&>();
         if constexpr (Limits::is_signed) {
-            if (i < static_cast<std::int64_t>(Limits::min()) || i > static_cast<std::int64_t>(Limits::max()))
+            if (i < static_cast<std::int64_t>(Limits::min()) ||
+                i > static_cast<std::int64_t>(Limits::max()))
                 return outOfRange();
         } else {
             if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(Limits::max()))
@@ -139,7 +139,8 @@ std::optional<Int> decodeInteger(Decoder& d, const Json& j, std::string_view typ
                       "Expected " + std::string(typeName) + " value but found null instead.");
     default:
         return d.fail(DecodingErrorKind::typeMismatch, typeName,
-                      "Expected to decode " + std::string(typeName) + " but found " + describe(j) + " instead.");
+                      "Expected to decode " + std::string(typeName) + " but found " + describe(j) +
+                          " instead.");
     }
 }
 
@@ -152,19 +153,55 @@ std::optional<Text> decode(Decoder&, const Json&, Tag<Text>);
 std::optional<Bytes> decode(Decoder&, const Json&, Tag<Bytes>);
 
 // Every type with a reader of its own; decodeJson<T> exists for each of them.
-#define TESSIVANE_CURRENT_TYPES(X)                                                                  \
-    X(PluginData) X(PluginDataV3) X(Rule) X(RuleOutputV2) X(RuleOutputVariantsV2) X(StatusByteV2)    \
-    X(StatusV2) X(GenericByteV2) X(RuleOutputChannelV2) X(DelayV2) X(RuleTriggerV2)                  \
-    X(MessageBasedTriggerV2) X(MessageBasedTriggerVariantsV2) X(VoiceCategoryTriggerV2)              \
-    X(VoiceCategoryTriggerVariantsV2) X(TriggerValueV2) X(HostTransportTriggerV2)                    \
-    X(HostTransportTriggerVariantsV2) X(PassThroughV2)
-#define TESSIVANE_LEGACY_TYPES(X)                                                                   \
-    X(RuleV2) X(RuleV2Helper) X(RuleV1) X(RuleOutputV1) X(DelayV1) X(RuleOutputVariantsV1)           \
-    X(MIDIMessageV1) X(ShortcutVariantsV1) X(RuleTriggerV1) X(MessageBasedTriggerV1)                 \
-    X(MesageBasedTriggerVariantsV1) X(VoiceCategoryTriggerV1) X(VoiceCategoryTriggerVariantsV1)      \
-    X(TriggerChannelV1) X(TriggerNoteV1) X(TriggerControllerValueV1) X(PassThroughV1) X(ChannelV1)  \
-    X(NoteV1) X(VelocityV1) X(ControllerV1) X(ControllerValueV1) X(ProgramV1) X(PressureV1)          \
-    X(BankV1) X(PitchV1)
+// clang-format off
+#define TESSIVANE_CURRENT_TYPES(X) \
+    X(PluginData) \
+    X(PluginDataV3) \
+    X(Rule) \
+    X(RuleOutputV2) \
+    X(RuleOutputVariantsV2) \
+    X(StatusByteV2) \
+    X(StatusV2) \
+    X(GenericByteV2) \
+    X(RuleOutputChannelV2) \
+    X(DelayV2) \
+    X(RuleTriggerV2) \
+    X(MessageBasedTriggerV2) \
+    X(MessageBasedTriggerVariantsV2) \
+    X(VoiceCategoryTriggerV2) \
+    X(VoiceCategoryTriggerVariantsV2) \
+    X(TriggerValueV2) \
+    X(HostTransportTriggerV2) \
+    X(HostTransportTriggerVariantsV2) \
+    X(PassThroughV2)
+#define TESSIVANE_LEGACY_TYPES(X) \
+    X(RuleV2) \
+    X(RuleV2Helper) \
+    X(RuleV1) \
+    X(RuleOutputV1) \
+    X(DelayV1) \
+    X(RuleOutputVariantsV1) \
+    X(MIDIMessageV1) \
+    X(ShortcutVariantsV1) \
+    X(RuleTriggerV1) \
+    X(MessageBasedTriggerV1) \
+    X(MesageBasedTriggerVariantsV1) \
+    X(VoiceCategoryTriggerV1) \
+    X(VoiceCategoryTriggerVariantsV1) \
+    X(TriggerChannelV1) \
+    X(TriggerNoteV1) \
+    X(TriggerControllerValueV1) \
+    X(PassThroughV1) \
+    X(ChannelV1) \
+    X(NoteV1) \
+    X(VelocityV1) \
+    X(ControllerV1) \
+    X(ControllerValueV1) \
+    X(ProgramV1) \
+    X(PressureV1) \
+    X(BankV1) \
+    X(PitchV1)
+// clang-format on
 
 #define TESSIVANE_DECLARE_DECODE(T) std::optional<T> decode(Decoder&, const Json&, Tag<T>);
 TESSIVANE_CURRENT_TYPES(TESSIVANE_DECLARE_DECODE)

@@ -19,7 +19,8 @@ using CodingPath = std::vector<CodingKey>;
 
 // The one description that is part of the system's behaviour: a tagged-union object with
 // no case key or with more than one.
-inline constexpr const char* invalidNumberOfKeysDescription = "Invalid number of keys found, expected one.";
+inline constexpr const char* invalidNumberOfKeysDescription =
+    "Invalid number of keys found, expected one.";
 
 struct DecodingError {
     using Kind = DecodingErrorKind;
@@ -42,9 +43,8 @@ struct DecodingError {
 const char* toString(DecodingErrorKind kind);
 
 // Either a value or the decoding error that prevented it.
-template <class T>
-class DecodeResult {
-public:
+template <class T> class DecodeResult {
+  public:
     DecodeResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
     DecodeResult(DecodingError error) : v_(std::in_place_index<1>, std::move(error)) {}
 
@@ -62,7 +62,7 @@ public:
     // Precondition: !has_value().
     const DecodingError& error() const { return std::get<1>(v_); }
 
-private:
+  private:
     std::variant<T, DecodingError> v_;
 };
 

@@ -18,8 +18,10 @@ std::optional<T> decodeSingleValue(Decoder& d, const Json& j, std::string_view t
 
 } // namespace
 
-#define TESSIVANE_SINGLE_VALUE(T, Int)                                                                                 \
-    std::optional<T> decode(Decoder& d, const Json& j, Tag<T>) { return decodeSingleValue<T, Int>(d, j, #T); }
+#define TESSIVANE_SINGLE_VALUE(T, Int)                                                             \
+    std::optional<T> decode(Decoder& d, const Json& j, Tag<T>) {                                   \
+        return decodeSingleValue<T, Int>(d, j, #T);                                                \
+    }
 TESSIVANE_SINGLE_VALUE(ChannelV1, std::uint8_t)
 TESSIVANE_SINGLE_VALUE(NoteV1, std::uint8_t)
 TESSIVANE_SINGLE_VALUE(VelocityV1, std::uint8_t)
@@ -43,7 +45,8 @@ std::optional<RuleV2Helper> decode(Decoder& d, const Json& j, Tag<RuleV2Helper>)
 // One element of a legacy bare array: the V2 form, else the V1 form converted. When
 // both fail, the V1 attempt's error is the one reported.
 std::optional<RuleV2> decode(Decoder& d, const Json& j, Tag<RuleV2>) {
-    if (auto v2 = decode(d, j, Tag<RuleV2Helper>{})) return RuleV2{std::move(v2->output), std::move(v2->trigger)};
+    if (auto v2 = decode(d, j, Tag<RuleV2Helper>{}))
+        return RuleV2{std::move(v2->output), std::move(v2->trigger)};
     d.clearError();
     auto v1 = decode(d, j, Tag<RuleV1>{});
     if (!v1) return std::nullopt;
@@ -104,8 +107,7 @@ std::optional<MIDIMessageV1> decodeThree(Decoder& d, const Json& p) {
     return MIDIMessageV1(Case{*channel, *a, *b});
 }
 
-template <class Case, class A>
-std::optional<MIDIMessageV1> decodeTwo(Decoder& d, const Json& p) {
+template <class Case, class A> std::optional<MIDIMessageV1> decodeTwo(Decoder& d, const Json& p) {
     auto channel = field<ChannelV1>(d, p, "_0");
     if (!channel) return std::nullopt;
     auto a = field<A>(d, p, "_1");
@@ -118,18 +120,24 @@ std::optional<MIDIMessageV1> decodeTwo(Decoder& d, const Json& p) {
 std::optional<MIDIMessageV1> decode(Decoder& d, const Json& j, Tag<MIDIMessageV1>) {
     using M = MIDIMessageV1;
     auto c = findCase(d, j, "MIDIMessageV1",
-                      {"NoteOff", "NoteOn", "ControlChange", "ProgramChange", "ChannelPressure", "PitchWheel",
-                       "SystemExclusive"});
+                      {"NoteOff", "NoteOn", "ControlChange", "ProgramChange", "ChannelPressure",
+                       "PitchWheel", "SystemExclusive"});
     if (!c) return std::nullopt;
     auto scope = d.at(c->key);
     const Json& p = *c->payload;
     switch (c->index) {
-    case 0: return decodeThree<M::NoteOff, NoteV1, VelocityV1>(d, p);
-    case 1: return decodeThree<M::NoteOn, NoteV1, VelocityV1>(d, p);
-    case 2: return decodeThree<M::ControlChange, ControllerV1, ControllerValueV1>(d, p);
-    case 3: return decodeTwo<M::ProgramChange, ProgramV1>(d, p);
-    case 4: return decodeTwo<M::ChannelPressure, PressureV1>(d, p);
-    case 5: return decodeTwo<M::PitchWheel, PitchV1>(d, p);
+    case 0:
+        return decodeThree<M::NoteOff, NoteV1, VelocityV1>(d, p);
+    case 1:
+        return decodeThree<M::NoteOn, NoteV1, VelocityV1>(d, p);
+    case 2:
+        return decodeThree<M::ControlChange, ControllerV1, ControllerValueV1>(d, p);
+    case 3:
+        return decodeTwo<M::ProgramChange, ProgramV1>(d, p);
+    case 4:
+        return decodeTwo<M::ChannelPressure, PressureV1>(d, p);
+    case 5:
+        return decodeTwo<M::PitchWheel, PitchV1>(d, p);
     default: {
         auto bytes = field<Bytes>(d, p, "_0");
         if (!bytes) return std::nullopt;
@@ -170,15 +178,21 @@ std::optional<MessageBasedTriggerV1> decode(Decoder& d, const Json& j, Tag<Messa
     return MessageBasedTriggerV1{std::move(*variants), *pass};
 }
 
-std::optional<MesageBasedTriggerVariantsV1> decode(Decoder& d, const Json& j, Tag<MesageBasedTriggerVariantsV1>) {
+std::optional<MesageBasedTriggerVariantsV1> decode(Decoder& d, const Json& j,
+                                                   Tag<MesageBasedTriggerVariantsV1>) {
     using V = MesageBasedTriggerVariantsV1;
-    auto c = findCase(d, j, "MesageBasedTriggerVariantsV1", {"VoiceCategory", "Start", "Stop", "Continue"});
+    auto c = findCase(d, j, "MesageBasedTriggerVariantsV1",
+                      {"VoiceCategory", "Start", "Stop", "Continue"});
     if (!c) return std::nullopt;
     switch (c->index) {
-    case 1: return V(V::Start{});
-    case 2: return V(V::Stop{});
-    case 3: return V(V::Continue{});
-    default: break;
+    case 1:
+        return V(V::Start{});
+    case 2:
+        return V(V::Stop{});
+    case 3:
+        return V(V::Continue{});
+    default:
+        break;
     }
     auto scope = d.at(c->key);
     auto t = field<VoiceCategoryTriggerV1>(d, *c->payload, "_0");
@@ -186,7 +200,8 @@ std::optional<MesageBasedTriggerVariantsV1> decode(Decoder& d, const Json& j, Ta
     return V(V::VoiceCategory{std::move(*t)});
 }
 
-std::optional<VoiceCategoryTriggerV1> decode(Decoder& d, const Json& j, Tag<VoiceCategoryTriggerV1>) {
+std::optional<VoiceCategoryTriggerV1> decode(Decoder& d, const Json& j,
+                                             Tag<VoiceCategoryTriggerV1>) {
     if (!requireObject(d, j, "VoiceCategoryTriggerV1")) return std::nullopt;
     auto variants = field<VoiceCategoryTriggerVariantsV1>(d, j, "variants");
     if (!variants) return std::nullopt;
@@ -195,9 +210,11 @@ std::optional<VoiceCategoryTriggerV1> decode(Decoder& d, const Json& j, Tag<Voic
     return VoiceCategoryTriggerV1{*variants, *channel};
 }
 
-std::optional<VoiceCategoryTriggerVariantsV1> decode(Decoder& d, const Json& j, Tag<VoiceCategoryTriggerVariantsV1>) {
+std::optional<VoiceCategoryTriggerVariantsV1> decode(Decoder& d, const Json& j,
+                                                     Tag<VoiceCategoryTriggerVariantsV1>) {
     using V = VoiceCategoryTriggerVariantsV1;
-    auto c = findCase(d, j, "VoiceCategoryTriggerVariantsV1", {"NoteOn", "NoteOff", "ControlChange"});
+    auto c =
+        findCase(d, j, "VoiceCategoryTriggerVariantsV1", {"NoteOn", "NoteOff", "ControlChange"});
     if (!c) return std::nullopt;
     auto scope = d.at(c->key);
     if (c->index == 2) {
@@ -234,7 +251,8 @@ std::optional<TriggerNoteV1> decode(Decoder& d, const Json& j, Tag<TriggerNoteV1
     return TriggerNoteV1(TriggerNoteV1::Note{*note});
 }
 
-std::optional<TriggerControllerValueV1> decode(Decoder& d, const Json& j, Tag<TriggerControllerValueV1>) {
+std::optional<TriggerControllerValueV1> decode(Decoder& d, const Json& j,
+                                               Tag<TriggerControllerValueV1>) {
     auto c = findCase(d, j, "TriggerControllerValueV1", {"Value", "AnyValue"});
     if (!c) return std::nullopt;
     if (c->index == 1) return TriggerControllerValueV1(TriggerControllerValueV1::AnyValue{});
@@ -249,9 +267,12 @@ std::optional<PassThroughV1> decode(Decoder& d, const Json& j, Tag<PassThroughV1
     auto c = findCase(d, j, "PassThroughV1", {"PassThrough", "EatMatching", "EatNonMatching"});
     if (!c) return std::nullopt;
     switch (c->index) {
-    case 0: return P(P::PassThrough{});
-    case 1: return P(P::EatMatching{});
-    default: return P(P::EatNonMatching{});
+    case 0:
+        return P(P::PassThrough{});
+    case 1:
+        return P(P::EatMatching{});
+    default:
+        return P(P::EatNonMatching{});
     }
 }
 

@@ -110,9 +110,10 @@ struct MIDIMessageV1Cases {
 };
 struct MIDIMessageV1
     : MIDIMessageV1Cases,
-      TaggedUnion<MIDIMessageV1Cases::NoteOff, MIDIMessageV1Cases::NoteOn, MIDIMessageV1Cases::ControlChange,
-                  MIDIMessageV1Cases::ProgramChange, MIDIMessageV1Cases::ChannelPressure,
-                  MIDIMessageV1Cases::PitchWheel, MIDIMessageV1Cases::SystemExclusive> {
+      TaggedUnion<MIDIMessageV1Cases::NoteOff, MIDIMessageV1Cases::NoteOn,
+                  MIDIMessageV1Cases::ControlChange, MIDIMessageV1Cases::ProgramChange,
+                  MIDIMessageV1Cases::ChannelPressure, MIDIMessageV1Cases::PitchWheel,
+                  MIDIMessageV1Cases::SystemExclusive> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -125,7 +126,8 @@ struct ShortcutVariantsV1Cases {
         bool operator==(const ProgramChange&) const = default;
     };
 };
-struct ShortcutVariantsV1 : ShortcutVariantsV1Cases, TaggedUnion<ShortcutVariantsV1Cases::ProgramChange> {
+struct ShortcutVariantsV1 : ShortcutVariantsV1Cases,
+                            TaggedUnion<ShortcutVariantsV1Cases::ProgramChange> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -139,8 +141,9 @@ struct RuleOutputVariantsV1Cases {
         bool operator==(const Shortcut&) const = default;
     };
 };
-struct RuleOutputVariantsV1 : RuleOutputVariantsV1Cases,
-                              TaggedUnion<RuleOutputVariantsV1Cases::Prime, RuleOutputVariantsV1Cases::Shortcut> {
+struct RuleOutputVariantsV1
+    : RuleOutputVariantsV1Cases,
+      TaggedUnion<RuleOutputVariantsV1Cases::Prime, RuleOutputVariantsV1Cases::Shortcut> {
     using TaggedUnion::TaggedUnion;
 
     // Every V1 output has a current form; the numbers are copied unchanged except the
@@ -188,8 +191,9 @@ struct TriggerChannelV1Cases {
         bool operator==(const AnyChannel&) const = default;
     };
 };
-struct TriggerChannelV1 : TriggerChannelV1Cases,
-                          TaggedUnion<TriggerChannelV1Cases::Channel, TriggerChannelV1Cases::AnyChannel> {
+struct TriggerChannelV1
+    : TriggerChannelV1Cases,
+      TaggedUnion<TriggerChannelV1Cases::Channel, TriggerChannelV1Cases::AnyChannel> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -202,7 +206,8 @@ struct TriggerNoteV1Cases {
         bool operator==(const AnyNote&) const = default;
     };
 };
-struct TriggerNoteV1 : TriggerNoteV1Cases, TaggedUnion<TriggerNoteV1Cases::Note, TriggerNoteV1Cases::AnyNote> {
+struct TriggerNoteV1 : TriggerNoteV1Cases,
+                       TaggedUnion<TriggerNoteV1Cases::Note, TriggerNoteV1Cases::AnyNote> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -238,7 +243,8 @@ struct VoiceCategoryTriggerVariantsV1Cases {
 };
 struct VoiceCategoryTriggerVariantsV1
     : VoiceCategoryTriggerVariantsV1Cases,
-      TaggedUnion<VoiceCategoryTriggerVariantsV1Cases::NoteOn, VoiceCategoryTriggerVariantsV1Cases::NoteOff,
+      TaggedUnion<VoiceCategoryTriggerVariantsV1Cases::NoteOn,
+                  VoiceCategoryTriggerVariantsV1Cases::NoteOff,
                   VoiceCategoryTriggerVariantsV1Cases::ControlChange> {
     using TaggedUnion::TaggedUnion;
 };
@@ -267,8 +273,9 @@ struct MesageBasedTriggerVariantsV1Cases {
 // So spelled (one s): the name of the older model, kept.
 struct MesageBasedTriggerVariantsV1
     : MesageBasedTriggerVariantsV1Cases,
-      TaggedUnion<MesageBasedTriggerVariantsV1Cases::VoiceCategory, MesageBasedTriggerVariantsV1Cases::Start,
-                  MesageBasedTriggerVariantsV1Cases::Stop, MesageBasedTriggerVariantsV1Cases::Continue> {
+      TaggedUnion<MesageBasedTriggerVariantsV1Cases::VoiceCategory,
+                  MesageBasedTriggerVariantsV1Cases::Start, MesageBasedTriggerVariantsV1Cases::Stop,
+                  MesageBasedTriggerVariantsV1Cases::Continue> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -290,7 +297,8 @@ struct RuleTriggerV1Cases {
         bool operator==(const MessageBased&) const = default;
     };
 };
-struct RuleTriggerV1 : RuleTriggerV1Cases, TaggedUnion<RuleTriggerV1Cases::OnLoad, RuleTriggerV1Cases::MessageBased> {
+struct RuleTriggerV1 : RuleTriggerV1Cases,
+                       TaggedUnion<RuleTriggerV1Cases::OnLoad, RuleTriggerV1Cases::MessageBased> {
     using TaggedUnion::TaggedUnion;
 };
 

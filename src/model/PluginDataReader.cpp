@@ -20,14 +20,16 @@ DecodingError corrupted(std::string description) {
 // destructor work without recursion, so depth cannot overflow the stack; the limit is
 // there to keep a hostile document from costing the host gigabytes of small nodes.
 class DepthLimitedBuilder {
-public:
+  public:
     explicit DepthLimitedBuilder(Json& root) : dom_(root, false) {}
 
     bool null() { return dom_.null(); }
     bool boolean(bool v) { return dom_.boolean(v); }
     bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
     bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t& s) { return dom_.number_float(v, s); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) {
+        return dom_.number_float(v, s);
+    }
     bool string(Json::string_t& v) { return dom_.string(v); }
     bool binary(Json::binary_t& v) { return dom_.binary(v); }
     bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
@@ -43,14 +45,19 @@ public:
     }
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
+        // "[json.exception.parse_error.101] parse error at line 1, ...": keep what a user reads.
         message_ = ex.what();
+        if (message_.rfind("[json.exception.", 0) == 0) {
+            if (const auto end = message_.find("] "); end != std::string::npos)
+                message_.erase(0, end + 2);
+        }
         return dom_.parse_error(position, token, ex);
     }
 
     bool tooDeep() const { return tooDeep_; }
     const std::string& message() const { return message_; }
 
-private:
+  private:
     bool enter() {
         if (++depth_ <= maxNestingDepth) return true;
         tooDeep_ = true;
@@ -81,22 +88,20 @@ DecodeResult<Json> parseJson(std::string_view utf8) {
     }
 }
 
-template <class T>
-DecodeResult<T> decodeJson(const Json& value) {
+template <class T> DecodeResult<T> decodeJson(const Json& value) {
     coding::Decoder d;
     if (auto v = decode(d, value, coding::Tag<T>{})) return std::move(*v);
     return d.takeError();
 }
 
-template <class T>
-DecodeResult<T> readJson(std::string_view utf8) {
+template <class T> DecodeResult<T> readJson(std::string_view utf8) {
     auto parsed = parseJson(utf8);
     if (!parsed) return parsed.error();
     return decodeJson<T>(*parsed);
 }
 
-#define TESSIVANE_INSTANTIATE(T)                                                                                       \
-    template DecodeResult<T> decodeJson<T>(const Json&);                                                               \
+#define TESSIVANE_INSTANTIATE(T)                                                                   \
+    template DecodeResult<T> decodeJson<T>(const Json&);                                           \
     template DecodeResult<T> readJson<T>(std::string_view);
 TESSIVANE_CURRENT_TYPES(TESSIVANE_INSTANTIATE)
 TESSIVANE_LEGACY_TYPES(TESSIVANE_INSTANTIATE)
@@ -104,7 +109,9 @@ TESSIVANE_INSTANTIATE(Text)
 TESSIVANE_INSTANTIATE(Bytes)
 #undef TESSIVANE_INSTANTIATE
 
-DecodeResult<PluginData> readCurrentDocument(std::string_view utf8) { return readJson<PluginData>(utf8); }
+DecodeResult<PluginData> readCurrentDocument(std::string_view utf8) {
+    return readJson<PluginData>(utf8);
+}
 
 namespace {
 
@@ -112,10 +119,11 @@ namespace {
 std::optional<std::vector<RuleV2>> decodeLegacyArray(coding::Decoder& d, const Json& j) {
     if (!j.is_array()) {
         if (j.is_null())
-            return d.fail(DecodingErrorKind::valueNotFound, "[RuleV2]", "Expected [RuleV2] value but found null instead.");
+            return d.fail(DecodingErrorKind::valueNotFound, "[RuleV2]",
+                          "Expected [RuleV2] value but found null instead.");
         return d.fail(DecodingErrorKind::typeMismatch, "[RuleV2]",
-                      std::string("Expected to decode an array of RuleV2 but found ") + coding::describe(j) +
-                          " instead.");
+                      std::string("Expected to decode an array of RuleV2 but found ") +
+                          coding::describe(j) + " instead.");
     }
     const auto& elements = j.get_ref<const Json::array_t&>();
     std::vector<RuleV2> rules;
@@ -138,7 +146,8 @@ DecodeResult<PluginData> readPluginData(std::string_view utf8) {
     if (!parsed) return parsed.error();
     try {
         coding::Decoder d;
-        if (auto current = decode(d, *parsed, coding::Tag<PluginData>{})) return std::move(*current);
+        if (auto current = decode(d, *parsed, coding::Tag<PluginData>{}))
+            return std::move(*current);
         // The first attempt's error is dropped: the caller sees the bare-array attempt's.
         d.clearError();
         auto legacy = decodeLegacyArray(d, *parsed);

@@ -45,8 +45,7 @@ std::string writePluginData(const PluginData& data);
 std::string writePluginDataV3(const PluginDataV3& data);
 
 // The JSON text of any current value type (PluginData, Rule, RuleOutputV2, ...).
-template <class T>
-std::string writeJson(const T& value);
+template <class T> std::string writeJson(const T& value);
 
 // ---- reading ---------------------------------------------------------------------
 
@@ -66,11 +65,9 @@ DecodeResult<nlohmann::json> parseJson(std::string_view utf8);
 // the top of a document. Readers of RuleV2 try the V2 form, then the V1 form and
 // convert; RuleV2Helper is the V2 form only; PluginData is the current document only
 // (readPluginData adds the legacy fallback).
-template <class T>
-DecodeResult<T> decodeJson(const nlohmann::json& value);
+template <class T> DecodeResult<T> decodeJson(const nlohmann::json& value);
 
 // parseJson, then decodeJson<T>.
-template <class T>
-DecodeResult<T> readJson(std::string_view utf8);
+template <class T> DecodeResult<T> readJson(std::string_view utf8);
 
 } // namespace tessivane::model

@@ -12,7 +12,7 @@ namespace tessivane::model {
 namespace {
 
 class Out {
-public:
+  public:
     explicit Out(std::string& s) : s_(s) {}
 
     Out& operator<<(const char* raw) {
@@ -20,8 +20,7 @@ public:
         return *this;
     }
     template <class N>
-        requires std::is_integral_v<N>
-    Out& operator<<(N n) {
+    requires std::is_integral_v<N> Out& operator<<(N n) {
         char buf[24];
         auto r = std::to_chars(buf, buf + sizeof buf, n);
         s_.append(buf, r.ptr);
@@ -29,30 +28,54 @@ public:
     }
     void string(std::string_view text);
 
-private:
+  private:
     std::string& s_;
 };
 
 // Length of the well-formed UTF-8 sequence at the start of s, or 0 when it is not one.
 std::size_t utf8SequenceLength(std::string_view s) {
     const auto b0 = static_cast<unsigned char>(s[0]);
-    auto cont = [&](std::size_t i) { return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; };
+    auto cont = [&](std::size_t i) {
+        return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+    };
     auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     if (b0 < 0x80) return 1;
     if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
     if (b0 >= 0xE0 && b0 <= 0xEF) {
         if (!cont(1) || !cont(2)) return 0;
-        if (b0 == 0xE0 && at(1) < 0xA0) return 0; // overlong
+        if (b0 == 0xE0 && at(1) < 0xA0) return 0;  // overlong
         if (b0 == 0xED && at(1) >= 0xA0) return 0; // surrogate
         return 3;
     }
     if (b0 >= 0xF0 && b0 <= 0xF4) {
         if (!cont(1) || !cont(2) || !cont(3)) return 0;
-        if (b0 == 0xF0 && at(1) < 0x90) return 0; // overlong
+        if (b0 == 0xF0 && at(1) < 0x90) return 0;  // overlong
         if (b0 == 0xF4 && at(1) >= 0x90) return 0; // above U+10FFFF
         return 4;
     }
     return 0;
+}
+
+// The two-character escape of a character, where JSON has one.
+const char* shortEscape(unsigned char c) {
+    switch (c) {
+    case '"':
+        return "\\\"";
+    case '\\':
+        return "\\\\";
+    case '\b':
+        return "\\b";
+    case '\f':
+        return "\\f";
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\t':
+        return "\\t";
+    default:
+        return nullptr;
+    }
 }
 
 void Out::string(std::string_view text) {
@@ -61,29 +84,18 @@ void Out::string(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-            s_ += static_cast<char>(c);
+        if (const char* escape = shortEscape(c)) {
+            s_ += escape;
             ++i;
-            continue;
-        }
-        switch (c) {
-        case '"': s_ += "\\\""; ++i; continue;
-        case '\\': s_ += "\\\\"; ++i; continue;
-        case '\b': s_ += "\\b"; ++i; continue;
-        case '\f': s_ += "\\f"; ++i; continue;
-        case '\n': s_ += "\\n"; ++i; continue;
-        case '\r': s_ += "\\r"; ++i; continue;
-        case '\t': s_ += "\\t"; ++i; continue;
-        default: break;
-        }
-        if (c < 0x20) {
+        } else if (c < 0x20) {
             s_ += "\\u00";
             s_ += hex[c >> 4];
             s_ += hex[c & 0xF];
             ++i;
-            continue;
-        }
-        if (const std::size_t n = utf8SequenceLength(text.substr(i))) {
+        } else if (c < 0x80) {
+            s_ += static_cast<char>(c);
+            ++i;
+        } else if (const std::size_t n = utf8SequenceLength(text.substr(i))) {
             s_.append(text.substr(i, n));
             i += n;
         } else {
@@ -96,8 +108,12 @@ void Out::string(std::string_view text) {
 
 // ---- one writer per type ---------------------------------------------------------
 
-void put(Out& o, std::uint8_t b) { o << static_cast<unsigned>(b); }
-void put(Out& o, StatusV2 s) { o << static_cast<unsigned>(number(s)); }
+void put(Out& o, std::uint8_t b) {
+    o << static_cast<unsigned>(b);
+}
+void put(Out& o, StatusV2 s) {
+    o << static_cast<unsigned>(number(s));
+}
 void put(Out& o, const Bytes& bytes) {
     o << "[";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -108,8 +124,7 @@ void put(Out& o, const Bytes& bytes) {
 }
 
 // Shared by the unions whose cases are Value(byte) or one case without payload.
-template <class U>
-void putValueOr(Out& o, const U& u, const char* otherCase) {
+template <class U> void putValueOr(Out& o, const U& u, const char* otherCase) {
     if (const auto* v = u.template getIf<typename U::Value>()) {
         o << "{\"Value\":{\"_0\":";
         put(o, v->value);
@@ -119,9 +134,15 @@ void putValueOr(Out& o, const U& u, const char* otherCase) {
     }
 }
 
-void put(Out& o, const TriggerValueV2& v) { putValueOr(o, v, "AnyValue"); }
-void put(Out& o, const GenericByteV2& v) { putValueOr(o, v, "RespectiveTriggerByte"); }
-void put(Out& o, const RuleOutputChannelV2& v) { putValueOr(o, v, "TriggerChannel"); }
+void put(Out& o, const TriggerValueV2& v) {
+    putValueOr(o, v, "AnyValue");
+}
+void put(Out& o, const GenericByteV2& v) {
+    putValueOr(o, v, "RespectiveTriggerByte");
+}
+void put(Out& o, const RuleOutputChannelV2& v) {
+    putValueOr(o, v, "TriggerChannel");
+}
 
 void put(Out& o, const PassThroughV2& p) {
     static constexpr const char* names[] = {"{\"PassThrough\":{}}", "{\"EatMatching\":{}}",
@@ -171,7 +192,9 @@ void put(Out& o, const RuleOutputVariantsV2& m) {
     }
 }
 
-void put(Out& o, const DelayV2& d) { o << "{\"ms\":" << d.ms << "}"; }
+void put(Out& o, const DelayV2& d) {
+    o << "{\"ms\":" << d.ms << "}";
+}
 
 void put(Out& o, const RuleOutputV2& out) {
     o << "{\"message\":";
@@ -217,7 +240,8 @@ void put(Out& o, const MessageBasedTriggerVariantsV2& v) {
         o << "}}";
         return;
     }
-    static constexpr const char* names[] = {nullptr, "{\"Start\":{}}", "{\"Stop\":{}}", "{\"Continue\":{}}"};
+    static constexpr const char* names[] = {nullptr, "{\"Start\":{}}", "{\"Stop\":{}}",
+                                            "{\"Continue\":{}}"};
     o << names[v.ordinal()];
 }
 
@@ -275,13 +299,16 @@ void put(Out& o, const std::vector<Rule>& rules) {
     o << "]}";
 }
 
-void put(Out& o, const PluginData& d) { put(o, d.rules); }
-void put(Out& o, const PluginDataV3& d) { put(o, d.rules); }
+void put(Out& o, const PluginData& d) {
+    put(o, d.rules);
+}
+void put(Out& o, const PluginDataV3& d) {
+    put(o, d.rules);
+}
 
 } // namespace
 
-template <class T>
-std::string writeJson(const T& value) {
+template <class T> std::string writeJson(const T& value) {
     std::string s;
     Out o(s);
     put(o, value);
@@ -297,7 +324,9 @@ std::string writePluginData(const PluginData& data) {
     return s;
 }
 
-std::string writePluginDataV3(const PluginDataV3& data) { return writeJson(data); }
+std::string writePluginDataV3(const PluginDataV3& data) {
+    return writeJson(data);
+}
 
 #define TESSIVANE_WRITER(T) template std::string writeJson<T>(const T&);
 TESSIVANE_WRITER(PluginData)

@@ -15,11 +15,18 @@
 
 namespace tessivane::model::testing {
 
-inline GenericByteV2 byteValue(Byte b) { return GenericByteV2::Value{b}; }
-inline RuleOutputChannelV2 channelValue(Byte b) { return RuleOutputChannelV2::Value{b}; }
-inline TriggerValueV2 triggerValue(Byte b) { return TriggerValueV2::Value{b}; }
+inline GenericByteV2 byteValue(Byte b) {
+    return GenericByteV2::Value{b};
+}
+inline RuleOutputChannelV2 channelValue(Byte b) {
+    return RuleOutputChannelV2::Value{b};
+}
+inline TriggerValueV2 triggerValue(Byte b) {
+    return TriggerValueV2::Value{b};
+}
 
-inline RuleOutputVariantsV2 protocol(StatusByteV2 status, GenericByteV2 data1, std::optional<GenericByteV2> data2) {
+inline RuleOutputVariantsV2 protocol(StatusByteV2 status, GenericByteV2 data1,
+                                     std::optional<GenericByteV2> data2) {
     return RuleOutputVariantsV2::Protocol{std::move(status), data1, data2};
 }
 
@@ -27,8 +34,11 @@ inline RuleTriggerV2 messageBased(MessageBasedTriggerVariantsV2 variants, PassTh
     return RuleTriggerV2::MessageBased{MessageBasedTriggerV2{std::move(variants), pass}};
 }
 
-inline RuleTriggerV2 voice(VoiceCategoryTriggerVariantsV2 variants, TriggerValueV2 channel, PassThroughV2 pass) {
-    return messageBased(MessageBasedTriggerVariantsV2::VoiceCategory{VoiceCategoryTriggerV2{variants, channel}}, pass);
+inline RuleTriggerV2 voice(VoiceCategoryTriggerVariantsV2 variants, TriggerValueV2 channel,
+                           PassThroughV2 pass) {
+    return messageBased(
+        MessageBasedTriggerVariantsV2::VoiceCategory{VoiceCategoryTriggerV2{variants, channel}},
+        pass);
 }
 
 inline RuleTriggerV2 host(HostTransportTriggerVariantsV2 variants, PassThroughV2 pass) {
@@ -38,8 +48,7 @@ inline RuleTriggerV2 host(HostTransportTriggerVariantsV2 variants, PassThroughV2
 // A reader as a plain function, so that table rows can name the type they read.
 using ErrorOf = std::optional<DecodingError> (*)(std::string_view);
 
-template <class T>
-std::optional<DecodingError> errorOf(std::string_view json) {
+template <class T> std::optional<DecodingError> errorOf(std::string_view json) {
     auto r = readJson<T>(json);
     if (r) return std::nullopt;
     return r.error();
@@ -62,11 +71,14 @@ struct FailureCase {
     std::string description = {}; // checked when not empty
 };
 
-inline void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
+inline void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 inline std::string labelOf(const FailureCase& c) {
     std::string s;
-    for (char ch : std::string_view(c.label)) s += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    for (char ch : std::string_view(c.label))
+        s += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return s;
 }
 

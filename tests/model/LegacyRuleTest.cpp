@@ -10,8 +10,7 @@ using Kind = DecodingErrorKind;
 
 namespace {
 
-template <class T>
-T readOk(std::string_view json) {
+template <class T> T readOk(std::string_view json) {
     auto r = readJson<T>(json);
     if (!r) ADD_FAILURE() << json << ": " << r.error().what();
     return std::move(r).value();
@@ -33,18 +32,20 @@ TEST(LegacyRule, ExampleV1RuleReadsAndConverts) {
         R"({"ControlChange":{"_0":{"value":7},"_1":{"AnyValue":{}}}},"channel":{"AnyChannel":{}}}}},)"
         R"("passTrough":{"PassThrough":{}}}}}})";
     const RuleV1 expected{
-        RuleOutputV1{RuleOutputVariantsV1::Prime{MIDIMessageV1::NoteOn{{0}, {60}, {100}}}, DelayV1{0}},
+        RuleOutputV1{RuleOutputVariantsV1::Prime{MIDIMessageV1::NoteOn{{0}, {60}, {100}}},
+                     DelayV1{0}},
         RuleTriggerV1::MessageBased{MessageBasedTriggerV1{
-            MesageBasedTriggerVariantsV1::VoiceCategory{VoiceCategoryTriggerV1{
-                VoiceCategoryTriggerVariantsV1::ControlChange{{7}, TriggerControllerValueV1::AnyValue{}},
-                TriggerChannelV1::AnyChannel{}}},
+            MesageBasedTriggerVariantsV1::VoiceCategory{
+                VoiceCategoryTriggerV1{VoiceCategoryTriggerVariantsV1::ControlChange{
+                                           {7}, TriggerControllerValueV1::AnyValue{}},
+                                       TriggerChannelV1::AnyChannel{}}},
             PassThroughV1::PassThrough{}}}};
     EXPECT_EQ(readOk<RuleV1>(json), expected);
 
     const RuleV2 converted{
         RuleOutputV2{withChannel(StatusV2::noteOn, 0, 60, 100), DelayV2{0}},
-        voice(VoiceCategoryTriggerVariantsV2::ControlChange{7, TriggerValueV2::AnyValue{}}, TriggerValueV2::AnyValue{},
-              PassThroughV2::PassThrough{})};
+        voice(VoiceCategoryTriggerVariantsV2::ControlChange{7, TriggerValueV2::AnyValue{}},
+              TriggerValueV2::AnyValue{}, PassThroughV2::PassThrough{})};
     EXPECT_EQ(toV2(expected), converted);
     // As an element it fails the V2 form and is read as V1.
     EXPECT_EQ(readOk<RuleV2>(json), converted);
@@ -58,26 +59,31 @@ TEST(LegacyRule, OutputConversionTable) {
         RuleOutputVariantsV2 v2;
     } cases[] = {
         {P{M::NoteOff{{1}, {2}, {3}}}, withChannel(StatusV2::noteOff, 1, 2, 3)},
-        {P{M::NoteOn{{200}, {60}, {255}}}, withChannel(StatusV2::noteOn, 200, 60, 255)}, // nothing masked
+        {P{M::NoteOn{{200}, {60}, {255}}},
+         withChannel(StatusV2::noteOn, 200, 60, 255)}, // nothing masked
         {P{M::ControlChange{{15}, {7}, {127}}}, withChannel(StatusV2::CC, 15, 7, 127)},
         {P{M::ProgramChange{{4}, {99}}}, withChannel(StatusV2::programChange, 4, 99, std::nullopt)},
-        {P{M::ChannelPressure{{5}, {64}}}, withChannel(StatusV2::channelPressure, 5, 64, std::nullopt)},
+        {P{M::ChannelPressure{{5}, {64}}},
+         withChannel(StatusV2::channelPressure, 5, 64, std::nullopt)},
         {P{M::SystemExclusive{{}}}, RuleOutputVariantsV2::SystemExclusive{{}}},
-        {P{M::SystemExclusive{{0x7E, 0x00, 0xFF}}}, RuleOutputVariantsV2::SystemExclusive{{0x7E, 0x00, 0xFF}}},
+        {P{M::SystemExclusive{{0x7E, 0x00, 0xFF}}},
+         RuleOutputVariantsV2::SystemExclusive{{0x7E, 0x00, 0xFF}}},
         {RuleOutputVariantsV1::Shortcut{ShortcutVariantsV1::ProgramChange{{3}, {1}, {42}}},
          RuleOutputVariantsV2::ProgramChange{channelValue(3), 1, byteValue(42)}},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.v1.toV2(), c.v2) << writeJson(c.v2);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.v1.toV2(), c.v2) << writeJson(c.v2);
 }
 
 TEST(LegacyRule, PitchWheelSplitsIntoTwoSevenBitBytes) {
     const struct {
         std::uint16_t pitch;
         Byte lsb, msb;
-    } cases[] = {{0, 0, 0},        {127, 127, 0},     {128, 0, 1},       {300, 44, 2},
-                 {8192, 0, 64},    {16383, 127, 127}, {16384, 0, 0},     {65535, 127, 127}};
+    } cases[] = {{0, 0, 0},     {127, 127, 0},     {128, 0, 1},   {300, 44, 2},
+                 {8192, 0, 64}, {16383, 127, 127}, {16384, 0, 0}, {65535, 127, 127}};
     for (const auto& c : cases) {
-        const RuleOutputVariantsV1 v1 = RuleOutputVariantsV1::Prime{MIDIMessageV1::PitchWheel{{9}, {c.pitch}}};
+        const RuleOutputVariantsV1 v1 =
+            RuleOutputVariantsV1::Prime{MIDIMessageV1::PitchWheel{{9}, {c.pitch}}};
         EXPECT_EQ(v1.toV2(), withChannel(StatusV2::pitchWheel, 9, c.lsb, c.msb)) << c.pitch;
     }
 }
@@ -98,16 +104,24 @@ TEST(LegacyRule, TriggerConversionKeepsTheCase) {
         MessageBasedTriggerV2 v2;
     } cases[] = {
         {{MV1::Stop{}, PassThroughV1::EatMatching{}}, {MV2::Stop{}, PassThroughV2::EatMatching{}}},
-        {{MV1::Start{}, PassThroughV1::PassThrough{}}, {MV2::Start{}, PassThroughV2::PassThrough{}}},
-        {{MV1::Continue{}, PassThroughV1::EatNonMatching{}}, {MV2::Continue{}, PassThroughV2::EatNonMatching{}}},
-        {{voiceV1(VV1::NoteOn{TriggerNoteV1::Note{{60}}}, TriggerChannelV1::Channel{3}), PassThroughV1::PassThrough{}},
-         {voiceV2(VV2::NoteOn{triggerValue(60)}, triggerValue(3)), PassThroughV2::PassThrough{}}},
-        {{voiceV1(VV1::NoteOff{TriggerNoteV1::AnyNote{}}, TriggerChannelV1::AnyChannel{}), PassThroughV1::EatMatching{}},
-         {voiceV2(VV2::NoteOff{TriggerValueV2::AnyValue{}}, TriggerValueV2::AnyValue{}), PassThroughV2::EatMatching{}}},
-        {{voiceV1(VV1::ControlChange{{7}, TriggerControllerValueV1::Value{{5}}}, TriggerChannelV1::Channel{255}),
+        {{MV1::Start{}, PassThroughV1::PassThrough{}},
+         {MV2::Start{}, PassThroughV2::PassThrough{}}},
+        {{MV1::Continue{}, PassThroughV1::EatNonMatching{}},
+         {MV2::Continue{}, PassThroughV2::EatNonMatching{}}},
+        {{voiceV1(VV1::NoteOn{TriggerNoteV1::Note{{60}}}, TriggerChannelV1::Channel{3}),
           PassThroughV1::PassThrough{}},
-         {voiceV2(VV2::ControlChange{7, triggerValue(5)}, triggerValue(255)), PassThroughV2::PassThrough{}}},
-        {{voiceV1(VV1::ControlChange{{1}, TriggerControllerValueV1::AnyValue{}}, TriggerChannelV1::AnyChannel{}),
+         {voiceV2(VV2::NoteOn{triggerValue(60)}, triggerValue(3)), PassThroughV2::PassThrough{}}},
+        {{voiceV1(VV1::NoteOff{TriggerNoteV1::AnyNote{}}, TriggerChannelV1::AnyChannel{}),
+          PassThroughV1::EatMatching{}},
+         {voiceV2(VV2::NoteOff{TriggerValueV2::AnyValue{}}, TriggerValueV2::AnyValue{}),
+          PassThroughV2::EatMatching{}}},
+        {{voiceV1(VV1::ControlChange{{7}, TriggerControllerValueV1::Value{{5}}},
+                  TriggerChannelV1::Channel{255}),
+          PassThroughV1::PassThrough{}},
+         {voiceV2(VV2::ControlChange{7, triggerValue(5)}, triggerValue(255)),
+          PassThroughV2::PassThrough{}}},
+        {{voiceV1(VV1::ControlChange{{1}, TriggerControllerValueV1::AnyValue{}},
+                  TriggerChannelV1::AnyChannel{}),
           PassThroughV1::PassThrough{}},
          {voiceV2(VV2::ControlChange{1, TriggerValueV2::AnyValue{}}, TriggerValueV2::AnyValue{}),
           PassThroughV2::PassThrough{}}},
@@ -116,19 +130,23 @@ TEST(LegacyRule, TriggerConversionKeepsTheCase) {
         EXPECT_EQ(c.v1.toV2(), c.v2) << writeJson(c.v2);
 
     // The delay is copied, negative values included; OnLoad stays OnLoad.
-    const RuleV1 onLoad{RuleOutputV1{RuleOutputVariantsV1::Prime{MIDIMessageV1::SystemExclusive{{}}}, DelayV1{-5}},
-                        RuleTriggerV1::OnLoad{}};
-    EXPECT_EQ(toV2(onLoad), (RuleV2{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{}}, DelayV2{-5}},
-                                    RuleTriggerV2::OnLoad{}}));
+    const RuleV1 onLoad{
+        RuleOutputV1{RuleOutputVariantsV1::Prime{MIDIMessageV1::SystemExclusive{{}}}, DelayV1{-5}},
+        RuleTriggerV1::OnLoad{}};
+    EXPECT_EQ(toV2(onLoad),
+              (RuleV2{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{}}, DelayV2{-5}},
+                      RuleTriggerV2::OnLoad{}}));
 }
 
 TEST(LegacyRule, ReadsWhatTheFormAdmits) {
-    EXPECT_EQ(readOk<TriggerChannelV1>(R"({"Channel":{"_0":3}})"), TriggerChannelV1{TriggerChannelV1::Channel{3}});
+    EXPECT_EQ(readOk<TriggerChannelV1>(R"({"Channel":{"_0":3}})"),
+              TriggerChannelV1{TriggerChannelV1::Channel{3}});
     EXPECT_EQ(readOk<ChannelV1>(R"({"value":255})"), ChannelV1{255});
     EXPECT_EQ(readOk<PitchV1>(R"({"value":16384})"), PitchV1{16384});
     EXPECT_EQ(readOk<PitchV1>(R"({"value":65535})"), PitchV1{65535});
     EXPECT_EQ(readOk<DelayV1>(R"({"ms":-5})"), DelayV1{-5});
-    EXPECT_EQ(readOk<MIDIMessageV1>(R"({"SystemExclusive":{"_0":[]}})"), MIDIMessageV1{MIDIMessageV1::SystemExclusive{}});
+    EXPECT_EQ(readOk<MIDIMessageV1>(R"({"SystemExclusive":{"_0":[]}})"),
+              MIDIMessageV1{MIDIMessageV1::SystemExclusive{}});
     // Case objects: contents of a payload-less case and unknown keys are ignored.
     const MesageBasedTriggerVariantsV1 start = MesageBasedTriggerVariantsV1::Start{};
     EXPECT_EQ(readOk<MesageBasedTriggerVariantsV1>(R"({"Start":{}})"), start);
@@ -137,19 +155,22 @@ TEST(LegacyRule, ReadsWhatTheFormAdmits) {
     // The unnamed V2 element ignores a name.
     const auto helper = readOk<RuleV2Helper>(
         R"({"output":{"message":{"SystemExclusive":{"_0":[7]}},"delay":{"ms":1}},"trigger":{"OnLoad":{}},"name":"x"})");
-    EXPECT_EQ(helper, (RuleV2Helper{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{7}}, DelayV2{1}},
-                                    RuleTriggerV2::OnLoad{}}));
+    EXPECT_EQ(helper,
+              (RuleV2Helper{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{7}}, DelayV2{1}},
+                            RuleTriggerV2::OnLoad{}}));
 }
 
 namespace {
 
 const FailureCase legacyFailures[] = {
-    {"Prime and Shortcut", errorOf<RuleOutputVariantsV1>, R"({"Prime":{},"Shortcut":{}})", Kind::typeMismatch,
-     "the top level", "RuleOutputVariantsV1", invalidNumberOfKeysDescription},
-    {"empty union object", errorOf<TriggerNoteV1>, "{}", Kind::typeMismatch, "the top level", "TriggerNoteV1",
-     invalidNumberOfKeysDescription},
-    {"Start with a number", errorOf<MesageBasedTriggerVariantsV1>, R"({"Start":1})", Kind::typeMismatch, "Start"},
-    {"Start with null", errorOf<MesageBasedTriggerVariantsV1>, R"({"Start":null})", Kind::typeMismatch, "Start"},
+    {"Prime and Shortcut", errorOf<RuleOutputVariantsV1>, R"({"Prime":{},"Shortcut":{}})",
+     Kind::typeMismatch, "the top level", "RuleOutputVariantsV1", invalidNumberOfKeysDescription},
+    {"empty union object", errorOf<TriggerNoteV1>, "{}", Kind::typeMismatch, "the top level",
+     "TriggerNoteV1", invalidNumberOfKeysDescription},
+    {"Start with a number", errorOf<MesageBasedTriggerVariantsV1>, R"({"Start":1})",
+     Kind::typeMismatch, "Start"},
+    {"Start with null", errorOf<MesageBasedTriggerVariantsV1>, R"({"Start":null})",
+     Kind::typeMismatch, "Start"},
     {"trigger channel as an object", errorOf<TriggerChannelV1>, R"({"Channel":{"_0":{"value":3}}})",
      Kind::typeMismatch, "Channel._0"},
     {"channel 256", errorOf<ChannelV1>, R"({"value":256})", Kind::dataCorrupted, "value"},
@@ -158,19 +179,22 @@ const FailureCase legacyFailures[] = {
     {"pitch 65536", errorOf<PitchV1>, R"({"value":65536})", Kind::dataCorrupted, "value"},
     {"channel as a bare number", errorOf<MIDIMessageV1>,
      R"({"ProgramChange":{"_0":3,"_1":{"value":1}}})", Kind::typeMismatch, "ProgramChange._0"},
-    {"note on without velocity", errorOf<MIDIMessageV1>, R"({"NoteOn":{"_0":{"value":0},"_1":{"value":60}}})",
-     Kind::keyNotFound, "NoteOn._2"},
+    {"note on without velocity", errorOf<MIDIMessageV1>,
+     R"({"NoteOn":{"_0":{"value":0},"_1":{"value":60}}})", Kind::keyNotFound, "NoteOn._2"},
     {"system exclusive byte 300", errorOf<MIDIMessageV1>, R"({"SystemExclusive":{"_0":[300]}})",
      Kind::dataCorrupted, "SystemExclusive._0[0]"},
     {"V1 has no program-change trigger", errorOf<VoiceCategoryTriggerVariantsV1>,
      R"({"ProgramChange":{"_0":{"Note":{"_0":{"value":1}}}}})", Kind::typeMismatch, "the top level",
      "VoiceCategoryTriggerVariantsV1", invalidNumberOfKeysDescription},
-    {"shortcut without bank", errorOf<ShortcutVariantsV1>, R"({"ProgramChange":{"_0":{"value":0},"_2":{"value":1}}})",
-     Kind::keyNotFound, "ProgramChange._1"},
+    {"shortcut without bank", errorOf<ShortcutVariantsV1>,
+     R"({"ProgramChange":{"_0":{"value":0},"_2":{"value":1}}})", Kind::keyNotFound,
+     "ProgramChange._1"},
 };
 
 class LegacyFailures : public ::testing::TestWithParam<FailureCase> {};
-TEST_P(LegacyFailures, Fail) { expectFailure(GetParam()); }
+TEST_P(LegacyFailures, Fail) {
+    expectFailure(GetParam());
+}
 INSTANTIATE_TEST_SUITE_P(LegacyRule, LegacyFailures, ::testing::ValuesIn(legacyFailures),
                          [](const auto& info) { return labelOf(info.param); });
 

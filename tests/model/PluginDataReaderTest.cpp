@@ -34,17 +34,19 @@ std::string v2Element(int n, const std::string& extra = R"(,"name":"kept?")") {
 
 // A V1 element with a program-change output on channel n.
 std::string v1Element(int n, const std::string& trigger = R"({"OnLoad":{}})") {
-    return R"({"output":{"message":{"Prime":{"_0":{"ProgramChange":{"_0":{"value":)" + std::to_string(n) +
-           R"(},"_1":{"value":5}}}}},"delay":{"ms":0}},"trigger":)" + trigger + "}";
+    return R"({"output":{"message":{"Prime":{"_0":{"ProgramChange":{"_0":{"value":)" +
+           std::to_string(n) + R"(},"_1":{"value":5}}}}},"delay":{"ms":0}},"trigger":)" + trigger +
+           "}";
 }
 
 Rule sysexRule(Byte n, std::string name) {
-    return Rule{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{n}}, DelayV2{0}}, RuleTriggerV2::OnLoad{},
-                std::move(name)};
+    return Rule{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{n}}, DelayV2{0}},
+                RuleTriggerV2::OnLoad{}, std::move(name)};
 }
 
 Rule programRule(Byte channel, std::string name) {
-    return Rule{RuleOutputV2{protocol(StatusByteV2::WithChannel{StatusV2::programChange, channelValue(channel)},
+    return Rule{RuleOutputV2{protocol(StatusByteV2::WithChannel{StatusV2::programChange,
+                                                                channelValue(channel)},
                                       byteValue(5), std::nullopt),
                              DelayV2{0}},
                 RuleTriggerV2::OnLoad{}, std::move(name)};
@@ -72,7 +74,8 @@ TEST(PluginDataReader, BareArrayElementsAreNamedInOrder) {
     PluginData expected;
     for (int i = 0; i < 10; ++i) {
         ten += (i ? "," : "") + v1Element(i);
-        expected.rules.push_back(programRule(static_cast<Byte>(i), "Message #" + std::to_string(i + 1)));
+        expected.rules.push_back(
+            programRule(static_cast<Byte>(i), "Message #" + std::to_string(i + 1)));
     }
     EXPECT_EQ(readOk(ten + "]"), expected);
     EXPECT_EQ(readOk(ten + "]").rules.back().name.str(), "Message #10");
@@ -82,49 +85,56 @@ TEST(PluginDataReader, BareArrayElementsAreNamedInOrder) {
 }
 
 TEST(PluginDataReader, ElementValidInBothFormsIsReadAsV2) {
-    const std::string both = R"([{"output":{"message":{"SystemExclusive":{"_0":[9]},"Prime":{"_0":{"SystemExclusive":{"_0":[1]}}}},)"
-                             R"("delay":{"ms":0}},"trigger":{"OnLoad":{}}}])";
+    const std::string both =
+        R"([{"output":{"message":{"SystemExclusive":{"_0":[9]},"Prime":{"_0":{"SystemExclusive":{"_0":[1]}}}},)"
+        R"("delay":{"ms":0}},"trigger":{"OnLoad":{}}}])";
     EXPECT_EQ(readOk(both), PluginData{{sysexRule(9, "Message #1")}});
 }
 
 TEST(PluginDataReader, Fixtures) {
     // The V1 example rule stored as a legacy array.
-    EXPECT_EQ(readOk(fixture("v1-example-rule.json")),
-              (PluginData{{Rule{RuleOutputV2{protocol(StatusByteV2::WithChannel{StatusV2::noteOn, channelValue(0)},
-                                                      byteValue(60), byteValue(100)),
-                                             DelayV2{0}},
-                                voice(VoiceCategoryTriggerVariantsV2::ControlChange{7, TriggerValueV2::AnyValue{}},
-                                      TriggerValueV2::AnyValue{}, PassThroughV2::PassThrough{}),
-                                "Message #1"}}}));
-    EXPECT_EQ(readOk(fixture("mixed-v2-v1.json")),
-              (PluginData{{Rule{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{1, 2, 3}}, DelayV2{10}},
-                                host(HostTransportTriggerVariantsV2::Stop{}, PassThroughV2::EatNonMatching{}),
-                                "Message #1"},
-                           Rule{RuleOutputV2{protocol(StatusByteV2::WithChannel{StatusV2::pitchWheel, channelValue(2)},
-                                                      byteValue(0), byteValue(64)),
-                                             DelayV2{-5}},
-                                RuleTriggerV2::OnLoad{}, "Message #2"}}}));
+    EXPECT_EQ(
+        readOk(fixture("v1-example-rule.json")),
+        (PluginData{{Rule{
+            RuleOutputV2{protocol(StatusByteV2::WithChannel{StatusV2::noteOn, channelValue(0)},
+                                  byteValue(60), byteValue(100)),
+                         DelayV2{0}},
+            voice(VoiceCategoryTriggerVariantsV2::ControlChange{7, TriggerValueV2::AnyValue{}},
+                  TriggerValueV2::AnyValue{}, PassThroughV2::PassThrough{}),
+            "Message #1"}}}));
+    EXPECT_EQ(
+        readOk(fixture("mixed-v2-v1.json")),
+        (PluginData{
+            {Rule{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{1, 2, 3}}, DelayV2{10}},
+                  host(HostTransportTriggerVariantsV2::Stop{}, PassThroughV2::EatNonMatching{}),
+                  "Message #1"},
+             Rule{RuleOutputV2{
+                      protocol(StatusByteV2::WithChannel{StatusV2::pitchWheel, channelValue(2)},
+                               byteValue(0), byteValue(64)),
+                      DelayV2{-5}},
+                  RuleTriggerV2::OnLoad{}, "Message #2"}}}));
 }
 
 namespace {
 
 const FailureCase readerFailures[] = {
     // A current document with one bad rule reports the bare-array attempt's error.
-    {"current document missing a name", pluginDataErrorOf, fixture("current-missing-name.json"), Kind::typeMismatch,
-     "the top level", "[RuleV2]"},
+    {"current document missing a name", pluginDataErrorOf, fixture("current-missing-name.json"),
+     Kind::typeMismatch, "the top level", "[RuleV2]"},
     {"current document with a bad status", pluginDataErrorOf,
      R"({"rules":[{"output":{"message":{"Protocol":{"_0":{"JustStatus":{"_0":160}},"_1":{"Value":{"_0":1}}}},"delay":{"ms":0}},"trigger":{"OnLoad":{}},"name":""}]})",
      Kind::typeMismatch, "the top level"},
     // Elements that neither form reads: the V1 attempt's error.
-    {"output a number", pluginDataErrorOf, R"([{"output":5,"trigger":{"OnLoad":{}}}])", Kind::typeMismatch,
-     "[0].output", "RuleOutputV1"},
-    {"V1 output with a host trigger", pluginDataErrorOf, fixture("v1-host-transport-trigger.json"), Kind::typeMismatch,
-     "[0].trigger", "RuleTriggerV1", invalidNumberOfKeysDescription},
+    {"output a number", pluginDataErrorOf, R"([{"output":5,"trigger":{"OnLoad":{}}}])",
+     Kind::typeMismatch, "[0].output", "RuleOutputV1"},
+    {"V1 output with a host trigger", pluginDataErrorOf, fixture("v1-host-transport-trigger.json"),
+     Kind::typeMismatch, "[0].trigger", "RuleTriggerV1", invalidNumberOfKeysDescription},
     {"Prime and Shortcut", pluginDataErrorOf,
      R"([{"output":{"message":{"Prime":{},"Shortcut":{}},"delay":{"ms":0}},"trigger":{"OnLoad":{}}}])",
-     Kind::typeMismatch, "[0].output.message", "RuleOutputVariantsV1", invalidNumberOfKeysDescription},
-    {"first bad element ends the array", pluginDataErrorOf, "[" + v2Element(1) + ",{}," + v1Element(300) + "]",
-     Kind::keyNotFound, "[1].output"},
+     Kind::typeMismatch, "[0].output.message", "RuleOutputVariantsV1",
+     invalidNumberOfKeysDescription},
+    {"first bad element ends the array", pluginDataErrorOf,
+     "[" + v2Element(1) + ",{}," + v1Element(300) + "]", Kind::keyNotFound, "[1].output"},
     {"V1 channel out of range", pluginDataErrorOf, "[" + v1Element(300) + "]", Kind::dataCorrupted,
      "[0].output.message.Prime._0.ProgramChange._0.value"},
     {"element null", pluginDataErrorOf, "[null]", Kind::valueNotFound, "[0]"},
@@ -132,30 +142,41 @@ const FailureCase readerFailures[] = {
     {"top-level number", pluginDataErrorOf, "5", Kind::typeMismatch, "the top level"},
     // Text that is not JSON, or not UTF-8.
     {"empty text", pluginDataErrorOf, "", Kind::dataCorrupted, "the top level"},
-    {"truncated file", pluginDataErrorOf, fixture("truncated.json"), Kind::dataCorrupted, "the top level"},
+    {"truncated file", pluginDataErrorOf, fixture("truncated.json"), Kind::dataCorrupted,
+     "the top level"},
     {"trailing text", pluginDataErrorOf, R"({"rules":[]} x)", Kind::dataCorrupted, "the top level"},
     {"two documents", pluginDataErrorOf, "[][]", Kind::dataCorrupted, "the top level"},
     {"trailing comma", pluginDataErrorOf, "[1,]", Kind::dataCorrupted, "the top level"},
     {"single quotes", pluginDataErrorOf, "{'rules':[]}", Kind::dataCorrupted, "the top level"},
     {"comment", pluginDataErrorOf, "[] // none", Kind::dataCorrupted, "the top level"},
     {"NaN", pluginDataErrorOf, R"({"rules":[],"x":NaN})", Kind::dataCorrupted, "the top level"},
-    {"Latin-1 name", pluginDataErrorOf, fixture("latin1-name.json"), Kind::dataCorrupted, "the top level"},
+    {"Latin-1 name", pluginDataErrorOf, fixture("latin1-name.json"), Kind::dataCorrupted,
+     "the top level"},
     {"overlong UTF-8", pluginDataErrorOf, "[\"\xc0\xaf\"]", Kind::dataCorrupted, "the top level"},
-    {"stray byte outside strings", pluginDataErrorOf, "[\xff]", Kind::dataCorrupted, "the top level"},
-    {"lone surrogate escape", pluginDataErrorOf, R"(["\ud800"])", Kind::dataCorrupted, "the top level"},
-    {"raw control character in a string", pluginDataErrorOf, "[\"a\nb\"]", Kind::dataCorrupted, "the top level"},
+    {"stray byte outside strings", pluginDataErrorOf, "[\xff]", Kind::dataCorrupted,
+     "the top level"},
+    {"lone surrogate escape", pluginDataErrorOf, R"(["\ud800"])", Kind::dataCorrupted,
+     "the top level"},
+    {"raw control character in a string", pluginDataErrorOf, "[\"a\nb\"]", Kind::dataCorrupted,
+     "the top level"},
     {"nested 100000 deep", pluginDataErrorOf, std::string(100000, '[') + std::string(100000, ']'),
      Kind::dataCorrupted, "the top level"},
-    {"open 100000 deep", pluginDataErrorOf, std::string(100000, '['), Kind::dataCorrupted, "the top level"},
-    {"objects 100000 deep", pluginDataErrorOf, [] {
+    {"open 100000 deep", pluginDataErrorOf, std::string(100000, '['), Kind::dataCorrupted,
+     "the top level"},
+    {"objects 100000 deep", pluginDataErrorOf,
+     [] {
          std::string s;
-         for (int i = 0; i < 100000; ++i) s += R"({"a":)";
+         for (int i = 0; i < 100000; ++i)
+             s += R"({"a":)";
          return s + "1" + std::string(100000, '}');
-     }(), Kind::dataCorrupted, "the top level"},
+     }(),
+     Kind::dataCorrupted, "the top level"},
 };
 
 class ReaderFailures : public ::testing::TestWithParam<FailureCase> {};
-TEST_P(ReaderFailures, Fail) { expectFailure(GetParam()); }
+TEST_P(ReaderFailures, Fail) {
+    expectFailure(GetParam());
+}
 INSTANTIATE_TEST_SUITE_P(PluginDataReader, ReaderFailures, ::testing::ValuesIn(readerFailures),
                          [](const auto& info) { return labelOf(info.param); });
 
@@ -165,7 +186,8 @@ TEST(PluginDataReader, NestingUpToTheLimitIsRead) {
     // Deep values under keys that name nothing are ignored, up to the limit.
     const auto nested = [](std::size_t depth) {
         // The document's own object is the first level.
-        return R"({"rules":[],"x":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+        return R"({"rules":[],"x":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') +
+               "}";
     };
     EXPECT_EQ(readOk(nested(maxNestingDepth)), PluginData{});
     const auto tooDeep = readPluginData(nested(maxNestingDepth + 1));
@@ -175,10 +197,11 @@ TEST(PluginDataReader, NestingUpToTheLimitIsRead) {
 
 TEST(PluginDataReader, FiftyMegabyteDocumentReads) {
     PluginData big;
-    const Rule r{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{Bytes(100, 0x7F)}, DelayV2{1000}},
-                 voice(VoiceCategoryTriggerVariantsV2::ControlChange{74, TriggerValueV2::AnyValue{}},
-                       TriggerValueV2::AnyValue{}, PassThroughV2::EatNonMatching{}),
-                 "A rule with a name of ordinary length"};
+    const Rule r{
+        RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{Bytes(100, 0x7F)}, DelayV2{1000}},
+        voice(VoiceCategoryTriggerVariantsV2::ControlChange{74, TriggerValueV2::AnyValue{}},
+              TriggerValueV2::AnyValue{}, PassThroughV2::EatNonMatching{}),
+        "A rule with a name of ordinary length"};
     big.rules.assign(50'000'000 / writeJson(r).size() + 1, r);
     const std::string text = writePluginData(big);
     ASSERT_GE(text.size(), 50'000'000u);
