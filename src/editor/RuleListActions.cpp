@@ -18,15 +18,25 @@ namespace {
 
 // The n of "Message #n", or 0 when the name has another form.
 std::int64_t nameNumber(const model::Text& name) {
-    const auto prefix = model::Text(std::string(UIText::messageNamePrefix));
-    const std::size_t prefixLength = graphemeClusters(UIText::messageNamePrefix).size();
+    const std::string_view prefixText = UIText::messageNamePrefix;
     const std::string& text = name.str();
+    // Most names are plain ASCII, where every byte but a CR (of a CR LF pair) is one
+    // character; this runs for every rule at every redraw of the list.
+    const bool simple = std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && c != '\r';
+    });
+    if (simple) {
+        if (text.size() <= prefixText.size() || !text.starts_with(prefixText)) return 0;
+        return readDecimalInt64(std::string_view(text).substr(prefixText.size())).value_or(0);
+    }
+    const std::size_t prefixLength = graphemeClusters(prefixText).size();
     const auto characters = graphemeClusters(text);
     if (characters.size() <= prefixLength) return 0;
     // Clusters are consecutive views into `text`: the prefix ends where the next begins.
     const auto prefixBytes =
         static_cast<std::size_t>(characters[prefixLength].data() - text.data());
-    if (!(model::Text(text.substr(0, prefixBytes)) == prefix)) return 0;
+    if (!(model::Text(text.substr(0, prefixBytes)) == model::Text(std::string(prefixText))))
+        return 0;
     return readDecimalInt64(std::string_view(text).substr(prefixBytes)).value_or(0);
 }
 
