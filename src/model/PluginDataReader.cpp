@@ -73,6 +73,13 @@ class DepthLimitedBuilder {
 } // namespace
 
 DecodeResult<Json> parseJson(std::string_view utf8) {
+    // Text handed over as a C string may carry its terminating NUL: drop it. Any other NUL
+    // is no JSON, but the parser would take it for the end of the input and ignore the rest.
+    while (!utf8.empty() && utf8.back() == '\0')
+        utf8.remove_suffix(1);
+    if (const auto nul = utf8.find('\0'); nul != std::string_view::npos)
+        return corrupted("The given data was not valid JSON: a NUL byte at offset " +
+                         std::to_string(nul) + ".");
     try {
         Json root;
         DepthLimitedBuilder builder(root);

@@ -15,6 +15,8 @@
 // - Nesting: a document nested deeper than maxNestingDepth is corrupted data. No stored
 //   rule needs more than about 15 levels; the limit keeps a hostile file from making the
 //   host build a huge tree.
+// - NUL bytes at the end of the text (a C string's terminator) are ignored; a NUL
+//   anywhere else makes the text corrupted data.
 // - Error descriptions are our own wording, except the tagged-union one that the
 //   system relies on (see DecodingError.hpp).
 // - Names are written exactly as stored; bytes that are not UTF-8 (which no reader

@@ -64,6 +64,9 @@ TEST(PluginDataReader, EmptyFormsReadAsNoRules) {
     EXPECT_EQ(readOk("[]"), PluginData{});
     EXPECT_EQ(readOk(R"({"rules":[]})"), PluginData{});
     EXPECT_EQ(readOk(" \n[ ]\t"), PluginData{});
+    // A C string's terminator and a byte-order mark are no fault of the document.
+    EXPECT_EQ(readOk(std::string("{\"rules\":[]}\0", 13)), PluginData{});
+    EXPECT_EQ(readOk("\xEF\xBB\xBF[]"), PluginData{});
 }
 
 TEST(PluginDataReader, BareArrayElementsAreNamedInOrder) {
@@ -158,6 +161,12 @@ const FailureCase readerFailures[] = {
     {"lone surrogate escape", pluginDataErrorOf, R"(["\ud800"])", Kind::dataCorrupted,
      "the top level"},
     {"raw control character in a string", pluginDataErrorOf, "[\"a\nb\"]", Kind::dataCorrupted,
+     "the top level"},
+    {"NUL before more text", pluginDataErrorOf, std::string("[]\0[", 4), Kind::dataCorrupted,
+     "the top level"},
+    {"NUL inside a string", pluginDataErrorOf, std::string("[\"a\0\"]", 6), Kind::dataCorrupted,
+     "the top level"},
+    {"number beyond a double", pluginDataErrorOf, R"({"rules":[],"x":1e400})", Kind::dataCorrupted,
      "the top level"},
     {"nested 100000 deep", pluginDataErrorOf, std::string(100000, '[') + std::string(100000, ']'),
      Kind::dataCorrupted, "the top level"},
