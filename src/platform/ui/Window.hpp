@@ -65,7 +65,9 @@ public:
     // Draws a frame and returns its pixels (RGBA, top row first).
     bool capture(std::vector<std::uint8_t>& rgba, int& width, int& height);
 
-    // Test support: the X display connection and window, for sending synthetic events.
+    // Test support: sends a pointer move, press and release at `p` through the X server
+    // to this window, as a person's click would arrive.
+    void sendSyntheticClick(ImVec2 p);
     void* displayHandle() const;
 
 private:
