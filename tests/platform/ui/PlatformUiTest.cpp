@@ -1,0 +1,226 @@
+// The editor's platform layer without a window: environment and preferences, input
+// feeding, view state, the frame clock and main-queue drain, popovers and alerts.
+
+#include "platform/dispatch/MainQueue.hpp"
+#include "platform/ui/Alert.hpp"
+#include "platform/ui/Environment.hpp"
+#include "platform/ui/Fonts.hpp"
+#include "platform/ui/Headless.hpp"
+#include "platform/ui/Images.hpp"
+#include "platform/ui/Popover.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui_stdlib.h>
+
+#include <functional>
+#include <memory>
+
+namespace tessivane::platform::ui {
+namespace {
+
+struct Number {
+    using Value = int;
+    static Value defaultValue() { return 7; }
+};
+struct Other {
+    using Value = int;
+    static Value defaultValue() { return -1; }
+};
+struct AnyTrue {
+    using Value = bool;
+    static Value defaultValue() { return false; }
+    static void reduce(Value& value, const std::function<Value()>& next) {
+        if (!value) value = next();
+    }
+};
+
+TEST(Environment, NearestEnclosingValueElseDefault) {
+    EXPECT_EQ(environment<Number>(), 7);
+    withEnvironment<Number>(1, [] {
+        EXPECT_EQ(environment<Number>(), 1);
+        withEnvironment<Other>(5, [] { EXPECT_EQ(environment<Number>(), 1); });
+        withEnvironment<Number>(2, [] { EXPECT_EQ(environment<Number>(), 2); });
+        EXPECT_EQ(environment<Number>(), 1);
+        EXPECT_EQ(environment<Other>(), -1);
+    });
+    EXPECT_EQ(environment<Number>(), 7);
+}
+
+TEST(Preferences, CombineWhatIsPublishedInside) {
+    EXPECT_FALSE(collectPreference<AnyTrue>([] {}));
+    EXPECT_TRUE(collectPreference<AnyTrue>([] {
+        publishPreference<AnyTrue>(false);
+        publishPreference<AnyTrue>(true);
+        publishPreference<AnyTrue>(false);
+    }));
+    // An inner collector keeps its values from the outer one.
+    bool inner = false;
+    bool outer = collectPreference<AnyTrue>([&] { inner = collectPreference<AnyTrue>([] { publishPreference<AnyTrue>(true); }); });
+    EXPECT_TRUE(inner);
+    EXPECT_FALSE(outer);
+    publishPreference<AnyTrue>(true); // no collector: lost, no failure
+}
+
+TEST(InputQueue, FeedsAtMostOneButtonChangePerFrame) {
+    Headless ui;
+    int pressedFrames = 0, clicks = 0;
+    ui.setView([&] {
+        if (ImGui::IsMouseDown(0)) ++pressedFrames;
+        if (ImGui::IsMouseClicked(0)) ++clicks;
+    });
+    ui.settle();
+    auto& input = ui.context().input();
+    input.push(InputEvent::move(ImVec2(10, 10)));
+    input.push(InputEvent::mouse(0, true));
+    input.push(InputEvent::mouse(0, false));
+    input.push(InputEvent::mouse(0, true));
+    input.push(InputEvent::mouse(0, false));
+    ui.step(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(input.size(), 3u); // the release and the second click wait
+    ui.settle();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(pressedFrames, 2);
+}
+
+TEST(InputQueue, TextArrivesAsUtf8) {
+    Headless ui;
+    std::string text;
+    bool focused = false;
+    ui.setView([&] {
+        if (!focused) ImGui::SetKeyboardFocusHere();
+        focused = true;
+        ImGui::InputText("##t", &text);
+    });
+    ui.settle();
+    ui.type("C♯ é");
+    EXPECT_EQ(text, "C♯ é");
+}
+
+TEST(ViewState, LivesWhileTheViewIsDrawnAndPostsReachIt) {
+    Headless ui;
+    bool show = true;
+    ImGuiID id = 0;
+    int seen = -1;
+    ui.setView([&] {
+        if (!show) return;
+        id = ImGui::GetID("counter");
+        int& value = viewState<int>(id, 3);
+        seen = value;
+        if (value == 3) postStateChange<int>(id, [](int& v) { v = 4; });
+    });
+    ui.settle();
+    EXPECT_EQ(seen, 4);
+    show = false;
+    ui.settle();
+    EXPECT_FALSE(ui.context().hasViewState(id));
+    show = true;
+    ui.settle();
+    EXPECT_EQ(seen, 4); // fresh state 3, changed by its post again
+}
+
+TEST(ViewState, APostForAClosedEditorDoesNothing) {
+    ImGuiID id = 0;
+    {
+        Headless ui;
+        ui.setView([&] {
+            id = ImGui::GetID("v");
+            viewState<int>(id, 1);
+            postStateChange<int>(id, [](int& v) { v = 2; });
+        });
+        ui.step(1);
+    }
+    EXPECT_GT(mainQueue().pending(), 0u);
+    mainQueue().drain(); // must not touch the destroyed context
+}
+
+TEST(FrameClock, DrawsOnlyWhenSomethingChanged) {
+    Headless ui;
+    int frames = 0;
+    ui.setView([&] { ++frames; });
+    ui.settle();
+    int settled = frames;
+    EXPECT_EQ(ui.context().idle(4, [&] { ui.step(1); }), 0);
+    EXPECT_EQ(frames, settled);
+    mainQueue().async([] {});
+    EXPECT_GT(ui.context().idle(4, [&] { ui.step(1); }), 0);
+    ui.context().input().push(InputEvent::move(ImVec2(3, 3)));
+    EXPECT_GT(ui.context().idle(4, [&] { ui.step(1); }), 0);
+}
+
+TEST(Popover, ClickOutsideAsksToDismissClickInsideDoesNot) {
+    Headless ui(ImVec2(400, 300));
+    bool shown = true;
+    int dismissals = 0;
+    ImRect anchor(ImVec2(100, 20), ImVec2(140, 36));
+    ui.setView([&] {
+        if (!shown) return;
+        Popover(ImGui::GetID("p"), anchor, ArrowEdge::top, PopoverStyle{}, [] { ImGui::Dummy(ImVec2(80, 60)); },
+                [&] { ++dismissals; });
+    });
+    ui.settle();
+    ImGuiWindow* window = nullptr;
+    for (ImGuiWindow* w : ui.context().imgui()->Windows)
+        if (std::string(w->Name).rfind("##popover", 0) == 0) window = w;
+    ASSERT_TRUE(window);
+    // Below the anchor, centred on it, with room for the arrow.
+    EXPECT_FLOAT_EQ(window->Pos.y, anchor.Max.y + popoverArrowSize);
+    EXPECT_NEAR(window->Pos.x + window->Size.x / 2, anchor.GetCenter().x, 1);
+    ui.click(window->Rect().GetCenter());
+    EXPECT_EQ(dismissals, 0);
+    ui.click(anchor.GetCenter());
+    EXPECT_EQ(dismissals, 0);
+    ui.click(ImVec2(380, 280));
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST(Alert, ShowsTitleMessageAndOneButton) {
+    Headless ui(ImVec2(500, 300));
+    bool shown = true;
+    int buttonPresses = 0;
+    ui.setView([&] {
+        Alert("a", shown, "Error", "The file could not be read.", "OK", [&] {
+            ++buttonPresses;
+            shown = false;
+        });
+    });
+    ui.settle();
+    ASSERT_TRUE(ui.element("Error"));
+    ASSERT_TRUE(ui.element("The file could not be read."));
+    ui.click(ui.center("OK"));
+    EXPECT_EQ(buttonPresses, 1);
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(ui.element("Error"));
+}
+
+TEST(Images, CatalogueHasEveryNamedAssetAtItsNaturalSize) {
+    for (const char* name : {"icon-import", "icon-export", "icon-drag-handle", "icon-picker-open", "icon-more",
+                             "icon-arrow-down", "icon-arrow-up", "icon-clear"}) {
+        EXPECT_TRUE(hasImage(name)) << name;
+        EXPECT_EQ(imageNaturalSize(name).x, 16);
+        EXPECT_EQ(imageNaturalSize(name).y, 16);
+    }
+    EXPECT_TRUE(hasImage("maker-logo"));
+    EXPECT_EQ(imageNaturalSize("maker-logo").x * 0.1f, 50);
+    EXPECT_EQ(imageNaturalSize("maker-logo").y * 0.1f, 30);
+    EXPECT_FALSE(hasImage("icon-unknown"));
+}
+
+TEST(Fonts, SizesAndTheSharpSign) {
+    Headless ui;
+    const Fonts& fonts = ui.context().fonts();
+    EXPECT_EQ(fonts.font(TextStyle::body)->FontSize, 13);
+    EXPECT_EQ(fonts.font(TextStyle::headline)->FontSize, 13);
+    EXPECT_EQ(fonts.font(TextStyle::subheadline)->FontSize, 11);
+    EXPECT_EQ(fonts.font(TextStyle::title)->FontSize, 22);
+    EXPECT_NE(fonts.font(TextStyle::headline), fonts.font(TextStyle::body));
+    EXPECT_NE(fonts.font(TextStyle::body, FontWeight::light), fonts.font(TextStyle::body));
+    ImFont* body = fonts.font(TextStyle::body);
+    EXPECT_NE(body->FindGlyphNoFallback(0x266F), nullptr);
+    // Digits share one width, so numbers line up.
+    float width = body->FindGlyph('0')->AdvanceX;
+    for (ImWchar d = '1'; d <= '9'; ++d) EXPECT_EQ(body->FindGlyph(d)->AdvanceX, width);
+}
+
+} // namespace
+} // namespace tessivane::platform::ui
