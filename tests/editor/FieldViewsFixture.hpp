@@ -1,0 +1,148 @@
+#pragma once
+// A headless rule row of trigger and output field editors over one RuleEntry, with the
+// row choice of the rule row (offers from the trigger kind, one output row per kind),
+// and helpers that reach a field by its caption.
+
+#include "editor/KindBindings.hpp"
+#include "editor/OutputViews.hpp"
+#include "editor/TriggerViews.hpp"
+#include "platform/ui/Headless.hpp"
+#include "toolkit/MyClickOverlay.hpp"
+#include "toolkit/Palette.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tessivane::editor::testing {
+
+// The output row the rule row shows for the entry's kind, with the trigger's offers.
+inline void outputRow(const OutputBinding& data, TriggerEntryType triggerType) {
+    const TriggerOffers offers = triggerOffers(triggerType);
+    switch (data.get().type) {
+    case OutputEntryType::NoteOn:
+    case OutputEntryType::NoteOff:
+        NoteOnOffView(data, offers.channel, offers.noteAndVelocity);
+        break;
+    case OutputEntryType::ControlChange:
+        ControlChangeView(data, offers.channel, offers.controlAndValue);
+        break;
+    case OutputEntryType::ProgramChange:
+        BankAndProgramChangeView(data, offers.channel, offers.program);
+        break;
+    case OutputEntryType::ChannelPressure:
+        ChannelPressureView(data, offers.channel);
+        break;
+    case OutputEntryType::PitchWheel:
+        PitchWheelView(data, offers.channel);
+        break;
+    case OutputEntryType::SystemExclusive:
+        SystemExclusiveView(data, offers.channel);
+        break;
+    }
+}
+
+struct FieldRow : ::testing::Test {
+    mutable platform::ui::Headless ui{ImVec2(900, 400)};
+    RuleEntry entry = RuleEntry::newRule(OutputEntryType::NoteOn, 1);
+    std::vector<TriggerEntryType> kindChanges;
+    std::vector<TriggerEntryType> kindSeenByHandler; // the entry's kind when the handler ran
+    bool showTrigger = true;
+    bool showOutput = true;
+    std::vector<platform::ui::ElementRecord> beforeOpen;
+
+    toolkit::Binding<RuleEntry> binding() { return toolkit::Binding<RuleEntry>::of(entry); }
+
+    void SetUp() override {
+        ui.setView([this] {
+            toolkit::withClickOverlay([&] {
+                toolkit::withBackgroundColor(toolkit::palette().background, [&] {
+                    ImGui::SetCursorScreenPos(ImVec2(10, 10));
+                    auto data = binding();
+                    if (showTrigger)
+                        RuleTriggerView(data.field(&RuleEntry::trigger),
+                                        [this](TriggerEntryType t) {
+                                            kindChanges.push_back(t);
+                                            kindSeenByHandler.push_back(entry.trigger.type);
+                                        });
+                    ImGui::SetCursorScreenPos(ImVec2(10, 60));
+                    if (showOutput) outputRow(data.field(&RuleEntry::output), entry.trigger.type);
+                    // The rest of the editor, so that a click beside a field lands somewhere.
+                    ImGui::SetCursorScreenPos(ImVec2(0, 0));
+                    ImGui::Dummy(ImVec2(900, 400));
+                });
+            });
+        });
+        ui.settle();
+    }
+
+    void redraw() { ui.settle(); }
+
+    const std::vector<platform::ui::ElementRecord>& elements() const {
+        return ui.context().elements();
+    }
+
+    // The position of the n-th element labelled `label` in draw order, or -1.
+    int indexOf(const std::string& label, int occurrence = 0) const {
+        const auto& all = elements();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].label == label && occurrence-- == 0) return static_cast<int>(i);
+        return -1;
+    }
+
+    // The value shown right after a caption ("Ch:" → "1").
+    const platform::ui::ElementRecord* valueAfter(const std::string& caption,
+                                                  int occurrence = 0) const {
+        int i = indexOf(caption, occurrence);
+        if (i < 0 || static_cast<size_t>(i) + 1 >= elements().size()) return nullptr;
+        return &elements()[static_cast<size_t>(i) + 1];
+    }
+
+    // Opens the picker or text input that the caption names.
+    bool open(const std::string& caption, int occurrence = 0) {
+        const auto* value = valueAfter(caption, occurrence);
+        if (!value) return false;
+        const ImVec2 at = value->rect.GetCenter();
+        beforeOpen = elements();
+        ui.click(at);
+        return true;
+    }
+
+    // Taps the element with this label that the last `open` brought up: a row of the
+    // picker's list or a preset of the text input.
+    bool choose(const std::string& label) {
+        for (const auto* e : ui.context().elementsNamed(label)) {
+            bool before = false;
+            for (const auto& b : beforeOpen)
+                before = before || (b.label == label && b.rect.Min.x == e->rect.Min.x &&
+                                    b.rect.Min.y == e->rect.Min.y);
+            if (before) continue;
+            ui.click(e->rect.GetCenter());
+            return true;
+        }
+        return false;
+    }
+
+    // Opens a text input, replaces its text and presses Return.
+    void typeInto(const std::string& caption, const std::string& text, int occurrence = 0) {
+        ASSERT_TRUE(open(caption, occurrence)) << caption;
+        if (text.empty())
+            ui.key(platform::ui::Key::Backspace);
+        else
+            ui.type(text);
+        ui.key(platform::ui::Key::Return);
+    }
+
+    // The captions drawn, in order (labels ending in a colon).
+    std::vector<std::string> captions() const {
+        std::vector<std::string> out;
+        for (const auto& e : elements())
+            if (!e.label.empty() && e.label.back() == ':') out.push_back(e.label);
+        return out;
+    }
+
+    bool shown(const std::string& label) const { return ui.element(label) != nullptr; }
+};
+
+} // namespace tessivane::editor::testing

@@ -1,0 +1,377 @@
+// The output rows driven headless: what each row shows, the kind picker and its
+// shortcuts, "From Trigger" by the trigger's offers, typed text through the formatters,
+// and the colour of every field role.
+
+#include "FieldViewsFixture.hpp"
+
+#include "editor/Formatters.hpp"
+#include "editor/UIText.hpp"
+
+namespace tessivane::editor::testing {
+namespace {
+
+using model::GenericByteV2;
+using model::RuleOutputChannelV2;
+using platform::ui::Key;
+using toolkit::palette;
+using toolkit::secondaryColorFor;
+
+GenericByteV2 v(Byte b) {
+    return GenericByteV2::Value{b};
+}
+const GenericByteV2 fromTrigger = GenericByteV2::RespectiveTriggerByte{};
+const std::string FromTrigger(UIText::fromTrigger);
+
+struct OutputRows : FieldRow {
+    void SetUp() override {
+        showTrigger = false;
+        FieldRow::SetUp();
+    }
+    // The kind picker has no caption: it is opened by its value.
+    bool openKind(const std::string& shownKind) {
+        beforeOpen = elements();
+        const auto* e = ui.element(shownKind);
+        if (!e) return false;
+        ui.click(e->rect.GetCenter());
+        return true;
+    }
+    void setOutput(OutputEntryType kind) {
+        entry.output.type = kind;
+        redraw();
+    }
+};
+
+// ---------------------------------------------------------------- rows
+
+TEST_F(OutputRows, EachKindShowsItsFieldsBetweenKindChannelAndDelay) {
+    struct Case {
+        OutputEntryType kind;
+        const char* kindLabel;
+        std::vector<std::string> captions;
+    };
+    const std::vector<Case> cases{
+        {OutputEntryType::NoteOn, "Note On", {"Ch:", "Note:", "Velocity:", "Delay (ms):"}},
+        {OutputEntryType::NoteOff, "Note Off", {"Ch:", "Note:", "Velocity:", "Delay (ms):"}},
+        {OutputEntryType::ControlChange, "CC", {"Ch:", "#:", "Value:", "Delay (ms):"}},
+        {OutputEntryType::ProgramChange,
+         "Program Change",
+         {"Ch:", "Bank:", "Program:", "Delay (ms):"}},
+        {OutputEntryType::ChannelPressure, "Channel Pressure", {"Ch:", "Value:", "Delay (ms):"}},
+        {OutputEntryType::PitchWheel, "Pitch Wheel", {"Ch:", "Value:", "Delay (ms):"}},
+        {OutputEntryType::SystemExclusive, "SysEx", {"Ch:", "Message:", "Delay (ms):"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kindLabel);
+        setOutput(c.kind);
+        EXPECT_EQ(captions(), c.captions);
+        // The kind picker has no caption and comes first; the delay input comes last.
+        ASSERT_TRUE(shown(c.kindLabel));
+        EXPECT_EQ(indexOf(c.kindLabel), 0);
+        EXPECT_LT(ui.element(c.kindLabel)->rect.Min.x, ui.element("Ch:")->rect.Min.x);
+        EXPECT_GT(ui.element("Delay (ms):")->rect.Min.x, ui.element("Ch:")->rect.Min.x);
+    }
+}
+
+TEST_F(OutputRows, ShowsTheDefaultsOfANewRuleWithTheirLabels) {
+    // channel 0 as 1, note 60 by its name, velocity 64, no delay shown as the text 0
+    EXPECT_EQ(valueAfter("Ch:")->label, "1");
+    EXPECT_EQ(valueAfter("Note:")->label, "60 (C3)");
+    EXPECT_EQ(valueAfter("Velocity:")->label, "64");
+    EXPECT_EQ(valueAfter("Delay (ms):")->label, "0");
+    entry.output.delay.ms = 1500;
+    entry.output.type = OutputEntryType::ProgramChange;
+    entry.output.bank = 25;
+    entry.output.program = v(127);
+    redraw();
+    EXPECT_EQ(valueAfter("Delay (ms):")->label, "1500");
+    EXPECT_EQ(valueAfter("Bank:")->label, "26 (Z)");
+    EXPECT_EQ(valueAfter("Program:")->label, "128");
+}
+
+TEST_F(OutputRows, AnEmptyMessageShowsItsPromptAndBytesShowInUpperCaseHex) {
+    setOutput(OutputEntryType::SystemExclusive);
+    EXPECT_EQ(valueAfter("Message:")->label, "message");
+    entry.output.systemExclusive = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    redraw();
+    EXPECT_EQ(valueAfter("Message:")->label, "F0 7E 7F 09 01 F7");
+}
+
+// ---------------------------------------------------------------- kind picker
+
+TEST_F(OutputRows, KindPickerOffersTheSevenKindsAndTheTwoShortcuts) {
+    ui.click(ui.center("Note On")); // the kind picker has no caption
+    for (const char* label : {"Note Off", "CC", "Program Change", "Channel Pressure", "Pitch Wheel",
+                              "SysEx", "All Sound Off", "All Notes Off"})
+        EXPECT_TRUE(shown(label)) << label;
+    EXPECT_EQ(ui.context().elementsNamed("Note On").size(), 2u);
+}
+
+TEST_F(OutputRows, ChoosingAKindChangesTheKindAloneAndKeepsTheOtherKindsValues) {
+    entry.output.controller = v(7);
+    entry.output.controllerValue = v(100);
+    entry.output.channel = RuleOutputChannelV2::TriggerChannel{};
+    redraw();
+    const struct {
+        const char* label;
+        OutputEntryType kind;
+    } kinds[] = {{"Note Off", OutputEntryType::NoteOff},
+                 {"CC", OutputEntryType::ControlChange},
+                 {"Program Change", OutputEntryType::ProgramChange},
+                 {"Channel Pressure", OutputEntryType::ChannelPressure},
+                 {"Pitch Wheel", OutputEntryType::PitchWheel},
+                 {"SysEx", OutputEntryType::SystemExclusive},
+                 {"Note On", OutputEntryType::NoteOn}};
+    std::string current = "Note On";
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.label);
+        ASSERT_TRUE(openKind(current));
+        ASSERT_TRUE(choose(k.label));
+        EXPECT_EQ(entry.output.type, k.kind);
+        EXPECT_EQ(entry.output.controller, v(7));
+        EXPECT_EQ(entry.output.controllerValue, v(100));
+        EXPECT_EQ(entry.output.note, v(60));
+        EXPECT_EQ(entry.output.velocity, v(64));
+        EXPECT_TRUE(entry.output.channel.is<RuleOutputChannelV2::TriggerChannel>());
+        EXPECT_TRUE(shown(k.label));
+        current = k.label;
+    }
+}
+
+TEST_F(OutputRows, ShortcutsWriteKindControllerAndValueAndThePickerShowsCC) {
+    ASSERT_TRUE(openKind("Note On"));
+    ASSERT_TRUE(choose("All Notes Off"));
+    EXPECT_EQ(entry.output.type, OutputEntryType::ControlChange);
+    EXPECT_EQ(entry.output.controller, v(123));
+    EXPECT_EQ(entry.output.controllerValue, v(0));
+    EXPECT_EQ(entry.output.note, v(60));
+    EXPECT_EQ(entry.output.velocity, v(64));
+    EXPECT_EQ(indexOf("CC"), 0);
+    EXPECT_EQ(valueAfter("#:")->label, "123 = All Notes Off");
+
+    // A shortcut again rewrites controller and value, even on a control change.
+    entry.output.controller = v(7);
+    entry.output.controllerValue = v(100);
+    redraw();
+    ASSERT_TRUE(openKind("CC"));
+    // Neither shortcut is marked as the selection: the list shows the kind only.
+    EXPECT_FALSE(ui.element("All Sound Off")->underlined);
+    EXPECT_FALSE(ui.element("All Notes Off")->underlined);
+    EXPECT_TRUE(ui.context().elementsNamed("CC").back()->underlined);
+    ASSERT_TRUE(choose("All Sound Off"));
+    EXPECT_EQ(entry.output.controller, v(120));
+    EXPECT_EQ(entry.output.controllerValue, v(0));
+
+    // "Note On" brings the note row back with its values.
+    ASSERT_TRUE(openKind("CC"));
+    ASSERT_TRUE(choose("Note On"));
+    EXPECT_EQ(valueAfter("Note:")->label, "60 (C3)");
+    EXPECT_EQ(valueAfter("Velocity:")->label, "64");
+}
+
+// ---------------------------------------------------------------- "From Trigger"
+
+// Whether the list that a field opens offers "From Trigger"; closes it again.
+struct Offer {
+    OutputEntryType output;
+    TriggerEntryType trigger;
+    const char* caption;
+    int occurrence;
+    bool offered;
+};
+
+TEST_F(OutputRows, FromTriggerIsOfferedOnlyForWhatTheTriggerKindSupplies) {
+    using O = OutputEntryType;
+    using T = TriggerEntryType;
+    const std::vector<Offer> cases{
+        {O::NoteOn, T::NoteOn, "Ch:", 0, true},
+        {O::NoteOn, T::NoteOn, "Note:", 0, true},
+        {O::NoteOn, T::NoteOn, "Velocity:", 0, true},
+        {O::NoteOff, T::NoteOff, "Note:", 0, true},
+        {O::NoteOn, T::ControlChange, "Ch:", 0, true},
+        {O::NoteOn, T::ControlChange, "Note:", 0, false},
+        {O::NoteOn, T::ControlChange, "Velocity:", 0, false},
+        {O::NoteOn, T::OnLoad, "Ch:", 0, false},
+        {O::ControlChange, T::ControlChange, "#:", 0, true},
+        {O::ControlChange, T::ControlChange, "Value:", 0, true},
+        {O::ControlChange, T::NoteOn, "Ch:", 0, true},
+        {O::ControlChange, T::NoteOn, "#:", 0, false},
+        {O::ControlChange, T::NoteOn, "Value:", 0, false},
+        {O::ProgramChange, T::ProgramChange, "Program:", 0, true},
+        {O::ProgramChange, T::ProgramChange, "Bank:", 0, false},
+        {O::ProgramChange, T::NoteOn, "Program:", 0, false},
+        {O::ChannelPressure, T::ProgramChange, "Ch:", 0, true},
+        {O::ChannelPressure, T::ProgramChange, "Value:", 0, false},
+        {O::PitchWheel, T::HostStart, "Ch:", 0, false},
+        {O::PitchWheel, T::NoteOn, "Value:", 0, false},
+        {O::SystemExclusive, T::NoteOn, "Ch:", 0, true},
+        {O::SystemExclusive, T::MIDIStop, "Ch:", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "output " << int(c.output) << ", trigger "
+                                          << int(c.trigger) << ", " << c.caption);
+        entry.output.type = c.output;
+        entry.trigger.type = c.trigger;
+        // Values at the top of their lists, so the list opens scrolled to its top.
+        entry.output.note = v(127);
+        entry.output.controller = v(0);
+        entry.output.program = v(0);
+        redraw();
+        ASSERT_TRUE(open(c.caption, c.occurrence));
+        EXPECT_EQ(shown(FromTrigger), c.offered);
+        ui.click(ImVec2(880, 380)); // closes a list, ends editing
+    }
+}
+
+TEST_F(OutputRows, ChoosingFromTriggerWritesTheTriggerByte) {
+    entry.trigger.type = TriggerEntryType::NoteOn;
+    entry.output.note = v(127); // so the list opens at its top
+    redraw();
+    ASSERT_TRUE(open("Note:"));
+    ASSERT_TRUE(choose(FromTrigger));
+    EXPECT_EQ(entry.output.note, fromTrigger);
+    EXPECT_EQ(valueAfter("Note:")->label, FromTrigger);
+    ASSERT_TRUE(open("Velocity:"));
+    ASSERT_TRUE(choose(FromTrigger));
+    EXPECT_EQ(entry.output.velocity, fromTrigger);
+    EXPECT_EQ(valueAfter("Velocity:")->label, FromTrigger);
+    ASSERT_TRUE(open("Ch:"));
+    ASSERT_TRUE(choose(FromTrigger));
+    EXPECT_TRUE(entry.output.channel.is<RuleOutputChannelV2::TriggerChannel>());
+}
+
+TEST_F(OutputRows, ATriggerTakenValueWithoutTheOfferStaysAndShowsAsItCan) {
+    // Read from a file: taken from the trigger although an on-load trigger supplies nothing.
+    entry.output.type = OutputEntryType::ControlChange;
+    entry.output.controller = fromTrigger;
+    entry.output.controllerValue = fromTrigger;
+    redraw();
+    EXPECT_EQ(valueAfter("#:")->label, "   "); // a selection outside the list
+    EXPECT_EQ(valueAfter("Value:")->label, FromTrigger);
+    ASSERT_TRUE(open("Value:"));
+    EXPECT_TRUE(shown("127"));
+    EXPECT_EQ(ui.context().elementsNamed(FromTrigger).size(),
+              0u); // the field shows the text being edited
+    ui.key(Key::Return);
+    // Submitting the shown text unchanged parses it: typing never yields the trigger byte.
+    EXPECT_EQ(entry.output.controllerValue, v(64));
+    EXPECT_EQ(entry.output.controller, fromTrigger);
+
+    entry.output.type = OutputEntryType::ProgramChange;
+    entry.output.program = fromTrigger;
+    redraw();
+    EXPECT_EQ(valueAfter("Program:")->label, "   ");
+    ASSERT_TRUE(open("Program:"));
+    ASSERT_TRUE(choose("2"));
+    EXPECT_EQ(entry.output.program, v(1));
+}
+
+// ---------------------------------------------------------------- typed text
+
+TEST_F(OutputRows, TypedTextIsReadByEachFieldsFormatter) {
+    struct Case {
+        OutputEntryType kind;
+        const char* caption;
+        const char* typed;
+        std::function<bool(const RuleOutputEntry&)> stored;
+        const char* shownAfter;
+    };
+    using O = OutputEntryType;
+    const std::vector<Case> cases{
+        {O::NoteOn, "Delay (ms):", "250", [](const auto& o) { return o.delay.ms == 250; }, "250"},
+        {O::NoteOn, "Delay (ms):", "+7", [](const auto& o) { return o.delay.ms == 7; }, "7"},
+        {O::NoteOn, "Delay (ms):", "-5", [](const auto& o) { return o.delay.ms == 0; }, "0"},
+        {O::NoteOn, "Delay (ms):", "0050", [](const auto& o) { return o.delay.ms == 50; }, "50"},
+        {O::NoteOn, "Delay (ms):", "", [](const auto& o) { return o.delay.ms == 0; }, "0"},
+        {O::NoteOn, "Velocity:", "100", [](const auto& o) { return o.velocity == v(100); }, "100"},
+        {O::NoteOn, "Velocity:", "200", [](const auto& o) { return o.velocity == v(127); }, "127"},
+        {O::NoteOn, "Velocity:", "From Trigger", [](const auto& o) { return o.velocity == v(64); },
+         "64"},
+        {O::ControlChange, "Value:", "128",
+         [](const auto& o) { return o.controllerValue == v(127); }, "127"},
+        {O::ControlChange, "Value:", "", [](const auto& o) { return o.controllerValue == v(64); },
+         "64"},
+        {O::ChannelPressure, "Value:", "128", [](const auto& o) { return o.pressure == 127; },
+         "127"},
+        {O::ChannelPressure, "Value:", "300", [](const auto& o) { return o.pressure == 64; }, "64"},
+        {O::PitchWheel, "Value:", "16384", [](const auto& o) { return o.pitch.value == 16383; },
+         "16383"},
+        {O::PitchWheel, "Value:", "", [](const auto& o) { return o.pitch.value == 8192; }, "8192"},
+        {O::SystemExclusive, "Message:", "7e7f",
+         [](const auto& o) {
+             return o.systemExclusive == Bytes{0x7E, 0x7F};
+         },
+         "7E 7F"},
+        {O::SystemExclusive, "Message:", "7",
+         [](const auto& o) { return o.systemExclusive.empty(); }, "message"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.caption << " \"" << c.typed << "\"");
+        entry.output = defaultOutput(c.kind);
+        entry.output.delay.ms = 999;
+        entry.output.systemExclusive = {0x01};
+        redraw();
+        typeInto(c.caption, c.typed);
+        EXPECT_TRUE(c.stored(entry.output));
+        ASSERT_TRUE(valueAfter(c.caption));
+        EXPECT_EQ(valueAfter(c.caption)->label, c.shownAfter);
+    }
+}
+
+TEST_F(OutputRows, PresetsOfferTheirListsAndAChosenPresetIsStored) {
+    ASSERT_TRUE(open("Delay (ms):"));
+    for (const char* p : {"0", "50", "100", "200", "500", "1000", "1500", "2000"})
+        EXPECT_TRUE(shown(p)) << p;
+    ASSERT_TRUE(choose("500"));
+    EXPECT_EQ(entry.output.delay.ms, 500);
+
+    setOutput(OutputEntryType::PitchWheel);
+    ASSERT_TRUE(open("Value:"));
+    ASSERT_TRUE(choose("16383 = 8191"));
+    EXPECT_EQ(entry.output.pitch.value, 16383);
+    EXPECT_EQ(valueAfter("Value:")->label, "16383");
+
+    // The message field has no presets: editing opens no list.
+    setOutput(OutputEntryType::SystemExclusive);
+    ASSERT_TRUE(open("Message:"));
+    const int field = indexOf("MyTextInput.field");
+    ASSERT_GE(field, 0);
+    EXPECT_EQ(elements()[static_cast<size_t>(field) + 1].label, "Delay (ms):");
+}
+
+// ---------------------------------------------------------------- colours
+
+TEST_F(OutputRows, EachFieldIsColouredByItsRole) {
+    const auto p = palette();
+    struct Case {
+        OutputEntryType kind;
+        const char* caption;
+        toolkit::MyRGB color;
+    };
+    using O = OutputEntryType;
+    const std::vector<Case> cases{
+        {O::NoteOn, "Ch:", p.channelInput},
+        {O::NoteOn, "Note:", p.midi2dByteInput},
+        {O::NoteOn, "Velocity:", p.midi3dByteInput},
+        {O::NoteOn, "Delay (ms):", p.delayInput},
+        {O::ControlChange, "#:", p.midi2dByteInput},
+        {O::ControlChange, "Value:", p.midi3dByteInput},
+        {O::ProgramChange, "Bank:", p.midi2dByteInput},
+        {O::ProgramChange, "Program:", p.midi2dByteInput},
+        {O::ChannelPressure, "Value:", p.midi2dByteInput},
+        {O::PitchWheel, "Value:", p.midi2dByteInput},
+        {O::SystemExclusive, "Message:", p.midi3dByteInput},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.kind) << " " << c.caption);
+        setOutput(c.kind);
+        ASSERT_GE(indexOf(c.caption), 0);
+        EXPECT_EQ(elements()[static_cast<size_t>(indexOf(c.caption))].color,
+                  secondaryColorFor(c.color).color());
+        EXPECT_EQ(valueAfter(c.caption)->color, c.color.color());
+    }
+    setOutput(O::NoteOn);
+    EXPECT_EQ(ui.element("Note On")->color, p.typeInput.color());
+}
+
+} // namespace
+} // namespace tessivane::editor::testing
