@@ -66,34 +66,43 @@ public:
     const std::optional<T>& slot(std::size_t i) const { return data_[i]; }
 
 private:
-    // "a is greater than b" under T's ordering is b < a.
-    bool greater(std::size_t a, std::size_t b) const { return *data_[b] < *data_[a]; }
+    // Both sifts carry the moving element in hand and shift the others over the hole,
+    // comparing exactly as a swap at every step would, so the final order is the same
+    // as with swaps, at a third of the moves.
 
+    // After an insertion at the last slot.
     void siftUp() {
         std::size_t child = static_cast<std::size_t>(size_) - 1;
+        if (child == 0) return;
+        T moving = std::move(*data_[child]);
         while (child > 0) {
-            std::size_t parent = (child - 1) / 2;
-            if (!greater(child, parent)) return;
-            std::swap(data_[child], data_[parent]);
+            const std::size_t parent = (child - 1) / 2;
+            // Stop unless the moving element is greater than the parent (ties stay).
+            if (!(*data_[parent] < moving)) break;
+            *data_[child] = std::move(*data_[parent]);
             child = parent;
         }
+        *data_[child] = std::move(moving);
     }
 
+    // From the root.
     void siftDown() {
-        std::size_t size = static_cast<std::size_t>(size_);
+        const std::size_t size = static_cast<std::size_t>(size_);
         if (size < 2) return;
+        T moving = std::move(*data_[0]);
         std::size_t current = 0;
         for (;;) {
-            std::size_t left = 2 * current + 1;
-            if (left >= size) return;
+            const std::size_t left = 2 * current + 1;
+            if (left >= size) break;
             std::size_t chosen = left;
-            std::size_t right = left + 1;
+            const std::size_t right = left + 1;
             // On a tie the right child is chosen.
-            if (right < size && !greater(left, right)) chosen = right;
-            if (!greater(chosen, current)) return;
-            std::swap(data_[chosen], data_[current]);
+            if (right < size && !(*data_[right] < *data_[left])) chosen = right;
+            if (!(moving < *data_[chosen])) break;
+            *data_[current] = std::move(*data_[chosen]);
             current = chosen;
         }
+        *data_[current] = std::move(moving);
     }
 
     std::vector<std::optional<T>> data_;

@@ -112,5 +112,72 @@ TEST(MyBinaryHeap, KeepsHeapOrderUnderMixedPushAndPop) {
     }
 }
 
+// The sift rules written out literally with swaps: the heap must pop in exactly this
+// order, equal times included.
+struct SwapHeap {
+    std::vector<DelayedMessage> data;
+    std::size_t capacity;
+
+    void push(DelayedMessage x) {
+        if (data.size() < capacity) {
+            data.push_back(x);
+            for (std::size_t child = data.size() - 1; child > 0;) {
+                std::size_t parent = (child - 1) / 2;
+                if (data[child].time >= data[parent].time) break;
+                std::swap(data[child], data[parent]);
+                child = parent;
+            }
+        } else {
+            data[0] = x;
+            siftDown();
+        }
+    }
+    std::optional<DelayedMessage> pop() {
+        if (data.empty()) return std::nullopt;
+        DelayedMessage root = data[0];
+        data[0] = data.back();
+        data.pop_back();
+        siftDown();
+        return root;
+    }
+    void siftDown() {
+        if (data.size() < 2) return;
+        for (std::size_t current = 0;;) {
+            std::size_t left = 2 * current + 1;
+            if (left >= data.size()) return;
+            std::size_t chosen = left;
+            if (left + 1 < data.size() && !(data[left].time < data[left + 1].time)) chosen = left + 1;
+            if (data[chosen].time >= data[current].time) return;
+            std::swap(data[chosen], data[current]);
+            current = chosen;
+        }
+    }
+};
+
+TEST(MyBinaryHeap, PopsInTheSameOrderAsTheSwapRulesWithManyEqualTimes) {
+    constexpr std::size_t capacity = 40;
+    MyBinaryHeap<DelayedMessage> heap(capacity);
+    SwapHeap reference{{}, capacity};
+    std::uint32_t seed = 777;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 20; };
+    std::string got, expected;
+    for (int round = 0; round < 20000; ++round) {
+        if (next() % 5 < 3) {
+            DelayedMessage m = tagged(next() % 6, static_cast<Byte>(round));
+            heap.push(m);
+            reference.push(m);
+        } else {
+            auto a = heap.pop();
+            auto b = reference.pop();
+            ASSERT_EQ(a.has_value(), b.has_value());
+            if (a) {
+                ASSERT_EQ(*a, *b) << "round " << round;
+            }
+        }
+    }
+    while (auto b = reference.pop()) ASSERT_EQ(*heap.pop(), *b);
+    EXPECT_TRUE(heap.empty());
+}
+
 } // namespace
 } // namespace tessivane::engine

@@ -1,0 +1,240 @@
+// The engine's render path and rule compilation. Every render-time figure includes the
+// plain call on the processor's queue, as the unit makes it.
+//
+//   processMIDIEvent/0      one event, no rules: the forward-only baseline
+//   processMIDIEvent/N      one event against N rules of mixed kinds (a few match)
+//   drainDelayed            one cycle sending 1,000 due delayed messages
+//   setRules10000           compiling 10,000 rules
+//   queueSync/*             an empty plain call on the queue, and the reader-writer
+//                           mechanisms it could be built on, for comparison
+
+#include "engine/RuleProcessor.hpp"
+#include "model/Rule.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A host process has many threads. glibc takes shortcuts in its locks while a process
+// has only one, which would flatter the mutex figures below; end that at start-up.
+const bool multiThreaded = [] {
+    std::thread([] {}).join();
+    return true;
+}();
+
+using namespace tessivane;
+using namespace tessivane::model;
+using engine::MessageBytes;
+using engine::MessageList;
+using engine::RuleProcessor;
+using platform::AUMIDIEvent;
+using platform::OSStatus;
+
+struct Sink {
+    std::int64_t bytes = 0;
+    std::int64_t sends = 0;
+    OSStatus operator()(std::int64_t, std::uint8_t, MessageList messages) {
+        ++sends;
+        for (MessageBytes m : messages) bytes += static_cast<std::int64_t>(m.size());
+        return platform::noErr;
+    }
+};
+
+TriggerValueV2 is(Byte b) { return TriggerValueV2::Value{b}; }
+TriggerValueV2 any() { return TriggerValueV2::AnyValue{}; }
+
+Rule makeRule(RuleTriggerV2 trigger, RuleOutputVariantsV2 output, std::int64_t delayMs = 0) {
+    return Rule{{output, {delayMs}}, trigger, "bench rule"};
+}
+
+RuleTriggerV2 message(VoiceCategoryTriggerVariantsV2 v, TriggerValueV2 channel, PassThroughV2 pt) {
+    return RuleTriggerV2::MessageBased{{MessageBasedTriggerVariantsV2::VoiceCategory{{v, channel}}, pt}};
+}
+
+// A realistic mix: mostly specific note and controller mappings (a few of which match
+// any given event), some generated outputs, a program change, transport and host rules.
+std::vector<Rule> mixedRules(int n) {
+    std::vector<Rule> rules;
+    const PassThroughV2 pass = PassThroughV2::PassThrough{};
+    const PassThroughV2 eat = PassThroughV2::EatMatching{};
+    for (int i = 0; i < n; ++i) {
+        const Byte k = static_cast<Byte>(i % 128);
+        switch (i % 8) {
+        case 0:
+            rules.push_back(makeRule(message(VoiceCategoryTriggerVariantsV2::NoteOn{is(k)}, is(0), pass),
+                                     RuleOutputVariantsV2::Protocol{StatusByteV2::WithChannel{StatusV2::noteOn,
+                                                                                              RuleOutputChannelV2::Value{1}},
+                                                                    GenericByteV2::Value{k},
+                                                                    GenericByteV2::RespectiveTriggerByte{}}));
+            break;
+        case 1:
+            rules.push_back(makeRule(message(VoiceCategoryTriggerVariantsV2::ControlChange{static_cast<Byte>(1 + i % 16), any()},
+                                             any(), eat),
+                                     RuleOutputVariantsV2::Protocol{StatusByteV2::WithChannel{StatusV2::CC,
+                                                                                              RuleOutputChannelV2::TriggerChannel{}},
+                                                                    GenericByteV2::Value{74},
+                                                                    GenericByteV2::RespectiveTriggerByte{}}));
+            break;
+        case 2:
+            rules.push_back(makeRule(message(VoiceCategoryTriggerVariantsV2::NoteOff{is(k)}, any(), pass),
+                                     RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::noteOff},
+                                                                    GenericByteV2::Value{k}, GenericByteV2::Value{0}}));
+            break;
+        case 3:
+            rules.push_back(makeRule(message(VoiceCategoryTriggerVariantsV2::ProgramChange{any()}, is(2), pass),
+                                     RuleOutputVariantsV2::ProgramChange{RuleOutputChannelV2::TriggerChannel{}, 1,
+                                                                         GenericByteV2::RespectiveTriggerByte{}}));
+            break;
+        case 4:
+            rules.push_back(makeRule(RuleTriggerV2::MessageBased{{MessageBasedTriggerVariantsV2::Start{}, pass}},
+                                     RuleOutputVariantsV2::SystemExclusive{{0x7E, 0x7F, 0x06, 0x01}}));
+            break;
+        case 5:
+            rules.push_back(makeRule(RuleTriggerV2::HostTransport{{HostTransportTriggerVariantsV2::Stop{}, pass}},
+                                     RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
+                                                                    GenericByteV2::Value{123}, GenericByteV2::Value{0}}));
+            break;
+        case 6:
+            rules.push_back(makeRule(message(VoiceCategoryTriggerVariantsV2::NoteOn{is(static_cast<Byte>(127 - k))}, any(), pass),
+                                     RuleOutputVariantsV2::Protocol{StatusByteV2::WithChannel{StatusV2::noteOn,
+                                                                                              RuleOutputChannelV2::Value{9}},
+                                                                    GenericByteV2::Value{36}, GenericByteV2::Value{100}}));
+            break;
+        default:
+            rules.push_back(makeRule(message(VoiceCategoryTriggerVariantsV2::ControlChange{64, is(127)}, is(0), pass),
+                                     RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::channelPressure},
+                                                                    GenericByteV2::Value{100}, std::nullopt}));
+            break;
+        }
+    }
+    return rules;
+}
+
+// What a keyboard and a controller send: notes on and off, controllers, bends, a
+// program change, clock. Note and controller numbers come from a small set, so that
+// with 16 rules roughly a third of the events fire some rule.
+std::vector<AUMIDIEvent> mixedEvents() {
+    std::vector<AUMIDIEvent> events;
+    const Byte notes[] = {0, 8, 60, 113, 2, 10, 64, 121};
+    const Byte controllers[] = {2, 10, 7, 64};
+    for (int i = 0; i < 256; ++i) {
+        AUMIDIEvent e;
+        e.eventSampleTime = i;
+        e.length = 3;
+        const Byte n = notes[(i / 8) % 8];
+        Byte* d = e.data;
+        switch (i % 8) {
+        case 0: d[0] = 0x90; d[1] = n; d[2] = 100; break;
+        case 1: d[0] = 0x80; d[1] = n; d[2] = 0; break;
+        case 2: d[0] = 0xB0; d[1] = controllers[(i / 8) % 4]; d[2] = 127; break;
+        case 3: d[0] = 0xE0; d[1] = 0; d[2] = 64; break;
+        case 4: d[0] = 0x91; d[1] = n; d[2] = 90; break;
+        case 5: d[0] = static_cast<Byte>(0xC2 + (i / 8) % 2); d[1] = 5; d[2] = 0; e.length = 2; break;
+        case 6: d[0] = 0xF8; d[1] = 0; d[2] = 0; e.length = 1; break;
+        default: d[0] = 0xB0; d[1] = 7; d[2] = static_cast<Byte>(i % 128); break;
+        }
+        events.push_back(e);
+    }
+    return events;
+}
+
+void processMIDIEvent(benchmark::State& state) {
+    RuleProcessor p;
+    p.setRules(mixedRules(static_cast<int>(state.range(0))));
+    const std::vector<AUMIDIEvent> events = mixedEvents();
+    Sink sink;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const AUMIDIEvent& e = events[i++ & 255];
+        benchmark::DoNotOptimize(p.dispatchQueue.sync([&] { return p.processMIDIEvent(e, sink, 1 << 30); }));
+    }
+    benchmark::DoNotOptimize(sink.bytes);
+    state.counters["sendsPerEvent"] = static_cast<double>(sink.sends) / static_cast<double>(state.iterations());
+}
+BENCHMARK(processMIDIEvent)->Arg(0)->Arg(1)->Arg(16)->Arg(256);
+
+void drainDelayed(benchmark::State& state) {
+    RuleProcessor p;
+    p.sampleRate = 1000; // 1 ms = 1 sample
+    p.setRules({makeRule(message(VoiceCategoryTriggerVariantsV2::NoteOn{any()}, any(), PassThroughV2::EatMatching{}),
+                         RuleOutputVariantsV2::Protocol{StatusByteV2::WithChannel{StatusV2::noteOn,
+                                                                                  RuleOutputChannelV2::TriggerChannel{}},
+                                                        GenericByteV2::RespectiveTriggerByte{},
+                                                        GenericByteV2::RespectiveTriggerByte{}},
+                         1000)});
+    Sink sink;
+    std::int64_t base = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // 1,000 messages spread over one 1,024-sample window, in scrambled order.
+        for (int i = 0; i < 1000; ++i) {
+            AUMIDIEvent e;
+            e.eventSampleTime = base + (i * 389) % 1000;
+            e.length = 3;
+            e.data[0] = 0x90;
+            e.data[1] = static_cast<Byte>(i % 128);
+            e.data[2] = 1;
+            p.processMIDIEvent(e, sink, base);
+        }
+        state.ResumeTiming();
+        const std::int64_t end = base + 1000 + 1024;
+        benchmark::DoNotOptimize(p.dispatchQueue.sync([&] { return p.processDelayedMessages(sink, end); }));
+        base = end;
+    }
+    if (p.delayedMessageCount() != 0) state.SkipWithError("not all delayed messages were due");
+}
+BENCHMARK(drainDelayed);
+
+void setRules10000(benchmark::State& state) {
+    RuleProcessor p;
+    const std::vector<Rule> rules = mixedRules(10000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Rule> copy = rules;
+        state.ResumeTiming();
+        p.dispatchQueue.syncBarrier([&] { p.setRules(std::move(copy)); });
+    }
+}
+BENCHMARK(setRules10000)->Unit(benchmark::kMillisecond);
+
+void queueSync(benchmark::State& state) {
+    platform::DispatchQueue queue("bench");
+    int x = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(queue.sync([&] { return ++x; }));
+}
+BENCHMARK(queueSync);
+
+void queueSyncBarrier(benchmark::State& state) {
+    platform::DispatchQueue queue("bench");
+    int x = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(queue.syncBarrier([&] { return ++x; }));
+}
+BENCHMARK(queueSyncBarrier);
+
+// The mechanisms a plain call could be built on, each doing the same empty block.
+void sharedMutexShared(benchmark::State& state) {
+    std::shared_mutex m;
+    int x = 0;
+    for (auto _ : state) {
+        std::shared_lock lock(m);
+        benchmark::DoNotOptimize(++x);
+    }
+}
+BENCHMARK(sharedMutexShared);
+
+void plainMutex(benchmark::State& state) {
+    std::mutex m;
+    int x = 0;
+    for (auto _ : state) {
+        std::lock_guard lock(m);
+        benchmark::DoNotOptimize(++x);
+    }
+}
+BENCHMARK(plainMutex);
+
+} // namespace
