@@ -2,7 +2,8 @@
 // Hover feedback: the colour pair of a highlight (`HighlightStyle`) and the two
 // modifiers that apply it to the foreground or the background of the views inside.
 //
-//   toolkit::highlight(HighlightStyle(palette().borders), [&] { platform::ui::Image("icon-more"); });
+//   toolkit::highlight(HighlightStyle(palette().borders), [&] { platform::ui::Image("icon-more");
+//   });
 //
 // Everything here runs on the editor's thread, inside a frame.
 
@@ -28,7 +29,9 @@ struct HighlightStyle {
     MyRGB color(bool hover) const { return hover ? colorHover : colorDefault; }
 
     static MyRGB brighten(MyRGB c) {
-        auto up = [](std::uint8_t v) { return static_cast<std::uint8_t>(std::min<int>(v, 215) + 40); };
+        auto up = [](std::uint8_t v) {
+            return static_cast<std::uint8_t>(std::min<int>(v, 215) + 40);
+        };
         return MyRGB{up(c.r), up(c.g), up(c.b)};
     }
     static MyRGB scale(MyRGB c, float factor) {
@@ -52,9 +55,9 @@ struct HoverState {
 struct HighlightViewModifier {
     HighlightStyle style;
 
-    template <class F>
-    void body(F&& content) const {
-        auto& state = platform::ui::viewState<detail::HoverState>(platform::ui::nextViewId("HighlightViewModifier"));
+    template <class F> void body(F&& content) const {
+        auto& state = platform::ui::viewState<detail::HoverState>(
+            platform::ui::nextViewId("HighlightViewModifier"));
         state.hover = platform::ui::pointerOver(state.rect);
         platform::ui::withForegroundColor(style.color(state.hover).color(), [&] {
             ImGui::BeginGroup();
@@ -70,10 +73,9 @@ struct HighlightViewModifier {
 struct HighlightBackgroundViewModifier {
     HighlightStyle style;
 
-    template <class F>
-    void body(F&& content) const {
-        auto& state =
-            platform::ui::viewState<detail::HoverState>(platform::ui::nextViewId("HighlightBackgroundViewModifier"));
+    template <class F> void body(F&& content) const {
+        auto& state = platform::ui::viewState<detail::HoverState>(
+            platform::ui::nextViewId("HighlightBackgroundViewModifier"));
         state.hover = platform::ui::pointerOver(state.rect);
         ImDrawList* list = ImGui::GetWindowDrawList();
         ImDrawListSplitter splitter;
@@ -89,13 +91,11 @@ struct HighlightBackgroundViewModifier {
     }
 };
 
-template <class F>
-void highlight(const HighlightStyle& style, F&& content) {
+template <class F> void highlight(const HighlightStyle& style, F&& content) {
     HighlightViewModifier{style}.body(std::forward<F>(content));
 }
 
-template <class F>
-void highlightBackground(const HighlightStyle& style, F&& content) {
+template <class F> void highlightBackground(const HighlightStyle& style, F&& content) {
     HighlightBackgroundViewModifier{style}.body(std::forward<F>(content));
 }
 

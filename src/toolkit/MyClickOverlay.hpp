@@ -26,7 +26,9 @@ struct MyClickOverlayClicks {
     static Value defaultValue() { return 0; }
 };
 
-inline std::int64_t clicks() { return platform::ui::environment<MyClickOverlayClicks>(); }
+inline std::int64_t clicks() {
+    return platform::ui::environment<MyClickOverlayClicks>();
+}
 
 namespace detail {
 struct ClickOverlayState {
@@ -38,9 +40,9 @@ struct ClickOverlayState {
 std::int64_t countTap(ClickOverlayState& state);
 } // namespace detail
 
-template <class F>
-void MyClickOverlay(F&& content) {
-    auto& state = platform::ui::viewState<detail::ClickOverlayState>(platform::ui::nextViewId("MyClickOverlay"));
+template <class F> void MyClickOverlay(F&& content) {
+    auto& state = platform::ui::viewState<detail::ClickOverlayState>(
+        platform::ui::nextViewId("MyClickOverlay"));
     std::int64_t count = detail::countTap(state);
     platform::ui::withEnvironment<MyClickOverlayClicks>(count, [&] {
         ImGui::BeginGroup();
@@ -51,8 +53,7 @@ void MyClickOverlay(F&& content) {
 }
 
 // The view operation of the overlay (its modifier has no fields).
-template <class F>
-void withClickOverlay(F&& content) {
+template <class F> void withClickOverlay(F&& content) {
     MyClickOverlay(std::forward<F>(content));
 }
 

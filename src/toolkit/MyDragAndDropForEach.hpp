@@ -7,7 +7,8 @@
 // row, the dragged element moves to that row's place at once, so the order is final when
 // the user lets go.
 //
-//   MyDragAndDropForEach<RuleEntryIdentifiable>(rulesBinding, [&](Binding<RuleEntryIdentifiable> rule) {
+//   MyDragAndDropForEach<RuleEntryIdentifiable>(rulesBinding, [&](Binding<RuleEntryIdentifiable>
+//   rule) {
 //       MyDragAndDropForEachDragHandle([&] { platform::ui::Image("icon-drag-handle"); });
 //       ...
 //   });
@@ -32,8 +33,7 @@
 namespace tessivane::toolkit {
 
 // The identity of a list element: its `id`, or the text itself.
-template <class T>
-const auto& identityOf(const T& element) {
+template <class T> const auto& identityOf(const T& element) {
     return element.id;
 }
 inline const std::string& identityOf(const std::string& text) {
@@ -51,9 +51,9 @@ struct DraggedPreferenceKey {
 
 inline constexpr const char* dragPayloadText = "42";
 
-template <class F>
-void MyDragAndDropForEachDragHandle(F&& content) {
-    auto& dragged = platform::ui::viewState<bool>(platform::ui::nextViewId("MyDragAndDropForEachDragHandle"), false);
+template <class F> void MyDragAndDropForEachDragHandle(F&& content) {
+    auto& dragged = platform::ui::viewState<bool>(
+        platform::ui::nextViewId("MyDragAndDropForEachDragHandle"), false);
     ImGui::BeginGroup();
     std::forward<F>(content)();
     ImGui::EndGroup();
@@ -62,8 +62,7 @@ void MyDragAndDropForEachDragHandle(F&& content) {
 }
 
 // The drop handler of one row.
-template <class T>
-struct MyDragAndDropDropDelegate : platform::ui::DropDelegate {
+template <class T> struct MyDragAndDropDropDelegate : platform::ui::DropDelegate {
     T item;
     Binding<std::optional<T>> draggedItem;
     Binding<std::vector<T>> items;
@@ -110,7 +109,9 @@ void MyDragAndDropForEach(const Binding<std::vector<T>>& items, Content&& conten
     // The state is re-found at each use: a write to the list may run in the same frame.
     Binding<std::optional<T>> draggedItem(
         [context, listId] { return context->template viewState<std::optional<T>>(listId); },
-        [context, listId](std::optional<T> v) { context->template viewState<std::optional<T>>(listId) = std::move(v); });
+        [context, listId](std::optional<T> v) {
+            context->template viewState<std::optional<T>>(listId) = std::move(v);
+        });
     (void)dragged;
 
     ImGui::PushOverrideID(listId);
@@ -118,12 +119,17 @@ void MyDragAndDropForEach(const Binding<std::vector<T>>& items, Content&& conten
     for (const T& element : snapshot) {
         auto id = identityOf(element);
         std::size_t hash = std::hash<std::decay_t<decltype(id)>>{}(id);
-        ImGui::PushID(reinterpret_cast<const char*>(&hash), reinterpret_cast<const char*>(&hash + 1));
+        ImGui::PushID(reinterpret_cast<const char*>(&hash),
+                      reinterpret_cast<const char*>(&hash + 1));
+        // Reads go through `read` and `peek`, so a row that reads its element every frame
+        // does not copy the whole list each time.
         Binding<T> elementBinding(
             [items, id, element] {
-                for (const T& e : items.get())
-                    if (identityOf(e) == id) return e;
-                return element;
+                return items.read([&](const std::vector<T>& list) {
+                    for (const T& e : list)
+                        if (identityOf(e) == id) return e;
+                    return element;
+                });
             },
             [items, id](T value) {
                 std::vector<T> list = items.get();
@@ -133,9 +139,17 @@ void MyDragAndDropForEach(const Binding<std::vector<T>>& items, Content&& conten
                         items.set(std::move(list));
                         return;
                     }
+            },
+            [items, id]() -> const T* {
+                const std::vector<T>* list = items.peek();
+                if (!list) return nullptr;
+                for (const T& e : *list)
+                    if (identityOf(e) == id) return &e;
+                return nullptr;
             });
         ImGui::BeginGroup();
-        bool published = ui::collectPreference<DraggedPreferenceKey>([&] { content(elementBinding); });
+        bool published =
+            ui::collectPreference<DraggedPreferenceKey>([&] { content(elementBinding); });
         ImGui::EndGroup();
         ImRect rowRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
         detail::DragRowState& row = detail::dragRow(ImGui::GetID("##row"), rowRect, published);

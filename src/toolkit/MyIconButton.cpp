@@ -26,7 +26,8 @@ bool MyIconButton(const IconImage& icon, const std::function<void()>& action) {
     bool hover = ui::pointerOver(hit);
     MyRGB color = HighlightStyle(primaryColor()).color(hover);
     ImVec2 imageMin = hit.GetCenter() - imageSize * 0.5f;
-    ui::drawImage(window->DrawList, icon.name, ImRect(imageMin, imageMin + imageSize), color.color());
+    ui::drawImage(window->DrawList, icon.name, ImRect(imageMin, imageMin + imageSize),
+                  color.color());
     ui::recordElement(icon.name, hit, color.color());
     if (pressed && action) action();
     return pressed;

@@ -23,19 +23,23 @@ struct PickerState {
 constexpr float popoverPadding = 8; // the platform's standard padding of a popover's column
 constexpr float columnSpacing = 8;  // the platform's default spacing
 
-int drawList(PickerState& state, const std::vector<const std::string*>& labels, const std::vector<char>& selected) {
+int drawList(PickerState& state, const std::vector<const std::string*>& labels,
+             const std::vector<char>& selected) {
     namespace ui = platform::ui;
     MyRGB primary = primaryColor();
     MyRGB background = backgroundColor();
     float lineHeight = ImGui::GetTextLineHeight();
     float rowHeight = lineHeight + 2 * pickerRowPadding;
     float columnWidth = 0;
-    for (const std::string* l : labels) columnWidth = std::max(columnWidth, ui::textSize(*l).x + 2 * pickerRowPadding);
+    for (const std::string* l : labels)
+        columnWidth = std::max(columnWidth, ui::textSize(*l).x + 2 * pickerRowPadding);
     float n = static_cast<float>(labels.size());
-    float contentHeight = 2 * popoverPadding + n * rowHeight + std::max(0.0f, n - 1) * columnSpacing;
+    float contentHeight =
+        2 * popoverPadding + n * rowHeight + std::max(0.0f, n - 1) * columnSpacing;
     float height = ui::scrollViewHeight(contentHeight, pickerListMaxHeight);
     bool scrolls = contentHeight > pickerListMaxHeight;
-    float width = columnWidth + 2 * popoverPadding + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0);
+    float width =
+        columnWidth + 2 * popoverPadding + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0);
 
     int chosen = -1;
     if (ui::beginScrollView("##list", ImVec2(width, height), true)) {
@@ -53,7 +57,8 @@ int drawList(PickerState& state, const std::vector<const std::string*>& labels, 
             bool hovered = false, held = false;
             if (ImGui::ButtonBehavior(row, id, &hovered, &held)) chosen = static_cast<int>(i);
             bool hover = ui::pointerOver(row);
-            window->DrawList->AddRectFilled(row.Min, row.Max, HighlightStyle(background, 1.2f).color(hover).color());
+            window->DrawList->AddRectFilled(row.Min, row.Max,
+                                            HighlightStyle(background, 1.2f).color(hover).color());
             ui::drawText(rowMin + ImVec2(pickerRowPadding, pickerRowPadding), *labels[i],
                          HighlightStyle(primary).color(hover).color(), selected[i] != 0);
         }
@@ -67,7 +72,8 @@ int drawList(PickerState& state, const std::vector<const std::string*>& labels, 
 
 } // namespace
 
-int MyPickerImpl(const std::optional<std::string>& label, const std::vector<const std::string*>& optionLabels,
+int MyPickerImpl(const std::optional<std::string>& label,
+                 const std::vector<const std::string*>& optionLabels,
                  const std::vector<char>& selected, const std::string& valueLabel) {
     namespace ui = platform::ui;
     ImGuiID id = ui::nextViewId("MyPicker");
@@ -85,7 +91,8 @@ int MyPickerImpl(const std::optional<std::string>& label, const std::vector<cons
     ImGui::ItemSize(frame.outer);
 
     if (label)
-        ui::drawText(frame.inner + ImVec2(0, (rowHeight - captionSize.y) * 0.5f), caption, secondaryColor().color());
+        ui::drawText(frame.inner + ImVec2(0, (rowHeight - captionSize.y) * 0.5f), caption,
+                     secondaryColor().color());
     ImVec2 valueMin = frame.inner + ImVec2(captionWidth, (rowHeight - valueSize.y) * 0.5f);
     ImRect valueRect(valueMin, valueMin + valueSize);
     ImGuiID valueId = ImGui::GetID("##value");
@@ -96,24 +103,28 @@ int MyPickerImpl(const std::optional<std::string>& label, const std::vector<cons
             state.showOptions = true;
             auto firstSelected = std::find(selected.begin(), selected.end(), 1);
             state.scrollToTop = firstSelected == selected.end();
-            state.scroll.request(state.scrollToTop ? -1 : static_cast<int>(firstSelected - selected.begin()));
+            state.scroll.request(
+                state.scrollToTop ? -1 : static_cast<int>(firstSelected - selected.begin()));
         }
         MyRGB foreground = HighlightStyle(primaryColor()).color(ui::pointerOver(valueRect));
-        ui::drawText(ImVec2(valueMin.x, valueMin.y + (valueSize.y - valueText.y) * 0.5f), valueLabel,
-                     foreground.color(), true);
+        ui::drawText(ImVec2(valueMin.x, valueMin.y + (valueSize.y - valueText.y) * 0.5f),
+                     valueLabel, foreground.color(), true);
         const char* image = state.showOptions ? "icon-picker-open" : "icon-arrow-down";
-        ImVec2 arrowMin(valueMin.x + valueText.x + pickerSpacing, valueMin.y + (valueSize.y - arrow) * 0.5f);
-        ui::drawImage(ImGui::GetWindowDrawList(), image, ImRect(arrowMin, arrowMin + ImVec2(arrow, arrow)),
-                      foreground.color());
-        ui::recordElement(image, ImRect(arrowMin, arrowMin + ImVec2(arrow, arrow)), foreground.color());
+        ImVec2 arrowMin(valueMin.x + valueText.x + pickerSpacing,
+                        valueMin.y + (valueSize.y - arrow) * 0.5f);
+        ui::drawImage(ImGui::GetWindowDrawList(), image,
+                      ImRect(arrowMin, arrowMin + ImVec2(arrow, arrow)), foreground.color());
+        ui::recordElement(image, ImRect(arrowMin, arrowMin + ImVec2(arrow, arrow)),
+                          foreground.color());
     }
 
     if (state.showOptions) {
         ui::PopoverStyle style;
         style.fill = backgroundColor().color();
-        ui::Popover(id, valueRect, ui::ArrowEdge::top, style,
-                    [&] { chosen = drawList(state, optionLabels, selected); },
-                    [&] { state.showOptions = false; });
+        ui::Popover(
+            id, valueRect, ui::ArrowEdge::top, style,
+            [&] { chosen = drawList(state, optionLabels, selected); },
+            [&] { state.showOptions = false; });
         state.scroll.frameDone();
         if (chosen >= 0) state.showOptions = false;
     }

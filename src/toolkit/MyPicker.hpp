@@ -30,11 +30,13 @@ inline constexpr const char* pickerMissingLabel = "   ";
 // The drawing of a picker, independent of the value type: options by their labels,
 // which of them are selected, and the label shown for the current value. Returns the
 // position of the option tapped in this frame, or -1.
-int MyPickerImpl(const std::optional<std::string>& label, const std::vector<const std::string*>& optionLabels,
+int MyPickerImpl(const std::optional<std::string>& label,
+                 const std::vector<const std::string*>& optionLabels,
                  const std::vector<char>& selected, const std::string& valueLabel);
 
 template <class T>
-void MyPicker(const std::optional<std::string>& label, const OptionList<T>& description, const Binding<T>& selection) {
+void MyPicker(const std::optional<std::string>& label, const OptionList<T>& description,
+              const Binding<T>& selection) {
     T current = selection.get();
     std::vector<const std::string*> labels;
     std::vector<char> selected;

@@ -15,9 +15,12 @@ struct MyRGB {
 
     bool operator==(const MyRGB&) const = default;
 
-    constexpr std::uint32_t number() const { return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b; }
+    constexpr std::uint32_t number() const {
+        return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+    }
     static constexpr MyRGB fromNumber(std::uint32_t n) {
-        return MyRGB{static_cast<std::uint8_t>((n >> 16) & 0xFF), static_cast<std::uint8_t>((n >> 8) & 0xFF),
+        return MyRGB{static_cast<std::uint8_t>((n >> 16) & 0xFF),
+                     static_cast<std::uint8_t>((n >> 8) & 0xFF),
                      static_cast<std::uint8_t>(n & 0xFF)};
     }
     // The drawing colour (what every view that draws a MyRGB uses).

@@ -20,7 +20,9 @@ inline constexpr double sizeCategorySmallLimit = 430;
 inline constexpr double sizeCategoryMediumLimit = 750;
 inline constexpr double sizeCategoryLargeLimit = 850;
 
-constexpr int rawValue(MySizeCategory c) { return static_cast<int>(c); }
+constexpr int rawValue(MySizeCategory c) {
+    return static_cast<int>(c);
+}
 
 // 1 to 4 give a case; any other number none.
 constexpr std::optional<MySizeCategory> mySizeCategoryFromRawValue(int raw) {
@@ -41,20 +43,21 @@ struct MySizeCategoryKey {
     static Value defaultValue() { return MySizeCategory::medium; }
 };
 
-inline MySizeCategory sizeCategory() { return platform::ui::environment<MySizeCategoryKey>(); }
+inline MySizeCategory sizeCategory() {
+    return platform::ui::environment<MySizeCategoryKey>();
+}
 
 // The wrapper: takes the space offered and draws the content in it with the class of
 // its width. (The content is laid out from the top-left corner; the editor's root fills
 // the space, where that is the same as centring it.)
 double offeredWidth();
 
-template <class F>
-void MySizeCategoryView(F&& content) {
-    platform::ui::withEnvironment<MySizeCategoryKey>(sizeCategoryForWidth(offeredWidth()), std::forward<F>(content));
+template <class F> void MySizeCategoryView(F&& content) {
+    platform::ui::withEnvironment<MySizeCategoryKey>(sizeCategoryForWidth(offeredWidth()),
+                                                     std::forward<F>(content));
 }
 
-template <class F>
-void withSizeCategory(F&& content) {
+template <class F> void withSizeCategory(F&& content) {
     MySizeCategoryView(std::forward<F>(content));
 }
 

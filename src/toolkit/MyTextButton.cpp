@@ -21,9 +21,11 @@ bool MyTextButton(const std::string& label, const std::function<void()>& action)
     bool pressed = ImGui::ButtonBehavior(button, id, &hovered, &held);
     bool hover = ui::pointerOver(button);
     MyRGB fill = HighlightStyle(backgroundColor()).color(hover);
-    ui::drawRoundedRect(button, textButtonCornerRadius, fill.color(), secondaryColor().color(), 1.0f);
+    ui::drawRoundedRect(button, textButtonCornerRadius, fill.color(), secondaryColor().color(),
+                        1.0f);
     ui::recordElement("MyTextButton:" + label, button, fill.color());
-    ui::drawText(frame.inner + ImVec2(textButtonPaddingH, textButtonPaddingV), label, primaryColor().color());
+    ui::drawText(frame.inner + ImVec2(textButtonPaddingH, textButtonPaddingV), label,
+                 primaryColor().color());
     if (pressed && action) action();
     return pressed;
 }

@@ -29,10 +29,12 @@ int drawPresets(const std::vector<const std::string*>& labels) {
     for (const std::string* l : labels)
         columnWidth = std::max(columnWidth, ui::textSize(*l).x + 2 * textInputPresetPadding);
     float n = static_cast<float>(labels.size());
-    float contentHeight = 2 * popoverPadding + n * rowHeight + std::max(0.0f, n - 1) * columnSpacing;
+    float contentHeight =
+        2 * popoverPadding + n * rowHeight + std::max(0.0f, n - 1) * columnSpacing;
     float height = ui::scrollViewHeight(contentHeight, presetsMaxHeight);
     bool scrolls = contentHeight > presetsMaxHeight;
-    float width = columnWidth + 2 * popoverPadding + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0);
+    float width =
+        columnWidth + 2 * popoverPadding + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0);
     int chosen = -1;
     if (ui::beginScrollView("##presets", ImVec2(width, height), true)) {
         ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -47,9 +49,10 @@ int drawPresets(const std::vector<const std::string*>& labels) {
             bool hovered = false, held = false;
             if (ImGui::ButtonBehavior(row, id, &hovered, &held)) chosen = static_cast<int>(i);
             bool hover = ui::pointerOver(row);
-            window->DrawList->AddRectFilled(row.Min, row.Max, HighlightStyle(background, 1.2f).color(hover).color());
-            ui::drawText(rowMin + ImVec2(textInputPresetPadding, textInputPresetPadding), *labels[i],
-                         HighlightStyle(primary).color(hover).color());
+            window->DrawList->AddRectFilled(row.Min, row.Max,
+                                            HighlightStyle(background, 1.2f).color(hover).color());
+            ui::drawText(rowMin + ImVec2(textInputPresetPadding, textInputPresetPadding),
+                         *labels[i], HighlightStyle(primary).color(hover).color());
         }
         ImGui::SetCursorScreenPos(origin + ImVec2(0, contentHeight - 2 * popoverPadding));
         ImGui::Dummy(ImVec2(columnWidth, popoverPadding));
@@ -60,8 +63,9 @@ int drawPresets(const std::vector<const std::string*>& labels) {
 
 } // namespace
 
-MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label, const std::string& formatted,
-                                 const std::string& prompt, const std::vector<const std::string*>& optionLabels) {
+MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
+                                 const std::string& formatted, const std::string& prompt,
+                                 const std::vector<const std::string*>& optionLabels) {
     namespace ui = platform::ui;
     ImGuiID id = ui::nextViewId("MyTextInput");
     auto& state = ui::viewState<MyTextInputState>(id);
@@ -91,7 +95,8 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label, const 
     PaddedFrame frame = paddedFrame(ImVec2(captionWidth + contentSize.x, rowHeight));
     ImGui::ItemSize(frame.outer);
     if (label)
-        ui::drawText(frame.inner + ImVec2(0, (rowHeight - captionSize.y) * 0.5f), caption, secondaryColor().color());
+        ui::drawText(frame.inner + ImVec2(0, (rowHeight - captionSize.y) * 0.5f), caption,
+                     secondaryColor().color());
     ImVec2 contentMin = frame.inner + ImVec2(captionWidth, (rowHeight - contentSize.y) * 0.5f);
     ImRect content(contentMin, contentMin + contentSize);
     ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -100,7 +105,8 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label, const 
         ImGuiID valueId = ImGui::GetID("##value");
         if (ImGui::ItemAdd(content, valueId)) {
             bool hovered = false, held = false;
-            if (ImGui::ButtonBehavior(content, valueId, &hovered, &held)) state.beginEditing(formatted, clickCount);
+            if (ImGui::ButtonBehavior(content, valueId, &hovered, &held))
+                state.beginEditing(formatted, clickCount);
             MyRGB color = HighlightStyle(primaryColor()).color(ui::pointerOver(content));
             ui::drawText(contentMin, shown, color.color(), true);
         }
@@ -141,7 +147,8 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label, const 
             style.fill = backgroundColor().color();
             int chosen = -1;
             // A request to dismiss changes nothing: the list goes when editing ends.
-            ui::Popover(id, content, ui::ArrowEdge::top, style, [&] { chosen = drawPresets(optionLabels); }, {});
+            ui::Popover(id, content, ui::ArrowEdge::top, style,
+                        [&] { chosen = drawPresets(optionLabels); }, {});
             if (chosen >= 0) {
                 state.editable = false; // selectOption: end editing, set the value, close the list
                 state.focus = false;

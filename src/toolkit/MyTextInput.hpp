@@ -9,7 +9,8 @@
 // the caret.
 //
 //   inputColor(palette().delayInput, [&] {
-//       MyTextInput<DelayValueFormatter>("Delay", delayBinding, "ms", delayPresets, DelayValueFormatter{});
+//       MyTextInput<DelayValueFormatter>("Delay", delayBinding, "ms", delayPresets,
+//       DelayValueFormatter{});
 //   });
 //
 // Editor's thread, inside a frame.
@@ -61,20 +62,29 @@ struct MyTextInputEvent {
     int option = -1;  // selectOption: the preset's position
 };
 
-MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label, const std::string& formatted,
-                                 const std::string& prompt, const std::vector<const std::string*>& optionLabels);
+MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
+                                 const std::string& formatted, const std::string& prompt,
+                                 const std::vector<const std::string*>& optionLabels);
 
 template <MyFormatter F>
-void MyTextInput(const std::optional<std::string>& label, const Binding<typename F::T>& value, const std::string& prompt,
-                 const OptionList<typename F::T>& options, const F& format) {
+void MyTextInput(const std::optional<std::string>& label, const Binding<typename F::T>& value,
+                 const std::string& prompt, const OptionList<typename F::T>& options,
+                 const F& format) {
     std::vector<const std::string*> labels;
     labels.reserve(options.size());
-    for (const auto& option : options) labels.push_back(&option.label);
-    MyTextInputEvent event = MyTextInputImpl(label, std::string(format.format(value.get())), prompt, labels);
+    for (const auto& option : options)
+        labels.push_back(&option.label);
+    MyTextInputEvent event =
+        MyTextInputImpl(label, std::string(format.format(value.get())), prompt, labels);
     switch (event.kind) {
-    case MyTextInputEvent::Kind::commit: value.set(format.parse(event.text)); break;
-    case MyTextInputEvent::Kind::selectOption: value.set(options[static_cast<size_t>(event.option)].value); break;
-    case MyTextInputEvent::Kind::none: break;
+    case MyTextInputEvent::Kind::commit:
+        value.set(format.parse(event.text));
+        break;
+    case MyTextInputEvent::Kind::selectOption:
+        value.set(options[static_cast<size_t>(event.option)].value);
+        break;
+    case MyTextInputEvent::Kind::none:
+        break;
     }
 }
 

@@ -6,7 +6,8 @@
 
 namespace tessivane::toolkit {
 
-std::pair<double, double> MyWrappingHStackLayout::offsetOfView(int k, double sx, double sy, double W) const {
+std::pair<double, double> MyWrappingHStackLayout::offsetOfView(int k, double sx, double sy,
+                                                               double W) const {
     double x = 0, y = 0;
     for (int i = 1; i <= k; ++i) {
         const Size2& s = sizes[static_cast<size_t>(i - 1)];
@@ -33,7 +34,8 @@ double MyWrappingHStackLayout::totalHeight(double sx, double sy, double storedWi
 
 double MyWrappingHStackLayout::maxWidth(double sx) const {
     double total = 0;
-    for (const Size2& s : sizes) total += s.width + sx;
+    for (const Size2& s : sizes)
+        total += s.width + sx;
     return total;
 }
 
@@ -71,7 +73,8 @@ void MyWrappingHStackImpl(Size spacing, bool maxContent, const std::array<Wrappi
         ImVec2 measured = views[i] ? ImGui::GetItemRectSize() : ImVec2(0, 0);
         MyWrappingHStackLayout::Size2 size{measured.x, measured.y};
         if (!(size == state.layout.sizes[i])) {
-            ui::postStateChange<StackState>(id, [i, size](StackState& s) { s.layout.sizes[i] = size; });
+            ui::postStateChange<StackState>(id,
+                                            [i, size](StackState& s) { s.layout.sizes[i] = size; });
         }
     }
 

@@ -40,8 +40,7 @@ using WrappingSlot = std::function<void()>;
 // The slots in order; an empty function is an empty slot.
 void MyWrappingHStackImpl(Size spacing, bool maxContent, const std::array<WrappingSlot, 6>& views);
 
-template <class... Views>
-void MyWrappingHStack(Size spacing, bool maxContent, Views&&... views) {
+template <class... Views> void MyWrappingHStack(Size spacing, bool maxContent, Views&&... views) {
     static_assert(sizeof...(Views) >= 1 && sizeof...(Views) <= 6, "one to six views");
     std::array<WrappingSlot, 6> slots{WrappingSlot(std::forward<Views>(views))...};
     MyWrappingHStackImpl(spacing, maxContent, slots);

@@ -59,11 +59,21 @@ struct MyPaddingKey {
 };
 
 // Environment readers.
-inline Palette palette() { return platform::ui::environment<PaletteKey>(); }
-inline MyRGB primaryColor() { return platform::ui::environment<MyPrimaryColor>(); }
-inline MyRGB secondaryColor() { return platform::ui::environment<MySecondaryColor>(); }
-inline MyRGB backgroundColor() { return platform::ui::environment<MyBackground>(); }
-inline EdgeInsets padding() { return platform::ui::environment<MyPaddingKey>(); }
+inline Palette palette() {
+    return platform::ui::environment<PaletteKey>();
+}
+inline MyRGB primaryColor() {
+    return platform::ui::environment<MyPrimaryColor>();
+}
+inline MyRGB secondaryColor() {
+    return platform::ui::environment<MySecondaryColor>();
+}
+inline MyRGB backgroundColor() {
+    return platform::ui::environment<MyBackground>();
+}
+inline EdgeInsets padding() {
+    return platform::ui::environment<MyPaddingKey>();
+}
 
 // The secondary-colour rule: RRGGBB − 0x111111 as one 24-bit subtraction (a borrow
 // passes into the next channel); black for colours below 0x111111, which no caller
@@ -74,20 +84,17 @@ constexpr MyRGB secondaryColorFor(MyRGB primary) {
 }
 
 // For the views drawn by `content`: primaryColor is c, secondaryColor the rule's result.
-template <class F>
-decltype(auto) inputColor(MyRGB c, F&& content) {
+template <class F> decltype(auto) inputColor(MyRGB c, F&& content) {
     platform::ui::EnvironmentScope<MyPrimaryColor> primary(c);
     platform::ui::EnvironmentScope<MySecondaryColor> secondary(secondaryColorFor(c));
     return std::forward<F>(content)();
 }
 
-template <class F>
-decltype(auto) withBackgroundColor(MyRGB c, F&& content) {
+template <class F> decltype(auto) withBackgroundColor(MyRGB c, F&& content) {
     return platform::ui::withEnvironment<MyBackground>(c, std::forward<F>(content));
 }
 
-template <class F>
-decltype(auto) withPadding(EdgeInsets insets, F&& content) {
+template <class F> decltype(auto) withPadding(EdgeInsets insets, F&& content) {
     return platform::ui::withEnvironment<MyPaddingKey>(insets, std::forward<F>(content));
 }
 

@@ -14,7 +14,9 @@ namespace {
 
 using platform::ui::Headless;
 
-constexpr MyRGB hex(std::uint32_t n) { return MyRGB::fromNumber(n); }
+constexpr MyRGB hex(std::uint32_t n) {
+    return MyRGB::fromNumber(n);
+}
 
 TEST(SecondaryColor, RuleIsOneSubtractionOnTheNumber) {
     struct Case {
@@ -49,16 +51,20 @@ TEST(Environment, InputColorSetsBothColoursInsideOnly) {
 
 TEST(Environment, PaletteHoldsAllSixteenColours) {
     Palette p = palette();
-    const MyRGB expected[] = {hex(0x1e1e1e), hex(0xdddddd), hex(0x999999), hex(0x444444), hex(0xdddddd),
-                              hex(0x999999), hex(0x75aff3), hex(0x5284bf), hex(0xbcf375), hex(0x9cbf52),
-                              hex(0xf375b9), hex(0xbf526c), hex(0xb475f3), hex(0x8f52bf), hex(0x75f3d5),
-                              hex(0x52bfac)};
-    const MyRGB actual[] = {p.background, p.primaryText, p.secondaryText, p.borders, p.typeInput,
-                            p.typeInputSecondaryColor, p.channelInput, p.channelInputSecondaryColor,
-                            p.midi2dByteInput, p.midi2dByteInputSecondaryColor, p.midi3dByteInput,
-                            p.midi3dByteInputSecondaryColor, p.triggerInput, p.triggerInputSecondaryColor,
-                            p.delayInput, p.delayInputSecondaryColor};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(actual[i], expected[i]) << i;
+    const MyRGB expected[] = {hex(0x1e1e1e), hex(0xdddddd), hex(0x999999), hex(0x444444),
+                              hex(0xdddddd), hex(0x999999), hex(0x75aff3), hex(0x5284bf),
+                              hex(0xbcf375), hex(0x9cbf52), hex(0xf375b9), hex(0xbf526c),
+                              hex(0xb475f3), hex(0x8f52bf), hex(0x75f3d5), hex(0x52bfac)};
+    const MyRGB actual[] = {p.background,      p.primaryText,
+                            p.secondaryText,   p.borders,
+                            p.typeInput,       p.typeInputSecondaryColor,
+                            p.channelInput,    p.channelInputSecondaryColor,
+                            p.midi2dByteInput, p.midi2dByteInputSecondaryColor,
+                            p.midi3dByteInput, p.midi3dByteInputSecondaryColor,
+                            p.triggerInput,    p.triggerInputSecondaryColor,
+                            p.delayInput,      p.delayInputSecondaryColor};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(actual[i], expected[i]) << i;
 }
 
 TEST(HighlightStyle, BrighteningAndScalingForms) {
@@ -84,7 +90,8 @@ TEST(HighlightViewModifier, ForegroundFollowsThePointer) {
             seen = ImGui::GetColorU32(ImGuiCol_Text);
             ImGui::Dummy(ImVec2(40, 20));
         });
-        highlightBackground(HighlightStyle(hex(0x1e1e1e), 1.2f), [&] { ImGui::Dummy(ImVec2(40, 20)); });
+        highlightBackground(HighlightStyle(hex(0x1e1e1e), 1.2f),
+                            [&] { ImGui::Dummy(ImVec2(40, 20)); });
     });
     ui.settle();
     EXPECT_EQ(seen, hex(0x444444).color());
@@ -100,7 +107,8 @@ TEST(MyIconButton, AtLeastSixteenHighAndTappableInItsTransparentPart) {
     ImRect frame;
     ui.setView([&] {
         ImGui::SetCursorScreenPos(ImVec2(10, 10));
-        inputColor(hex(0x444444), [&] { MyIconButton(IconImage("icon-more", 0.5f), [&] { ++taps; }); });
+        inputColor(hex(0x444444),
+                   [&] { MyIconButton(IconImage("icon-more", 0.5f), [&] { ++taps; }); });
         frame = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     });
     ui.settle();

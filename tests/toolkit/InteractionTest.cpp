@@ -88,18 +88,19 @@ struct DragFixture : ::testing::Test {
 
     void SetUp() override {
         ui.setView([this] {
-            MyDragAndDropForEach<Item>(Binding<std::vector<Item>>::of(items), [this](Binding<Item> item) {
-                int k = item.get().id[0] - 'A';
-                ImGui::BeginGroup();
-                MyDragAndDropForEachDragHandle([] { platform::ui::Image("icon-drag-handle"); });
-                handle[k] = ImGui::GetItemRectMin() + ImVec2(8, 8);
-                ImGui::SameLine();
-                ImGui::TextUnformatted(item.get().id.c_str());
-                body[k] = ImGui::GetItemRectMin() + ImVec2(60, 8);
-                ImGui::SameLine();
-                ImGui::Dummy(ImVec2(200, 16));
-                ImGui::EndGroup();
-            });
+            MyDragAndDropForEach<Item>(
+                Binding<std::vector<Item>>::of(items), [this](Binding<Item> item) {
+                    int k = item.get().id[0] - 'A';
+                    ImGui::BeginGroup();
+                    MyDragAndDropForEachDragHandle([] { platform::ui::Image("icon-drag-handle"); });
+                    handle[k] = ImGui::GetItemRectMin() + ImVec2(8, 8);
+                    ImGui::SameLine();
+                    ImGui::TextUnformatted(item.get().id.c_str());
+                    body[k] = ImGui::GetItemRectMin() + ImVec2(60, 8);
+                    ImGui::SameLine();
+                    ImGui::Dummy(ImVec2(200, 16));
+                    ImGui::EndGroup();
+                });
             ImGui::Button("external text");
             external = ImGui::GetItemRectMin() + ImVec2(10, 5);
             platform::ui::dragSource([] { return std::optional<std::string>("some text"); });
@@ -109,12 +110,14 @@ struct DragFixture : ::testing::Test {
     ImVec2 external;
     std::string order() const {
         std::string s;
-        for (const auto& i : items) s += i.id;
+        for (const auto& i : items)
+            s += i.id;
         return s;
     }
     void moveTowards(ImVec2 target) {
         ImVec2 p = ImGui::GetIO().MousePos;
-        for (int i = 1; i <= 6; ++i) ui.moveTo(p + (target - p) * (static_cast<float>(i) / 6));
+        for (int i = 1; i <= 6; ++i)
+            ui.moveTo(p + (target - p) * (static_cast<float>(i) / 6));
     }
 };
 
@@ -196,10 +199,12 @@ struct TextInputFixture : ::testing::Test {
                 ImGui::SetCursorScreenPos(ImVec2(20, 20));
                 withBackgroundColor(palette().background, [&] {
                     inputColor(palette().midi3dByteInput, [&] {
-                        MyTextInput<IntFormatter>(label, Binding<int>([this] { return value; }, [this](int v) {
-                                                      value = v;
-                                                      ++writes;
-                                                  }),
+                        MyTextInput<IntFormatter>(label,
+                                                  Binding<int>([this] { return value; },
+                                                               [this](int v) {
+                                                                   value = v;
+                                                                   ++writes;
+                                                               }),
                                                   "prompt", presets, IntFormatter{});
                     });
                 });
@@ -310,7 +315,8 @@ TEST_F(TextInputFixture, NoPresetsNoPopoverAndEmptyTextShowsPrompt) {
 
 TEST(MyWrappingHStackLayout, OffsetsAndHeightsOfTheExamples) {
     MyWrappingHStackLayout layout;
-    for (int i = 0; i < 3; ++i) layout.sizes[static_cast<size_t>(i)] = {100, 20};
+    for (int i = 0; i < 3; ++i)
+        layout.sizes[static_cast<size_t>(i)] = {100, 20};
     auto [x2, y2] = layout.offsetOfView(2, 6, 4, 250);
     EXPECT_EQ(x2, 106);
     EXPECT_EQ(y2, 0);
@@ -331,7 +337,8 @@ TEST(MyWrappingHStackLayout, OffsetsAndHeightsOfTheExamples) {
     // Empty trailing slots count as a line of height 0 when less than 2 × sx remains.
     // Four views of 20 end at x = 104: 12 points of room keep H, 10 add a line.
     MyWrappingHStackLayout four;
-    for (int i = 0; i < 4; ++i) four.sizes[static_cast<size_t>(i)] = {20, 20};
+    for (int i = 0; i < 4; ++i)
+        four.sizes[static_cast<size_t>(i)] = {20, 20};
     EXPECT_EQ(four.totalHeight(6, 4, 116), 20);
     EXPECT_EQ(four.totalHeight(6, 4, 114), 24);
 }
@@ -342,9 +349,20 @@ TEST(MyWrappingHStack, MeasuresThroughTheMainQueueAndSettles) {
     ImVec2 rowSize;
     ui.setView([&] {
         ImGui::BeginGroup();
-        MyWrappingHStack(Size{6, 4}, true, [&] { pos[0] = ImGui::GetCursorScreenPos(); ImGui::Dummy(ImVec2(100, 20)); },
-                         [&] { pos[1] = ImGui::GetCursorScreenPos(); ImGui::Dummy(ImVec2(100, 20)); },
-                         [&] { pos[2] = ImGui::GetCursorScreenPos(); ImGui::Dummy(ImVec2(100, 20)); });
+        MyWrappingHStack(
+            Size{6, 4}, true,
+            [&] {
+                pos[0] = ImGui::GetCursorScreenPos();
+                ImGui::Dummy(ImVec2(100, 20));
+            },
+            [&] {
+                pos[1] = ImGui::GetCursorScreenPos();
+                ImGui::Dummy(ImVec2(100, 20));
+            },
+            [&] {
+                pos[2] = ImGui::GetCursorScreenPos();
+                ImGui::Dummy(ImVec2(100, 20));
+            });
         ImGui::EndGroup();
         rowSize = ImGui::GetItemRectSize();
     });
@@ -383,10 +401,12 @@ TEST(MySizeCategory, LimitsRawValuesAndOrder) {
         EXPECT_EQ(sizeCategoryForWidth(c.width), c.category) << c.width;
     EXPECT_FALSE(mySizeCategoryFromRawValue(0));
     EXPECT_FALSE(mySizeCategoryFromRawValue(5));
-    for (int raw = 1; raw <= 4; ++raw) EXPECT_EQ(rawValue(*mySizeCategoryFromRawValue(raw)), raw);
+    for (int raw = 1; raw <= 4; ++raw)
+        EXPECT_EQ(rawValue(*mySizeCategoryFromRawValue(raw)), raw);
     for (auto c : {MySizeCategory::medium, MySizeCategory::large, MySizeCategory::extraLarge}) {
         EXPECT_LT(MySizeCategory::small, c);
-        EXPECT_GT(MySizeCategory::extraLarge, c == MySizeCategory::extraLarge ? MySizeCategory::large : c);
+        EXPECT_GT(MySizeCategory::extraLarge,
+                  c == MySizeCategory::extraLarge ? MySizeCategory::large : c);
     }
 }
 

@@ -1,9 +1,9 @@
 // The popup picker driven headless: open, choose, dismiss, the three-space label, the
 // caption, the arrow images and the scroll position of a long list.
 
+#include "toolkit/MyPicker.hpp"
 #include "platform/ui/Headless.hpp"
 #include "toolkit/HighlightStyle.hpp"
-#include "toolkit/MyPicker.hpp"
 #include "toolkit/Palette.hpp"
 
 #include <gtest/gtest.h>
@@ -25,10 +25,12 @@ struct PickerFixture : ::testing::Test {
             ImGui::SetCursorScreenPos(ImVec2(20, 20));
             withBackgroundColor(palette().background, [&] {
                 inputColor(palette().channelInput, [&] {
-                    MyPicker<int>(caption, options, Binding<int>([this] { return value; }, [this](int v) {
-                                      value = v;
-                                      ++writes;
-                                  }));
+                    MyPicker<int>(caption, options,
+                                  Binding<int>([this] { return value; },
+                                               [this](int v) {
+                                                   value = v;
+                                                   ++writes;
+                                               }));
                 });
             });
         });
@@ -40,7 +42,9 @@ struct PickerFixture : ::testing::Test {
 TEST_F(PickerFixture, ShowsCaptionAndUnderlinedValueWithArrow) {
     const auto* cap = ui.element("Ch:");
     ASSERT_TRUE(cap);
-    EXPECT_EQ(cap->color, palette().channelInput.number() ? secondaryColorFor(palette().channelInput).color() : 0);
+    EXPECT_EQ(cap->color, palette().channelInput.number()
+                              ? secondaryColorFor(palette().channelInput).color()
+                              : 0);
     const auto* v = ui.element("Two");
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->underlined);
@@ -117,13 +121,15 @@ TEST_F(PickerFixture, UnknownSelectionShowsThreeSpacesAndUnderlinesNoRow) {
     EXPECT_GT(blank->rect.GetWidth(), 0);
     ui.click(blank->rect.GetCenter());
     ASSERT_TRUE(listOpen());
-    for (const char* l : {"One", "Two", "Three"}) EXPECT_FALSE(ui.element(l)->underlined) << l;
+    for (const char* l : {"One", "Two", "Three"})
+        EXPECT_FALSE(ui.element(l)->underlined) << l;
 }
 
 TEST(MyPickerLongList, OpensScrolledToCentreTheSelectionAndIsAtMost300High) {
     Headless ui(ImVec2(500, 700));
     OptionList<int> options;
-    for (int i = 0; i < 128; ++i) options.push_back({i, "Controller " + std::to_string(i)});
+    for (int i = 0; i < 128; ++i)
+        options.push_back({i, "Controller " + std::to_string(i)});
     int value = 64;
     ui.setView([&] {
         ImGui::SetCursorScreenPos(ImVec2(20, 20));

@@ -57,17 +57,22 @@ void heading(const char* text) {
 
 void swatches() {
     Palette p = palette();
-    const MyRGB colors[] = {p.background, p.primaryText, p.secondaryText, p.borders,
-                            p.typeInput, p.typeInputSecondaryColor, p.channelInput, p.channelInputSecondaryColor,
-                            p.midi2dByteInput, p.midi2dByteInputSecondaryColor, p.midi3dByteInput,
-                            p.midi3dByteInputSecondaryColor, p.triggerInput, p.triggerInputSecondaryColor,
-                            p.delayInput, p.delayInputSecondaryColor};
+    const MyRGB colors[] = {p.background,      p.primaryText,
+                            p.secondaryText,   p.borders,
+                            p.typeInput,       p.typeInputSecondaryColor,
+                            p.channelInput,    p.channelInputSecondaryColor,
+                            p.midi2dByteInput, p.midi2dByteInputSecondaryColor,
+                            p.midi3dByteInput, p.midi3dByteInputSecondaryColor,
+                            p.triggerInput,    p.triggerInputSecondaryColor,
+                            p.delayInput,      p.delayInputSecondaryColor};
     ImDrawList* list = ImGui::GetWindowDrawList();
     ImVec2 origin(GalleryLayout::swatchLeft, GalleryLayout::swatchTop);
     for (int i = 0; i < 16; ++i) {
         ImVec2 min = origin + ImVec2(static_cast<float>(i) * GalleryLayout::swatchStep, 0);
-        list->AddRectFilled(min, min + ImVec2(GalleryLayout::swatchSize, GalleryLayout::swatchSize), colors[i].color());
-        list->AddRect(min, min + ImVec2(GalleryLayout::swatchSize, GalleryLayout::swatchSize), p.borders.color());
+        list->AddRectFilled(min, min + ImVec2(GalleryLayout::swatchSize, GalleryLayout::swatchSize),
+                            colors[i].color());
+        list->AddRect(min, min + ImVec2(GalleryLayout::swatchSize, GalleryLayout::swatchSize),
+                      p.borders.color());
     }
     ImGui::SetCursorScreenPos(origin + ImVec2(0, GalleryLayout::swatchSize + 8));
 }
@@ -76,8 +81,9 @@ void leftColumn(GalleryModel& model) {
     Palette p = palette();
     heading("Buttons");
     inputColor(p.borders, [&] {
-        for (const char* icon : {"icon-import", "icon-export", "icon-drag-handle", "icon-picker-open", "icon-more",
-                                 "icon-arrow-down", "icon-arrow-up", "icon-clear"}) {
+        for (const char* icon :
+             {"icon-import", "icon-export", "icon-drag-handle", "icon-picker-open", "icon-more",
+              "icon-arrow-down", "icon-arrow-up", "icon-clear"}) {
             MyIconButton(icon, [&] { ++model.iconTaps; });
             ImGui::SameLine(0, 8);
         }
@@ -95,21 +101,29 @@ void leftColumn(GalleryModel& model) {
 
     heading("Pickers");
     OptionList<int> channels;
-    for (int c = 0; c < 16; ++c) channels.push_back({c, std::to_string(c + 1)});
-    inputColor(p.channelInput, [&] { MyPicker<int>("Ch", channels, Binding<int>::of(model.channel)); });
+    for (int c = 0; c < 16; ++c)
+        channels.push_back({c, std::to_string(c + 1)});
+    inputColor(p.channelInput,
+               [&] { MyPicker<int>("Ch", channels, Binding<int>::of(model.channel)); });
     OptionList<int> notes;
-    for (int n = 127; n >= 0; --n) notes.push_back({n, noteName(n)});
-    inputColor(p.midi2dByteInput, [&] { MyPicker<int>("Note", notes, Binding<int>::of(model.note)); });
-    OptionList<int> kinds{{0, "Note On"}, {1, "Note Off"}, {2, "Control Change"}, {3, "Program Change"}};
-    inputColor(p.primaryText, [&] { MyPicker<int>("Add new", kinds, Binding<int>::of(model.ruleKind)); });
+    for (int n = 127; n >= 0; --n)
+        notes.push_back({n, noteName(n)});
+    inputColor(p.midi2dByteInput,
+               [&] { MyPicker<int>("Note", notes, Binding<int>::of(model.note)); });
+    OptionList<int> kinds{
+        {0, "Note On"}, {1, "Note Off"}, {2, "Control Change"}, {3, "Program Change"}};
+    inputColor(p.primaryText,
+               [&] { MyPicker<int>("Add new", kinds, Binding<int>::of(model.ruleKind)); });
 
     heading("Text inputs");
     OptionList<int> velocities{{0, "0 (off)"}, {64, "64"}, {100, "100"}, {127, "127 (max)"}};
     inputColor(p.midi3dByteInput, [&] {
-        MyTextInput<VelocityFormatter>("Vel", Binding<int>::of(model.velocity), "64", velocities, VelocityFormatter{});
+        MyTextInput<VelocityFormatter>("Vel", Binding<int>::of(model.velocity), "64", velocities,
+                                       VelocityFormatter{});
     });
     inputColor(p.secondaryText, [&] {
-        MyTextInput<NameFormatter>(std::nullopt, Binding<std::string>::of(model.name), "Name", {}, NameFormatter{});
+        MyTextInput<NameFormatter>(std::nullopt, Binding<std::string>::of(model.name), "Name", {},
+                                   NameFormatter{});
     });
 }
 
@@ -133,18 +147,35 @@ void rightColumn(GalleryModel& model) {
 
     heading("Wrapping row");
     OptionList<int> channels;
-    for (int c = 0; c < 16; ++c) channels.push_back({c, std::to_string(c + 1)});
+    for (int c = 0; c < 16; ++c)
+        channels.push_back({c, std::to_string(c + 1)});
     MyWrappingHStack(
         Size{6, 4}, true,
-        [&] { inputColor(p.typeInput, [&] { MyPicker<int>(std::nullopt, {{0, "Note On"}}, Binding<int>::constant(0)); }); },
-        [&] { inputColor(p.channelInput, [&] { MyPicker<int>("Ch", channels, Binding<int>::of(model.channel)); }); },
-        [&] { inputColor(p.midi2dByteInput, [&] { MyPicker<int>("Note", {{61, "61 (C♯3)"}}, Binding<int>::constant(61)); }); },
         [&] {
-            inputColor(p.midi3dByteInput, [&] {
-                MyTextInput<VelocityFormatter>("Vel", Binding<int>::of(model.velocity), "64", {}, VelocityFormatter{});
+            inputColor(p.typeInput, [&] {
+                MyPicker<int>(std::nullopt, {{0, "Note On"}}, Binding<int>::constant(0));
             });
         },
-        [&] { inputColor(p.delayInput, [&] { MyPicker<int>("Delay", {{0, "0 ms"}}, Binding<int>::constant(0)); }); });
+        [&] {
+            inputColor(p.channelInput,
+                       [&] { MyPicker<int>("Ch", channels, Binding<int>::of(model.channel)); });
+        },
+        [&] {
+            inputColor(p.midi2dByteInput, [&] {
+                MyPicker<int>("Note", {{61, "61 (C♯3)"}}, Binding<int>::constant(61));
+            });
+        },
+        [&] {
+            inputColor(p.midi3dByteInput, [&] {
+                MyTextInput<VelocityFormatter>("Vel", Binding<int>::of(model.velocity), "64", {},
+                                               VelocityFormatter{});
+            });
+        },
+        [&] {
+            inputColor(p.delayInput, [&] {
+                MyPicker<int>("Delay", {{0, "0 ms"}}, Binding<int>::constant(0));
+            });
+        });
 
     heading("Environment");
     ImGui::PushStyleColor(ImGuiCol_Text, p.secondaryText.colorVec());
@@ -162,7 +193,8 @@ void drawGallery(GalleryModel& model) {
             withBackgroundColor(palette().background, [&] {
                 ImVec2 size = ImGui::GetContentRegionAvail();
                 ImVec2 origin = ImGui::GetCursorScreenPos();
-                ImGui::GetWindowDrawList()->AddRectFilled(origin, origin + size, palette().background.color());
+                ImGui::GetWindowDrawList()->AddRectFilled(origin, origin + size,
+                                                          palette().background.color());
                 ImGui::SetCursorScreenPos(origin + ImVec2(16, 16));
                 ImGui::BeginGroup();
                 heading("Palette");

@@ -18,8 +18,10 @@ int main(int argc, char** argv) {
     std::string screenshot;
     int width = 900, height = 640;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) screenshot = argv[++i];
-        else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
+        if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc)
+            screenshot = argv[++i];
+        else if (!std::strcmp(argv[i], "--size") && i + 1 < argc)
+            std::sscanf(argv[++i], "%dx%d", &width, &height);
     }
     toolkit::gallery::GalleryModel model;
     platform::ui::WindowOptions options;
@@ -27,15 +29,18 @@ int main(int argc, char** argv) {
     options.height = height;
     options.title = "Toolkit gallery";
     std::string error;
-    auto window = platform::ui::Window::create(options, [&] { toolkit::gallery::drawGallery(model); }, &error);
+    auto window = platform::ui::Window::create(
+        options, [&] { toolkit::gallery::drawGallery(model); }, &error);
     if (!window) {
         std::fprintf(stderr, "toolkit-gallery: %s\n", error.c_str());
         return 1;
     }
     if (!screenshot.empty()) {
-        for (int i = 0; i < 6; ++i) window->idle();
+        for (int i = 0; i < 6; ++i)
+            window->idle();
         platform::ui::Picture picture;
-        if (!window->capture(picture.rgba, picture.width, picture.height) || !picture.savePNG(screenshot)) {
+        if (!window->capture(picture.rgba, picture.width, picture.height) ||
+            !picture.savePNG(screenshot)) {
             std::fprintf(stderr, "toolkit-gallery: cannot write %s\n", screenshot.c_str());
             return 1;
         }

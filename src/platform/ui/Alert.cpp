@@ -15,8 +15,8 @@ void Alert(const char* id, bool isPresented, const std::string& title, const std
     if (isPresented && !open) ImGui::OpenPopup(popupId);
 
     ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f),
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::PushStyleColor(ImGuiCol_PopupBg, IM_COL32(0x2c, 0x2c, 0x2e, 0xff));
     ImGui::PushStyleColor(ImGuiCol_Border, IM_COL32(0x55, 0x55, 0x55, 0xff));
     ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 0x70));
@@ -24,8 +24,9 @@ void Alert(const char* id, bool isPresented, const std::string& title, const std
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20, 16));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 10.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 8));
-    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
-                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar |
+                                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings;
     if (ImGui::BeginPopupModal(popupId, nullptr, flags)) {
         if (!isPresented) {
             ImGui::CloseCurrentPopup();
@@ -37,12 +38,14 @@ void Alert(const char* id, bool isPresented, const std::string& title, const std
             ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
             ImGui::TextUnformatted(title.c_str());
             ImGui::PopFont();
-            recordElement(title, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMin() + titleSize),
+            recordElement(title,
+                          ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMin() + titleSize),
                           foregroundColor());
             ImGui::PushFont(context->fonts().font(TextStyle::subheadline));
             ImGui::TextUnformatted(message.c_str());
             ImGui::PopFont();
-            recordElement(message, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), foregroundColor());
+            recordElement(message, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()),
+                          foregroundColor());
             ImGui::PopTextWrapPos();
 
             ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0x0a, 0x60, 0xd8, 0xff));
@@ -50,8 +53,10 @@ void Alert(const char* id, bool isPresented, const std::string& title, const std
             ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(0x08, 0x50, 0xb8, 0xff));
             ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10, 3));
             ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 5.0f);
-            bool pressed = ImGui::Button(buttonLabel.c_str(), ImVec2(std::max(wrap, titleSize.x), 0));
-            recordElement(buttonLabel, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), foregroundColor());
+            bool pressed =
+                ImGui::Button(buttonLabel.c_str(), ImVec2(std::max(wrap, titleSize.x), 0));
+            recordElement(buttonLabel, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()),
+                          foregroundColor());
             pressed |= ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
             ImGui::PopStyleVar(2);

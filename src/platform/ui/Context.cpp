@@ -92,9 +92,9 @@ void Context::frame(ImVec2 size, double deltaSeconds, const std::function<void()
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);
-    constexpr ImGuiWindowFlags rootFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                           ImGuiWindowFlags_NoNav;
+    constexpr ImGuiWindowFlags rootFlags =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav;
     ImGui::Begin("##root", nullptr, rootFlags);
     view();
     ImGui::End();
@@ -105,8 +105,10 @@ void Context::frame(ImVec2 size, double deltaSeconds, const std::function<void()
 
     // Views not drawn this frame lose their state.
     for (auto it = state_.begin(); it != state_.end();) {
-        if (it->second.lastFrame != frameCount_) it = state_.erase(it);
-        else ++it;
+        if (it->second.lastFrame != frameCount_)
+            it = state_.erase(it);
+        else
+            ++it;
     }
     lastElements_.swap(elements_);
     clock_.didDraw();

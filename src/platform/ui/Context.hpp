@@ -50,7 +50,7 @@ namespace tessivane::platform::ui {
 // for a few frames, because ImGui settles a new layout (a popover's size, a scroll
 // position) over two or three frames; after that the editor stays idle.
 class FrameClock {
-public:
+  public:
     static constexpr int settleFrames = 3;
     void invalidate() { pending_ = settleFrames; }
     bool needsFrame() const { return pending_ > 0; }
@@ -58,7 +58,7 @@ public:
         if (pending_ > 0) --pending_;
     }
 
-private:
+  private:
     int pending_ = settleFrames;
 };
 
@@ -72,7 +72,7 @@ struct ElementRecord {
 };
 
 class Context {
-public:
+  public:
     Context();
     ~Context();
     Context(const Context&) = delete;
@@ -101,17 +101,16 @@ public:
     int idle(int maxFrames, const std::function<void()>& draw);
 
     // View state by identity; see the header comment.
-    template <class T>
-    T& viewState(ImGuiID id, T initial = T{}) {
+    template <class T> T& viewState(ImGuiID id, T initial = T{}) {
         auto& slot = state_[id];
         slot.lastFrame = frameCount_;
-        if (!slot.value.has_value() || slot.value.type() != typeid(T)) slot.value = std::move(initial);
+        if (!slot.value.has_value() || slot.value.type() != typeid(T))
+            slot.value = std::move(initial);
         return std::any_cast<T&>(slot.value);
     }
     bool hasViewState(ImGuiID id) const { return state_.count(id) != 0; }
     // The state of a view if it still exists (for main-queue posts that arrive later).
-    template <class T>
-    T* existingViewState(ImGuiID id) {
+    template <class T> T* existingViewState(ImGuiID id) {
         auto it = state_.find(id);
         if (it == state_.end()) return nullptr;
         return std::any_cast<T>(&it->second.value);
@@ -133,7 +132,7 @@ public:
     const ElementRecord* element(const std::string& label) const;
     std::vector<const ElementRecord*> elementsNamed(const std::string& label) const;
 
-private:
+  private:
     struct StateSlot {
         std::any value;
         std::uint64_t lastFrame = 0;
@@ -154,17 +153,17 @@ private:
 void postToMainQueue(std::function<void()> block);
 
 // Shorthands for the current context.
-template <class T>
-T& viewState(ImGuiID id, T initial = T{}) {
+template <class T> T& viewState(ImGuiID id, T initial = T{}) {
     return Context::current()->viewState<T>(id, std::move(initial));
 }
-inline ImGuiID nextViewId(const char* kind) { return Context::current()->nextViewId(kind); }
+inline ImGuiID nextViewId(const char* kind) {
+    return Context::current()->nextViewId(kind);
+}
 void setNeedsDisplay();
 
 // Posts to the main queue a change of the state of view `id` of the current context;
 // nothing happens when the context or the view is gone by then.
-template <class T, class F>
-void postStateChange(ImGuiID id, F change) {
+template <class T, class F> void postStateChange(ImGuiID id, F change) {
     Context* context = Context::current();
     if (!context) return;
     std::weak_ptr<Context*> alive = context->lifetime();

@@ -27,7 +27,8 @@ void drawText(ImVec2 pos, std::string_view text, ImU32 color, bool underline) {
         float y = pos.y + std::floor(font->Ascent + 2.0f) + 0.5f;
         list->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + size.x, y), color, 1.0f);
     }
-    recordElement(std::string(text), ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y)), color, underline);
+    recordElement(std::string(text), ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y)), color,
+                  underline);
 }
 
 void drawRoundedRect(const ImRect& rect, float radius, ImU32 fill, ImU32 outline, float lineWidth) {

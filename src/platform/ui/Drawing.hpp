@@ -26,7 +26,7 @@ void drawRoundedRect(const ImRect& rect, float radius, ImU32 fill, ImU32 outline
 // Saves the layout cursor of the current window and puts it back, so that a widget of
 // ImGui's own (a text field) can be placed inside a frame that is already laid out.
 class LayoutSnapshot {
-public:
+  public:
     LayoutSnapshot() : window_(ImGui::GetCurrentWindow()) {
         const ImGuiWindowTempData& dc = window_->DC;
         cursor_ = dc.CursorPos;
@@ -50,17 +50,18 @@ public:
         dc.PrevLineTextBaseOffset = prevBase_;
     }
 
-private:
+  private:
     ImGuiWindow* window_;
     ImVec2 cursor_, prevLine_, max_, idealMax_, currLineSize_, prevLineSize_;
     float currBase_, prevBase_;
 };
 
 // The colour of text and of single-colour images inside ("foreground colour").
-inline ImU32 foregroundColor() { return ImGui::GetColorU32(ImGuiCol_Text); }
+inline ImU32 foregroundColor() {
+    return ImGui::GetColorU32(ImGuiCol_Text);
+}
 
-template <class F>
-void withForegroundColor(ImU32 color, F&& content) {
+template <class F> void withForegroundColor(ImU32 color, F&& content) {
     ImGui::PushStyleColor(ImGuiCol_Text, color);
     content();
     ImGui::PopStyleColor();

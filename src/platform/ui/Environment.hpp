@@ -28,8 +28,7 @@
 namespace tessivane::platform::ui {
 
 namespace detail {
-template <class Key>
-inline constexpr char keyTag = 0;
+template <class Key> inline constexpr char keyTag = 0;
 
 struct EnvironmentEntry {
     const void* key;
@@ -44,18 +43,17 @@ struct PreferenceEntry {
 std::vector<PreferenceEntry>& preferenceStack();
 } // namespace detail
 
-template <class Key>
-typename Key::Value environment() {
+template <class Key> typename Key::Value environment() {
     const auto& stack = detail::environmentStack();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it)
-        if (it->key == &detail::keyTag<Key>) return std::any_cast<const typename Key::Value&>(it->value);
+        if (it->key == &detail::keyTag<Key>)
+            return std::any_cast<const typename Key::Value&>(it->value);
     return Key::defaultValue();
 }
 
 // Sets a value of `Key` for as long as it lives; scopes close in reverse order.
-template <class Key>
-class EnvironmentScope {
-public:
+template <class Key> class EnvironmentScope {
+  public:
     explicit EnvironmentScope(typename Key::Value value) {
         detail::environmentStack().push_back({&detail::keyTag<Key>, std::move(value)});
     }
@@ -71,8 +69,7 @@ decltype(auto) withEnvironment(typename Key::Value value, F&& content) {
 }
 
 // Runs `content` and returns the combination of the values of `Key` published inside.
-template <class Key, class F>
-typename Key::Value collectPreference(F&& content) {
+template <class Key, class F> typename Key::Value collectPreference(F&& content) {
     detail::preferenceStack().push_back({&detail::keyTag<Key>, Key::defaultValue()});
     struct Pop {
         ~Pop() { detail::preferenceStack().pop_back(); }
@@ -82,8 +79,7 @@ typename Key::Value collectPreference(F&& content) {
 }
 
 // Publishes a value to the nearest enclosing collector of `Key`; without one it is lost.
-template <class Key>
-void publishPreference(typename Key::Value value) {
+template <class Key> void publishPreference(typename Key::Value value) {
     auto& stack = detail::preferenceStack();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         if (it->key != &detail::keyTag<Key>) continue;

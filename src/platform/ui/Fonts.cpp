@@ -29,7 +29,9 @@ ImFont* addFont(ImFontAtlas& atlas, const char* file, float size) {
     config.OversampleV = 1;
     config.PixelSnapH = true;
     if (std::filesystem::exists(path)) {
-        if (ImFont* font = atlas.AddFontFromFileTTF(path.c_str(), size, &config, Fonts::glyphRanges())) return font;
+        if (ImFont* font =
+                atlas.AddFontFromFileTTF(path.c_str(), size, &config, Fonts::glyphRanges()))
+            return font;
     }
     ImFontConfig fallback;
     fallback.SizePixels = size;
@@ -56,9 +58,13 @@ ImFont* Fonts::font(TextStyle style, FontWeight weight) const {
     switch (style) {
     case TextStyle::body:
     case TextStyle::headline:
-        return weight == FontWeight::bold ? bodyBold_ : weight == FontWeight::light ? bodyLight_ : body_;
-    case TextStyle::subheadline: return subheadline_;
-    case TextStyle::title: return weight == FontWeight::bold ? titleBold_ : title_;
+        return weight == FontWeight::bold    ? bodyBold_
+               : weight == FontWeight::light ? bodyLight_
+                                             : body_;
+    case TextStyle::subheadline:
+        return subheadline_;
+    case TextStyle::title:
+        return weight == FontWeight::bold ? titleBold_ : title_;
     }
     return body_;
 }

@@ -17,7 +17,7 @@ enum class TextStyle { body, headline, subheadline, title };
 enum class FontWeight { regular, bold, light };
 
 class Fonts {
-public:
+  public:
     static constexpr float bodySize = 13;
     static constexpr float headlineSize = 13;
     static constexpr float subheadlineSize = 11;
@@ -34,7 +34,7 @@ public:
 
     static const ImWchar* glyphRanges();
 
-private:
+  private:
     ImFont* body_ = nullptr;
     ImFont* bodyBold_ = nullptr;
     ImFont* bodyLight_ = nullptr;
@@ -44,8 +44,7 @@ private:
 };
 
 // Pushes the font of a style for the views drawn inside.
-template <class F>
-void withFont(ImFont* font, F&& content) {
+template <class F> void withFont(ImFont* font, F&& content) {
     ImGui::PushFont(font);
     content();
     ImGui::PopFont();

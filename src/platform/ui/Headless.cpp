@@ -22,7 +22,8 @@ Headless::~Headless() {
 }
 
 void Headless::frame() {
-    context_.frame(size_, 1.0 / 60.0, view_ ? view_ : [] {});
+    context_.frame(
+        size_, 1.0 / 60.0, view_ ? view_ : [] {});
 }
 
 void Headless::step(int frames) {

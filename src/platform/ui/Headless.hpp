@@ -18,7 +18,7 @@
 namespace tessivane::platform::ui {
 
 class Headless {
-public:
+  public:
     explicit Headless(ImVec2 size = ImVec2(500, 300));
     ~Headless();
 
@@ -35,8 +35,8 @@ public:
     // Input; each call settles afterwards.
     void moveTo(ImVec2 p);
     void click(ImVec2 p, int button = 0);
-    void press(ImVec2 p);   // button down
-    void release();         // button up
+    void press(ImVec2 p); // button down
+    void release();       // button up
     // Presses at `from`, moves to `to` in `steps` frames, releases.
     void drag(ImVec2 from, ImVec2 to, int steps = 8);
     void type(const std::string& utf8);
@@ -47,7 +47,7 @@ public:
     // Its centre; fails the calling test through `found` being false when absent.
     ImVec2 center(const std::string& label, bool* found = nullptr) const;
 
-private:
+  private:
     void frame();
     Context context_;
     std::function<void()> view_;

@@ -17,7 +17,8 @@ struct Pen {
     ImU32 color;
     float scale() const { return (rect.GetWidth() / grid.x + rect.GetHeight() / grid.y) * 0.5f; }
     ImVec2 p(float x, float y) const {
-        return ImVec2(rect.Min.x + x * rect.GetWidth() / grid.x, rect.Min.y + y * rect.GetHeight() / grid.y);
+        return ImVec2(rect.Min.x + x * rect.GetWidth() / grid.x,
+                      rect.Min.y + y * rect.GetHeight() / grid.y);
     }
     void line(std::initializer_list<ImVec2> points, float width = 1.5f) const {
         ImVec2 buffer[16];
@@ -26,8 +27,12 @@ struct Pen {
             if (n < 16) buffer[n++] = p(q.x, q.y);
         list->AddPolyline(buffer, n, color, 0, width * scale());
     }
-    void triangle(ImVec2 a, ImVec2 b, ImVec2 c) const { list->AddTriangleFilled(p(a.x, a.y), p(b.x, b.y), p(c.x, c.y), color); }
-    void dot(float x, float y, float r) const { list->AddCircleFilled(p(x, y), r * scale(), color, 12); }
+    void triangle(ImVec2 a, ImVec2 b, ImVec2 c) const {
+        list->AddTriangleFilled(p(a.x, a.y), p(b.x, b.y), p(c.x, c.y), color);
+    }
+    void dot(float x, float y, float r) const {
+        list->AddCircleFilled(p(x, y), r * scale(), color, 12);
+    }
     void circle(float x, float y, float r, float width = 1.5f) const {
         list->AddCircle(p(x, y), r * scale(), color, 24, width * scale());
     }
@@ -70,9 +75,9 @@ void drawNamed(const Pen& pen, std::string_view name) {
 } // namespace
 
 bool hasImage(std::string_view name) {
-    static constexpr std::string_view names[] = {"icon-import",     "icon-export",   "icon-drag-handle",
-                                                 "icon-picker-open", "icon-more",     "icon-arrow-down",
-                                                 "icon-arrow-up",   "icon-clear",    "maker-logo"};
+    static constexpr std::string_view names[] = {
+        "icon-import",     "icon-export",   "icon-drag-handle", "icon-picker-open", "icon-more",
+        "icon-arrow-down", "icon-arrow-up", "icon-clear",       "maker-logo"};
     for (auto n : names)
         if (n == name) return true;
     return false;

@@ -14,8 +14,34 @@
 namespace tessivane::platform::ui {
 
 // Keys beside text; text itself arrives as UTF-8 in `InputEvent::Text`.
-enum class Key { Tab, Left, Right, Up, Down, PageUp, PageDown, Home, End, Insert, Delete, Backspace, Space, Return,
-                 Escape, KeypadEnter, A, C, V, X, Y, Z, Control, Shift, Alt, Super };
+enum class Key {
+    Tab,
+    Left,
+    Right,
+    Up,
+    Down,
+    PageUp,
+    PageDown,
+    Home,
+    End,
+    Insert,
+    Delete,
+    Backspace,
+    Space,
+    Return,
+    Escape,
+    KeypadEnter,
+    A,
+    C,
+    V,
+    X,
+    Y,
+    Z,
+    Control,
+    Shift,
+    Alt,
+    Super
+};
 
 struct InputEvent {
     enum class Kind { MouseMove, MouseLeave, MouseButton, Wheel, KeyChange, Text };
@@ -66,7 +92,7 @@ struct InputEvent {
 };
 
 class InputQueue {
-public:
+  public:
     void push(InputEvent event) { events_.push_back(std::move(event)); }
     bool empty() const { return events_.empty(); }
     std::size_t size() const { return events_.size(); }
@@ -78,7 +104,7 @@ public:
     // Sets io.KeyMap so that ImGui's keys index `io.KeysDown` by our `Key` values.
     static void installKeyMap(ImGuiIO& io);
 
-private:
+  private:
     std::deque<InputEvent> events_;
 };
 

@@ -16,7 +16,8 @@ void Popover(ImGuiID id, const ImRect& anchor, ArrowEdge arrowEdge, const Popove
     if (ImGuiWindow* previous = ImGui::FindWindowByName(name)) size = previous->Size;
     float x = anchor.GetCenter().x - size.x * 0.5f;
     x = std::clamp(x, 0.0f, std::max(0.0f, io.DisplaySize.x - size.x));
-    float y = arrowEdge == ArrowEdge::top ? anchor.Max.y + popoverArrowSize : anchor.Min.y - popoverArrowSize - size.y;
+    float y = arrowEdge == ArrowEdge::top ? anchor.Max.y + popoverArrowSize
+                                          : anchor.Min.y - popoverArrowSize - size.y;
     ImGui::SetNextWindowPos(ImVec2(x, y));
 
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(style.fill));
@@ -24,11 +25,11 @@ void Popover(ImGuiID id, const ImRect& anchor, ArrowEdge arrowEdge, const Popove
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
-                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
-                                       ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoNav |
-                                       ImGuiWindowFlags_NoFocusOnAppearing;
+    constexpr ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
+        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoNav |
+        ImGuiWindowFlags_NoFocusOnAppearing;
     bool wasShown = false;
     if (ImGuiWindow* previous = ImGui::FindWindowByName(name)) wasShown = previous->WasActive;
     ImGui::Begin(name, nullptr, flags);
@@ -39,7 +40,8 @@ void Popover(ImGuiID id, const ImRect& anchor, ArrowEdge arrowEdge, const Popove
     {
         ImDrawList* list = window->DrawList;
         list->PushClipRectFullScreen();
-        float cx = std::clamp(anchor.GetCenter().x, window->Pos.x + 10, window->Pos.x + window->Size.x - 10);
+        float cx = std::clamp(anchor.GetCenter().x, window->Pos.x + 10,
+                              window->Pos.x + window->Size.x - 10);
         float edge = arrowEdge == ArrowEdge::top ? window->Pos.y : window->Pos.y + window->Size.y;
         float tip = arrowEdge == ArrowEdge::top ? edge - popoverArrowSize : edge + popoverArrowSize;
         ImVec2 a(cx - popoverArrowSize, edge), b(cx + popoverArrowSize, edge), c(cx, tip);
@@ -53,7 +55,8 @@ void Popover(ImGuiID id, const ImRect& anchor, ArrowEdge arrowEdge, const Popove
 
     // A click outside the popover and its anchor asks to dismiss it. A popover that was
     // not on screen yet cannot be clicked outside of.
-    bool clicked = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+    bool clicked = ImGui::IsMouseClicked(ImGuiMouseButton_Left) ||
+                   ImGui::IsMouseClicked(ImGuiMouseButton_Right);
     bool inside = window->Rect().Contains(io.MousePos) || anchor.Contains(io.MousePos);
     ImGui::End();
     ImGui::PopStyleVar(3);

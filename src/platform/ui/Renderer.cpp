@@ -70,14 +70,16 @@ void Renderer::render(ImDrawData* data, ImVec2 size) {
         const ImDrawIdx* indices = list->IdxBuffer.Data;
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             if (cmd.UserCallback) {
-                if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(list, &cmd);
+                if (cmd.UserCallback != ImDrawCallback_ResetRenderState)
+                    cmd.UserCallback(list, &cmd);
                 continue;
             }
             ImVec2 clipMin((cmd.ClipRect.x - pos.x) * scale.x, (cmd.ClipRect.y - pos.y) * scale.y);
             ImVec2 clipMax((cmd.ClipRect.z - pos.x) * scale.x, (cmd.ClipRect.w - pos.y) * scale.y);
             if (clipMax.x <= clipMin.x || clipMax.y <= clipMin.y) continue;
             glScissor(static_cast<GLint>(clipMin.x), static_cast<GLint>(size.y - clipMax.y),
-                      static_cast<GLsizei>(clipMax.x - clipMin.x), static_cast<GLsizei>(clipMax.y - clipMin.y));
+                      static_cast<GLsizei>(clipMax.x - clipMin.x),
+                      static_cast<GLsizei>(clipMax.y - clipMin.y));
             const ImDrawVert* base = vertices + cmd.VtxOffset;
             glVertexPointer(2, GL_FLOAT, sizeof(ImDrawVert),
                             reinterpret_cast<const char*>(base) + offsetof(ImDrawVert, pos));
@@ -88,7 +90,8 @@ void Renderer::render(ImDrawData* data, ImVec2 size) {
             glBindTexture(GL_TEXTURE_2D,
                           static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                           sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices + cmd.IdxOffset);
+                           sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                           indices + cmd.IdxOffset);
         }
     }
 

@@ -9,7 +9,7 @@
 namespace tessivane::platform::ui {
 
 class Renderer {
-public:
+  public:
     // Uploads the font atlas of the current ImGui context. Needs a current GL context.
     bool init();
     // Deletes the font texture. Needs the same GL context current.
@@ -17,7 +17,7 @@ public:
     void clear(ImVec4 color, ImVec2 framebufferSize);
     void render(ImDrawData* data, ImVec2 framebufferSize);
 
-private:
+  private:
     unsigned int fontTexture_ = 0;
 };
 

@@ -38,33 +38,106 @@ double now() {
 
 bool translateKey(KeySym sym, Key& key) {
     switch (sym) {
-    case XK_Tab: case XK_ISO_Left_Tab: key = Key::Tab; return true;
-    case XK_Left: case XK_KP_Left: key = Key::Left; return true;
-    case XK_Right: case XK_KP_Right: key = Key::Right; return true;
-    case XK_Up: case XK_KP_Up: key = Key::Up; return true;
-    case XK_Down: case XK_KP_Down: key = Key::Down; return true;
-    case XK_Page_Up: key = Key::PageUp; return true;
-    case XK_Page_Down: key = Key::PageDown; return true;
-    case XK_Home: case XK_KP_Home: key = Key::Home; return true;
-    case XK_End: case XK_KP_End: key = Key::End; return true;
-    case XK_Insert: key = Key::Insert; return true;
-    case XK_Delete: case XK_KP_Delete: key = Key::Delete; return true;
-    case XK_BackSpace: key = Key::Backspace; return true;
-    case XK_space: key = Key::Space; return true;
-    case XK_Return: key = Key::Return; return true;
-    case XK_KP_Enter: key = Key::KeypadEnter; return true;
-    case XK_Escape: key = Key::Escape; return true;
-    case XK_a: case XK_A: key = Key::A; return true;
-    case XK_c: case XK_C: key = Key::C; return true;
-    case XK_v: case XK_V: key = Key::V; return true;
-    case XK_x: case XK_X: key = Key::X; return true;
-    case XK_y: case XK_Y: key = Key::Y; return true;
-    case XK_z: case XK_Z: key = Key::Z; return true;
-    case XK_Control_L: case XK_Control_R: key = Key::Control; return true;
-    case XK_Shift_L: case XK_Shift_R: key = Key::Shift; return true;
-    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: key = Key::Alt; return true;
-    case XK_Super_L: case XK_Super_R: key = Key::Super; return true;
-    default: return false;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+        key = Key::Tab;
+        return true;
+    case XK_Left:
+    case XK_KP_Left:
+        key = Key::Left;
+        return true;
+    case XK_Right:
+    case XK_KP_Right:
+        key = Key::Right;
+        return true;
+    case XK_Up:
+    case XK_KP_Up:
+        key = Key::Up;
+        return true;
+    case XK_Down:
+    case XK_KP_Down:
+        key = Key::Down;
+        return true;
+    case XK_Page_Up:
+        key = Key::PageUp;
+        return true;
+    case XK_Page_Down:
+        key = Key::PageDown;
+        return true;
+    case XK_Home:
+    case XK_KP_Home:
+        key = Key::Home;
+        return true;
+    case XK_End:
+    case XK_KP_End:
+        key = Key::End;
+        return true;
+    case XK_Insert:
+        key = Key::Insert;
+        return true;
+    case XK_Delete:
+    case XK_KP_Delete:
+        key = Key::Delete;
+        return true;
+    case XK_BackSpace:
+        key = Key::Backspace;
+        return true;
+    case XK_space:
+        key = Key::Space;
+        return true;
+    case XK_Return:
+        key = Key::Return;
+        return true;
+    case XK_KP_Enter:
+        key = Key::KeypadEnter;
+        return true;
+    case XK_Escape:
+        key = Key::Escape;
+        return true;
+    case XK_a:
+    case XK_A:
+        key = Key::A;
+        return true;
+    case XK_c:
+    case XK_C:
+        key = Key::C;
+        return true;
+    case XK_v:
+    case XK_V:
+        key = Key::V;
+        return true;
+    case XK_x:
+    case XK_X:
+        key = Key::X;
+        return true;
+    case XK_y:
+    case XK_Y:
+        key = Key::Y;
+        return true;
+    case XK_z:
+    case XK_Z:
+        key = Key::Z;
+        return true;
+    case XK_Control_L:
+    case XK_Control_R:
+        key = Key::Control;
+        return true;
+    case XK_Shift_L:
+    case XK_Shift_R:
+        key = Key::Shift;
+        return true;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+        key = Key::Alt;
+        return true;
+    case XK_Super_L:
+    case XK_Super_R:
+        key = Key::Super;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -72,7 +145,8 @@ bool translateKey(KeySym sym, Key& key) {
 
 Window::Window(View view) : view_(std::move(view)), x_(std::make_unique<X11>()) {}
 
-std::unique_ptr<Window> Window::create(const WindowOptions& options, View view, std::string* error) {
+std::unique_ptr<Window> Window::create(const WindowOptions& options, View view,
+                                       std::string* error) {
     auto fail = [&](const char* message) {
         if (error) *error = message;
         return std::unique_ptr<Window>();
@@ -82,25 +156,29 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, View view, 
     x.display = XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str());
     if (!x.display) return fail("cannot open the X display");
     int screen = DefaultScreen(x.display);
-    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
+    int attributes[] = {
+        GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
     XVisualInfo* visual = glXChooseVisual(x.display, screen, attributes);
     if (!visual) return fail("no GLX visual with 8-bit colour and double buffering");
 
-    ::Window parent = options.parent ? static_cast<::Window>(options.parent) : RootWindow(x.display, screen);
+    ::Window parent =
+        options.parent ? static_cast<::Window>(options.parent) : RootWindow(x.display, screen);
     x.topLevel = options.parent == 0;
-    x.colormap = XCreateColormap(x.display, RootWindow(x.display, screen), visual->visual, AllocNone);
+    x.colormap =
+        XCreateColormap(x.display, RootWindow(x.display, screen), visual->visual, AllocNone);
     XSetWindowAttributes attrs{};
     attrs.colormap = x.colormap;
     attrs.border_pixel = 0;
     attrs.background_pixel = 0;
     attrs.event_mask = ExposureMask | StructureNotifyMask | PointerMotionMask | ButtonPressMask |
-                       ButtonReleaseMask | KeyPressMask | KeyReleaseMask | EnterWindowMask | LeaveWindowMask |
-                       FocusChangeMask;
+                       ButtonReleaseMask | KeyPressMask | KeyReleaseMask | EnterWindowMask |
+                       LeaveWindowMask | FocusChangeMask;
     self->width_ = std::max(options.width, 1);
     self->height_ = std::max(options.height, 1);
     x.window = XCreateWindow(x.display, parent, 0, 0, static_cast<unsigned>(self->width_),
-                             static_cast<unsigned>(self->height_), 0, visual->depth, InputOutput, visual->visual,
-                             CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attrs);
+                             static_cast<unsigned>(self->height_), 0, visual->depth, InputOutput,
+                             visual->visual, CWColormap | CWBorderPixel | CWBackPixel | CWEventMask,
+                             &attrs);
     if (!x.window) {
         XFree(visual);
         return fail("cannot create the window");
@@ -132,8 +210,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, View view, 
     // UTF-8 text through the input method; without one, Latin-1 key lookups serve.
     x.im = XOpenIM(x.display, nullptr, nullptr, nullptr);
     if (x.im) {
-        x.ic = XCreateIC(x.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, x.window,
-                         XNFocusWindow, x.window, nullptr);
+        x.ic = XCreateIC(x.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                         x.window, XNFocusWindow, x.window, nullptr);
     }
 
     XMapWindow(x.display, x.window);
@@ -191,7 +269,9 @@ void Window::sendSyntheticClick(ImVec2 p) {
             e.xbutton.same_screen = True;
             if (type == ButtonRelease) e.xbutton.state = Button1Mask;
         }
-        long mask = type == MotionNotify ? PointerMotionMask : type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+        long mask = type == MotionNotify  ? PointerMotionMask
+                    : type == ButtonPress ? ButtonPressMask
+                                          : ButtonReleaseMask;
         XSendEvent(d, x_->window, True, mask, &e);
     };
     send(MotionNotify);
@@ -203,7 +283,8 @@ void Window::sendSyntheticClick(ImVec2 p) {
 void Window::resize(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
-    XResizeWindow(x_->display, x_->window, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+    XResizeWindow(x_->display, x_->window, static_cast<unsigned>(width_),
+                  static_cast<unsigned>(height_));
     XFlush(x_->display);
     context_.setNeedsDisplay();
 }
@@ -216,7 +297,9 @@ void Window::pumpEvents() {
         XNextEvent(d, &event);
         if (XFilterEvent(&event, None)) continue; // taken by the input method
         switch (event.type) {
-        case Expose: context_.setNeedsDisplay(); break;
+        case Expose:
+            context_.setNeedsDisplay();
+            break;
         case ConfigureNotify:
             if (event.xconfigure.width != width_ || event.xconfigure.height != height_) {
                 width_ = event.xconfigure.width;
@@ -225,29 +308,48 @@ void Window::pumpEvents() {
             }
             break;
         case MotionNotify:
-            input.push(InputEvent::move(ImVec2(static_cast<float>(event.xmotion.x), static_cast<float>(event.xmotion.y))));
+            input.push(InputEvent::move(
+                ImVec2(static_cast<float>(event.xmotion.x), static_cast<float>(event.xmotion.y))));
             break;
         case EnterNotify:
-            input.push(InputEvent::move(ImVec2(static_cast<float>(event.xcrossing.x), static_cast<float>(event.xcrossing.y))));
+            input.push(InputEvent::move(ImVec2(static_cast<float>(event.xcrossing.x),
+                                               static_cast<float>(event.xcrossing.y))));
             break;
         case LeaveNotify:
             // A grab during a press keeps delivering motion; only a plain leave hides the pointer.
-            if (event.xcrossing.mode == NotifyNormal && !(event.xcrossing.state & (Button1Mask | Button2Mask | Button3Mask)))
+            if (event.xcrossing.mode == NotifyNormal &&
+                !(event.xcrossing.state & (Button1Mask | Button2Mask | Button3Mask)))
                 input.push(InputEvent::leave());
             break;
         case ButtonPress:
         case ButtonRelease: {
             bool down = event.type == ButtonPress;
-            input.push(InputEvent::move(ImVec2(static_cast<float>(event.xbutton.x), static_cast<float>(event.xbutton.y))));
+            input.push(InputEvent::move(
+                ImVec2(static_cast<float>(event.xbutton.x), static_cast<float>(event.xbutton.y))));
             switch (event.xbutton.button) {
-            case Button1: input.push(InputEvent::mouse(0, down)); break;
-            case Button2: input.push(InputEvent::mouse(2, down)); break;
-            case Button3: input.push(InputEvent::mouse(1, down)); break;
-            case Button4: if (down) input.push(InputEvent::scroll(ImVec2(0, 1))); break;
-            case Button5: if (down) input.push(InputEvent::scroll(ImVec2(0, -1))); break;
-            case 6: if (down) input.push(InputEvent::scroll(ImVec2(1, 0))); break;
-            case 7: if (down) input.push(InputEvent::scroll(ImVec2(-1, 0))); break;
-            default: break;
+            case Button1:
+                input.push(InputEvent::mouse(0, down));
+                break;
+            case Button2:
+                input.push(InputEvent::mouse(2, down));
+                break;
+            case Button3:
+                input.push(InputEvent::mouse(1, down));
+                break;
+            case Button4:
+                if (down) input.push(InputEvent::scroll(ImVec2(0, 1)));
+                break;
+            case Button5:
+                if (down) input.push(InputEvent::scroll(ImVec2(0, -1)));
+                break;
+            case 6:
+                if (down) input.push(InputEvent::scroll(ImVec2(1, 0)));
+                break;
+            case 7:
+                if (down) input.push(InputEvent::scroll(ImVec2(-1, 0)));
+                break;
+            default:
+                break;
             }
             // An embedded window gets keys only when it asks for the focus.
             if (down && !x_->topLevel) XSetInputFocus(d, x_->window, RevertToParent, CurrentTime);
@@ -265,7 +367,8 @@ void Window::pumpEvents() {
             KeySym ignored;
             if (x_->ic) {
                 Status status;
-                length = Xutf8LookupString(x_->ic, &event.xkey, text, sizeof text - 1, &ignored, &status);
+                length = Xutf8LookupString(x_->ic, &event.xkey, text, sizeof text - 1, &ignored,
+                                           &status);
                 if (status != XLookupChars && status != XLookupBoth) length = 0;
             } else {
                 length = XLookupString(&event.xkey, text, sizeof text - 1, &ignored, nullptr);
@@ -273,7 +376,8 @@ void Window::pumpEvents() {
                 std::string utf8;
                 for (int i = 0; i < length; ++i) {
                     auto c = static_cast<unsigned char>(text[i]);
-                    if (c < 0x80) utf8 += static_cast<char>(c);
+                    if (c < 0x80)
+                        utf8 += static_cast<char>(c);
                     else {
                         utf8 += static_cast<char>(0xC0 | (c >> 6));
                         utf8 += static_cast<char>(0x80 | (c & 0x3F));
@@ -296,9 +400,11 @@ void Window::pumpEvents() {
             if (event.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&event.xmapping);
             break;
         case ClientMessage:
-            if (x_->topLevel && static_cast<Atom>(event.xclient.data.l[0]) == x_->deleteWindow) closeRequested_ = true;
+            if (x_->topLevel && static_cast<Atom>(event.xclient.data.l[0]) == x_->deleteWindow)
+                closeRequested_ = true;
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -324,7 +430,8 @@ bool Window::idle(int maxFrames) {
 void Window::run() {
     int fd = ConnectionNumber(x_->display);
     while (idle()) {
-        if (XPending(x_->display) || context_.clock().needsFrame() || !context_.input().empty()) continue;
+        if (XPending(x_->display) || context_.clock().needsFrame() || !context_.input().empty())
+            continue;
         // Sleep until X has something, with a short timeout for main-queue posts.
         pollfd p{fd, POLLIN, 0};
         poll(&p, 1, 16);
@@ -347,7 +454,8 @@ bool Window::capture(std::vector<std::uint8_t>& rgba, int& width, int& height) {
     rgba.resize(flipped.size());
     size_t row = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::copy_n(flipped.data() + static_cast<size_t>(height - 1 - y) * row, row, rgba.data() + static_cast<size_t>(y) * row);
+        std::copy_n(flipped.data() + static_cast<size_t>(height - 1 - y) * row, row,
+                    rgba.data() + static_cast<size_t>(y) * row);
     return glGetError() == GL_NO_ERROR;
 }
 

@@ -30,7 +30,7 @@ struct WindowOptions {
     unsigned long parent = 0; // X11 window to embed into; 0 for a top-level window
     int width = 500;
     int height = 250;
-    int minWidth = 0;  // top-level only: the size hints' minimum
+    int minWidth = 0; // top-level only: the size hints' minimum
     int minHeight = 0;
     std::string title; // top-level only
     std::string windowClass = "midi-tessivane";
@@ -39,11 +39,12 @@ struct WindowOptions {
 };
 
 class Window {
-public:
+  public:
     using View = std::function<void()>;
 
     // Returns null and sets `error` when there is no display or no usable GL visual.
-    static std::unique_ptr<Window> create(const WindowOptions& options, View view, std::string* error);
+    static std::unique_ptr<Window> create(const WindowOptions& options, View view,
+                                          std::string* error);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -70,7 +71,7 @@ public:
     void sendSyntheticClick(ImVec2 p);
     void* displayHandle() const;
 
-private:
+  private:
     struct X11;
     Window(View view);
     void pumpEvents();

@@ -55,7 +55,8 @@ TEST(Preferences, CombineWhatIsPublishedInside) {
     }));
     // An inner collector keeps its values from the outer one.
     bool inner = false;
-    bool outer = collectPreference<AnyTrue>([&] { inner = collectPreference<AnyTrue>([] { publishPreference<AnyTrue>(true); }); });
+    bool outer = collectPreference<AnyTrue>(
+        [&] { inner = collectPreference<AnyTrue>([] { publishPreference<AnyTrue>(true); }); });
     EXPECT_TRUE(inner);
     EXPECT_FALSE(outer);
     publishPreference<AnyTrue>(true); // no collector: lost, no failure
@@ -155,8 +156,9 @@ TEST(Popover, ClickOutsideAsksToDismissClickInsideDoesNot) {
     ImRect anchor(ImVec2(100, 20), ImVec2(140, 36));
     ui.setView([&] {
         if (!shown) return;
-        Popover(ImGui::GetID("p"), anchor, ArrowEdge::top, PopoverStyle{}, [] { ImGui::Dummy(ImVec2(80, 60)); },
-                [&] { ++dismissals; });
+        Popover(
+            ImGui::GetID("p"), anchor, ArrowEdge::top, PopoverStyle{},
+            [] { ImGui::Dummy(ImVec2(80, 60)); }, [&] { ++dismissals; });
     });
     ui.settle();
     ImGuiWindow* window = nullptr;
@@ -194,8 +196,8 @@ TEST(Alert, ShowsTitleMessageAndOneButton) {
 }
 
 TEST(Images, CatalogueHasEveryNamedAssetAtItsNaturalSize) {
-    for (const char* name : {"icon-import", "icon-export", "icon-drag-handle", "icon-picker-open", "icon-more",
-                             "icon-arrow-down", "icon-arrow-up", "icon-clear"}) {
+    for (const char* name : {"icon-import", "icon-export", "icon-drag-handle", "icon-picker-open",
+                             "icon-more", "icon-arrow-down", "icon-arrow-up", "icon-clear"}) {
         EXPECT_TRUE(hasImage(name)) << name;
         EXPECT_EQ(imageNaturalSize(name).x, 16);
         EXPECT_EQ(imageNaturalSize(name).y, 16);
@@ -219,7 +221,8 @@ TEST(Fonts, SizesAndTheSharpSign) {
     EXPECT_NE(body->FindGlyphNoFallback(0x266F), nullptr);
     // Digits share one width, so numbers line up.
     float width = body->FindGlyph('0')->AdvanceX;
-    for (ImWchar d = '1'; d <= '9'; ++d) EXPECT_EQ(body->FindGlyph(d)->AdvanceX, width);
+    for (ImWchar d = '1'; d <= '9'; ++d)
+        EXPECT_EQ(body->FindGlyph(d)->AdvanceX, width);
 }
 
 } // namespace
