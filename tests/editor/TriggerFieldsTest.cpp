@@ -207,7 +207,7 @@ TEST_F(FieldRow, AKindChangeWithdrawsOffersAndResetsTriggerTakenOutputs) {
     entry.output.channel = model::RuleOutputChannelV2::TriggerChannel{};
     entry.output.note = model::GenericByteV2::RespectiveTriggerByte{};
     entry.output.velocity = model::GenericByteV2::RespectiveTriggerByte{};
-    ui.setView([this, inner = std::function<void()>()]() mutable {
+    ui.setView([this] {
         toolkit::withClickOverlay([&] {
             toolkit::withBackgroundColor(toolkit::palette().background, [&] {
                 auto data = binding();
