@@ -4,6 +4,7 @@
 #include "editor/KindBindings.hpp"
 #include "editor/OutputOptions.hpp"
 #include "editor/OutputViews.hpp"
+#include "editor/SharedOptions.hpp"
 #include "editor/SystemExclusiveFormatter.hpp"
 #include "editor/UIText.hpp"
 #include "toolkit/MyPicker.hpp"
@@ -34,7 +35,8 @@ void TypeView(const OutputBinding& data) {
 
 void ChannelView(const OutputBinding& data, bool showTriggerValueOption) {
     inputColor(palette().channelInput, [&] {
-        MyPicker(text(UIText::channelLabel), channelOptions(showTriggerValueOption),
+        MyPicker(text(UIText::channelLabel),
+                 sharedOptions<model::RuleOutputChannelV2, channelOptions>(showTriggerValueOption),
                  data.field(&RuleOutputEntry::channel));
     });
 }
@@ -49,7 +51,8 @@ void DelayView(const OutputBinding& data) {
 
 void NoteView(const OutputBinding& data, bool showTriggerValueOption) {
     inputColor(palette().midi2dByteInput, [&] {
-        MyPicker(text(UIText::noteCaption), noteOptions(showTriggerValueOption),
+        MyPicker(text(UIText::noteCaption),
+                 sharedOptions<model::GenericByteV2, noteOptions>(showTriggerValueOption),
                  data.field(&RuleOutputEntry::note));
     });
 }
@@ -57,7 +60,8 @@ void NoteView(const OutputBinding& data, bool showTriggerValueOption) {
 void VelocityView(const OutputBinding& data, bool showTriggerValueOption) {
     inputColor(palette().midi3dByteInput, [&] {
         MyTextInput(text(UIText::velocityLabel), data.field(&RuleOutputEntry::velocity),
-                    text(UIText::velocityPrompt), velocityOptions(showTriggerValueOption),
+                    text(UIText::velocityPrompt),
+                    sharedOptions<model::GenericByteV2, velocityOptions>(showTriggerValueOption),
                     VelocityFormatter{});
     });
 }
@@ -84,7 +88,8 @@ void BankView(const OutputBinding& data) {
 
 void ProgramValueView(const OutputBinding& data, bool showTriggerValueOption) {
     inputColor(palette().midi2dByteInput, [&] {
-        MyPicker(text(UIText::programLabel), programOptions(showTriggerValueOption),
+        MyPicker(text(UIText::programLabel),
+                 sharedOptions<model::GenericByteV2, programOptions>(showTriggerValueOption),
                  data.field(&RuleOutputEntry::program));
     });
 }

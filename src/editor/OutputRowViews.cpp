@@ -5,6 +5,7 @@
 #include "editor/LayoutConstants.hpp"
 #include "editor/OutputOptions.hpp"
 #include "editor/OutputViews.hpp"
+#include "editor/SharedOptions.hpp"
 #include "editor/UIText.hpp"
 #include "toolkit/MyPicker.hpp"
 #include "toolkit/MyTextInput.hpp"
@@ -24,19 +25,21 @@ namespace {
 // Only the control-change row shows these two.
 void ControlView(const OutputBinding& data, bool showTriggerValueOption) {
     inputColor(palette().midi2dByteInput, [&] {
-        toolkit::MyPicker(std::string(UIText::controllerLabel),
-                          controllerOptions(showTriggerValueOption),
-                          data.field(&RuleOutputEntry::controller));
+        toolkit::MyPicker(
+            std::string(UIText::controllerLabel),
+            sharedOptions<model::GenericByteV2, controllerOptions>(showTriggerValueOption),
+            data.field(&RuleOutputEntry::controller));
     });
 }
 
 void ControlValueView(const OutputBinding& data, bool showTriggerValueOption) {
     inputColor(palette().midi3dByteInput, [&] {
-        toolkit::MyTextInput(std::string(UIText::controllerValueLabel),
-                             data.field(&RuleOutputEntry::controllerValue),
-                             std::string(UIText::controllerValuePrompt),
-                             controllerValueOptions(showTriggerValueOption),
-                             ContollerValueFormatter{});
+        toolkit::MyTextInput(
+            std::string(UIText::controllerValueLabel),
+            data.field(&RuleOutputEntry::controllerValue),
+            std::string(UIText::controllerValuePrompt),
+            sharedOptions<model::GenericByteV2, controllerValueOptions>(showTriggerValueOption),
+            ContollerValueFormatter{});
     });
 }
 
