@@ -338,6 +338,34 @@ TEST_F(OutputRows, PresetsOfferTheirListsAndAChosenPresetIsStored) {
     EXPECT_EQ(elements()[static_cast<size_t>(field) + 1].label, "Delay (ms):");
 }
 
+// A cleared field shows its prompt: its width is then that of the prompt's text, which
+// for the numeric fields is the text of the value 0 (plus room for the caret).
+TEST_F(OutputRows, ClearedNumericFieldsShowThePromptZero) {
+    using O = OutputEntryType;
+    const struct {
+        O kind;
+        const char* caption;
+    } cases[] = {{O::NoteOn, "Delay (ms):"},
+                 {O::NoteOn, "Velocity:"},
+                 {O::ControlChange, "Value:"},
+                 {O::ChannelPressure, "Value:"},
+                 {O::PitchWheel, "Value:"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        entry.output = defaultOutput(c.kind);
+        entry.output.velocity = v(0);
+        entry.output.pitch.value = 0;
+        redraw();
+        ASSERT_EQ(valueAfter(c.caption)->label, "0");
+        const float zeroWidth = valueAfter(c.caption)->rect.GetWidth();
+        ASSERT_TRUE(open(c.caption));
+        ui.key(Key::Backspace);
+        ASSERT_TRUE(shown("MyTextInput.field"));
+        EXPECT_FLOAT_EQ(ui.element("MyTextInput.field")->rect.GetWidth(), zeroWidth + 2);
+        ui.key(Key::Return);
+    }
+}
+
 // ---------------------------------------------------------------- colours
 
 TEST_F(OutputRows, EachFieldIsColouredByItsRole) {

@@ -177,7 +177,13 @@ TEST_F(TriggerRows, TypedControllerValuesAreTakenUpTo255AndOtherTextMeansAny) {
         EXPECT_EQ(entry.trigger.controllerValue, c.stored);
         EXPECT_EQ(valueAfter("Value:")->label, c.shownAfter);
     }
+    // Cleared, the field shows the prompt 0: as wide as the value 0 plus the caret's room.
+    entry.trigger.controllerValue = tv(0);
+    redraw();
+    const float zeroWidth = valueAfter("Value:")->rect.GetWidth();
     ASSERT_TRUE(open("Value:"));
+    ui.key(platform::ui::Key::Backspace);
+    EXPECT_FLOAT_EQ(ui.element("MyTextInput.field")->rect.GetWidth(), zeroWidth + 2);
     for (const char* p : {"Any", "0", "30", "60", "90", "120", "127"})
         EXPECT_TRUE(shown(p)) << p;
     ASSERT_TRUE(choose("120"));
