@@ -5,6 +5,7 @@
 #include "model/Hasher.hpp"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 
@@ -25,3 +26,13 @@ struct Uuid {
 };
 
 } // namespace tessivane::editor
+
+// Rows of lists are keyed by their identity.
+template <> struct std::hash<tessivane::editor::Uuid> {
+    std::size_t operator()(const tessivane::editor::Uuid& u) const noexcept {
+        std::size_t h = 0;
+        for (auto b : u.bytes)
+            h = h * 131 + b;
+        return h;
+    }
+};

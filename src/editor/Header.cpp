@@ -1,0 +1,189 @@
+#include "editor/Header.hpp"
+
+#include "editor/EditorSettings.hpp"
+#include "editor/RulesDocument.hpp"
+#include "editor/UIText.hpp"
+#include "editor/ViewHelpers.hpp"
+#include "platform/ui/Alert.hpp"
+#include "platform/ui/ChildProcess.hpp"
+#include "platform/ui/Drawing.hpp"
+#include "platform/ui/FileDialogs.hpp"
+#include "platform/ui/Images.hpp"
+#include "toolkit/HighlightStyle.hpp"
+#include "toolkit/MyIconButton.hpp"
+#include "toolkit/MySizeCategory.hpp"
+#include "toolkit/Palette.hpp"
+
+#include <algorithm>
+#include <memory>
+
+namespace tessivane::editor {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr float titleGroupTrailingPadding = 5;
+constexpr float buttonPadding = 5;
+constexpr float linkLeadingPadding = 5;
+constexpr float logoScale = 0.1f;
+constexpr float versionBaselineOffset = 6;
+
+struct HeaderState {
+    // An open panel; null while closed. Shared, because view state is copyable.
+    std::shared_ptr<ui::FileDialog> importer;
+    std::shared_ptr<ui::FileDialog> exporter;
+    std::optional<std::string> alertErrorMessage;
+};
+
+ImGuiID headerId() {
+    return ImGui::GetID("##Header");
+}
+
+// Header.importRules: the importer's answer, then the file's rules or the alert.
+void importRules(const ui::FileDialogResult& result, const toolkit::Binding<RuleList>& rules, HeaderState& state) {
+    switch (result.kind) {
+    case ui::FileDialogResult::Kind::cancelled: return;
+    case ui::FileDialogResult::Kind::failed: state.alertErrorMessage = result.error; return;
+    case ui::FileDialogResult::Kind::picked: break;
+    }
+    ImportOutcome outcome = importRulesFile(result.path);
+    if (outcome.rules) rules.set(std::move(*outcome.rules));
+    else state.alertErrorMessage = outcome.error.value_or("The rules could not be imported.");
+}
+
+// Header.exportCompleted, with the document written from the current rules.
+void exportRules(const ui::FileDialogResult& result, const toolkit::Binding<RuleList>& rules, HeaderState& state) {
+    switch (result.kind) {
+    case ui::FileDialogResult::Kind::cancelled: return;
+    case ui::FileDialogResult::Kind::failed: state.alertErrorMessage = result.error; return;
+    case ui::FileDialogResult::Kind::picked: break;
+    }
+    std::optional<std::string> error =
+        rules.read([&](const RuleList& list) { return exportRulesFile(list, exportPath(result.path)); });
+    if (error) state.alertErrorMessage = std::move(error);
+}
+
+// Polls an open panel; hands its answer on once and closes it.
+template <class Handle>
+void pollPanel(std::shared_ptr<ui::FileDialog>& panel, Handle&& handle) {
+    if (!panel) return;
+    std::optional<ui::FileDialogResult> result = panel->poll();
+    if (!result) {
+        ui::setNeedsDisplay(); // keep polling while the user answers
+        return;
+    }
+    panel.reset();
+    handle(*result);
+}
+
+// A view's vertical placement in a row of `rowHeight` whose top is `top`.
+void centreIn(float top, float rowHeight, float height) {
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + (rowHeight - height) / 2));
+}
+
+} // namespace
+
+std::string versionText(std::string_view shortVersion) {
+    if (shortVersion.empty()) return {};
+    return "v" + std::string(shortVersion.substr(0, shortVersion.find('.')));
+}
+
+void Header(const toolkit::Binding<RuleList>& rules) {
+    Header(rules, settings::shortVersionString, settings::docsURL);
+}
+
+void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersion, std::string_view docsURL) {
+    const toolkit::Palette palette = toolkit::palette();
+    const bool showLogo = toolkit::sizeCategory() != toolkit::MySizeCategory::small;
+    ui::Context* context = ui::Context::current();
+    const ImGuiID id = headerId();
+    context->viewState<HeaderState>(id);
+    auto state = [context, id]() -> HeaderState& { return context->viewState<HeaderState>(id); };
+    ui::reapOrphans();
+
+    ImFont* titleFont = font(ui::TextStyle::headline, ui::FontWeight::regular);
+    ImFont* versionFont = font(ui::TextStyle::subheadline);
+    ImFont* linkFont = font(ui::TextStyle::headline, ui::FontWeight::light);
+    const ImVec2 logoSize = ui::imageNaturalSize("maker-logo") * logoScale;
+    const float buttonHeight = std::max(toolkit::iconButtonMinimumHeight, ui::imageNaturalSize(UIText::iconImport).y);
+    const float rowHeight =
+        std::max({showLogo ? logoSize.y : 0.0f, titleFont->FontSize, linkFont->FontSize, buttonHeight});
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    const float right = top.x + ImGui::GetContentRegionAvail().x;
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+
+    ImGui::BeginGroup();
+    // The title group, in the secondary text colour.
+    ui::withForegroundColor(palette.secondaryText.color(), [&] {
+        if (showLogo) {
+            centreIn(top.y, rowHeight, logoSize.y);
+            ui::Image("maker-logo", logoScale);
+            ImGui::SameLine();
+        }
+        centreIn(top.y, rowHeight, titleFont->FontSize);
+        const float titleTop = ImGui::GetCursorScreenPos().y;
+        ui::withFont(titleFont, [&] { Text(UIText::title, palette.secondaryText.color()); });
+        const std::string version = versionText(shortVersion);
+        if (!version.empty()) {
+            ImGui::SameLine();
+            // Raised by 6 points from the title's baseline.
+            const float baseline = titleTop + titleFont->Ascent;
+            ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x,
+                                             baseline - versionBaselineOffset - versionFont->Ascent));
+            ui::withFont(versionFont, [&] { Text(version, palette.secondaryText.color()); });
+        }
+    });
+    ImGui::SameLine(0, titleGroupTrailingPadding + spacing + buttonPadding);
+
+    toolkit::inputColor(palette.borders, [&] {
+        centreIn(top.y, rowHeight, buttonHeight);
+        toolkit::MyIconButton(std::string(UIText::iconImport), [&] {
+            if (!state().importer)
+                state().importer = ui::fileDialogs()->present(
+                    {ui::FileDialogRequest::Mode::open, "Import rules", "", "JSON files", "*.json"});
+        });
+        ImGui::SameLine(0, buttonPadding + spacing + buttonPadding);
+        centreIn(top.y, rowHeight, buttonHeight);
+        toolkit::MyIconButton(std::string(UIText::iconExport), [&] {
+            if (!state().exporter)
+                state().exporter = ui::fileDialogs()->present(
+                    {ui::FileDialogRequest::Mode::save, "Export rules",
+                     std::string(defaultExportName) + std::string(ruleFileExtension), "JSON files", "*.json"});
+        });
+    });
+
+    // The link at the trailing edge, after the flexible space.
+    ui::withFont(linkFont, [&] {
+        const float width = ui::textSize(UIText::docsLink).x;
+        ImGui::SameLine();
+        const float x = std::max(ImGui::GetCursorScreenPos().x + linkLeadingPadding, right - width);
+        ImGui::SetCursorScreenPos(ImVec2(x, top.y + (rowHeight - linkFont->FontSize) / 2));
+        toolkit::highlight(toolkit::HighlightStyle(palette.secondaryText), [&] {
+            ImRect frame = Text(UIText::docsLink, ui::foregroundColor());
+            if (onTap("docsLink", frame)) {
+                if (auto error = ui::openURL()(std::string(docsURL))) state().alertErrorMessage = std::move(error);
+            }
+        });
+    });
+    ImGui::EndGroup();
+
+    pollPanel(state().importer, [&](const ui::FileDialogResult& r) { importRules(r, rules, state()); });
+    pollPanel(state().exporter, [&](const ui::FileDialogResult& r) { exportRules(r, rules, state()); });
+
+    const std::optional<std::string>& message = state().alertErrorMessage;
+    ui::Alert("##errorAlert", message.has_value(), std::string(UIText::errorTitle), message.value_or(""), "OK",
+              [&] { state().alertErrorMessage.reset(); });
+}
+
+HeaderStatus headerStatus() {
+    HeaderStatus status;
+    if (HeaderState* state = ui::Context::current()->existingViewState<HeaderState>(headerId())) {
+        status.importerOpen = state->importer != nullptr;
+        status.exporterOpen = state->exporter != nullptr;
+        status.alertErrorMessage = state->alertErrorMessage;
+    }
+    return status;
+}
+
+} // namespace tessivane::editor

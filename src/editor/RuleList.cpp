@@ -1,0 +1,61 @@
+#include "editor/RuleViews.hpp"
+
+#include "editor/OutputOptions.hpp"
+#include "platform/ui/ScrollView.hpp"
+#include "toolkit/MyDragAndDropForEach.hpp"
+#include "toolkit/MyPicker.hpp"
+#include "toolkit/Palette.hpp"
+
+namespace tessivane::editor {
+
+namespace ui = platform::ui;
+
+void Rules(const RulesBinding& rules, const SendMessage& sendMessage, float height) {
+    ImGui::PushID("Rules");
+    if (ui::beginScrollView("##rules", ImVec2(0, height), true)) {
+        const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+        // The list's own gap applies between its items; each row keeps the default inside.
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing.x, ruleListSpacing));
+        toolkit::MyDragAndDropForEach<RuleEntryIdentifiable>(
+            rules, [&](const toolkit::Binding<RuleEntryIdentifiable>& rule) {
+                ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, spacing);
+                ImGui::SetCursorPosY(ImGui::GetCursorPosY() + ruleRowTopPadding);
+                RuleItemHelperView(rule, rules, sendMessage);
+                ImGui::PopStyleVar();
+            });
+        ImGui::PopStyleVar();
+        const std::int64_t nextIndex = rules.read([](const RuleList& list) { return computeNextIndex(list); });
+        NewRuleSelector(rules, nextIndex);
+    }
+    ui::endScrollView();
+    ImGui::PopID();
+}
+
+void NewRuleSelector(const RulesBinding& rules, std::int64_t nextIndex) {
+    toolkit::inputColor(toolkit::palette().primaryText, [&] {
+        toolkit::MyPicker<std::optional<MIDIRuleType>>(std::nullopt, newRuleOptions(),
+                                                        newRuleSelection(rules, nextIndex));
+    });
+}
+
+void RuleItemHelperView(const toolkit::Binding<RuleEntryIdentifiable>& rule, const RulesBinding& rules,
+                        const SendMessage& sendMessage) {
+    // The element as it stands now; rows read it every frame, so without a copy.
+    std::optional<RuleEntryIdentifiable> copy;
+    const RuleEntryIdentifiable* row = rule.peek();
+    if (!row) row = &copy.emplace(rule.get());
+    const Uuid id = row->id;
+    const bool sendable = isSendable(*row);
+    RuleView(
+        rowRuleBinding(rules, id, row->rule), [rules, id] { duplicateRule(rules, id); },
+        [rules, id] { deleteRule(rules, id); },
+        [rules, id, sendMessage] {
+            rules.read([&](const RuleList& list) {
+                if (auto position = rowPosition(list, id)) sendRule(list[*position], sendMessage);
+                return 0;
+            });
+        },
+        sendable);
+}
+
+} // namespace tessivane::editor

@@ -1,0 +1,86 @@
+#include "editor/TessivaneView.hpp"
+
+#include "editor/ViewHelpers.hpp"
+#include "platform/ui/Context.hpp"
+
+#include <algorithm>
+#include <optional>
+
+namespace tessivane::editor {
+
+namespace ui = platform::ui;
+
+namespace {
+
+// The framework's default padding around the root's content.
+constexpr float rootPadding = 16;
+
+// The list last handed to onRulesChanged, or the one shown first.
+struct RulesWatch {
+    std::optional<RuleList> last;
+};
+
+} // namespace
+
+namespace detail {
+
+void tessivaneViewBody(const toolkit::Binding<RuleList>& rules, const RulesChanged& onRulesChanged,
+                       const SendMessage& onInstantMessageClick, const std::function<void(float)>& logger) {
+    const toolkit::Palette palette = toolkit::palette();
+    ui::Context* context = ui::Context::current();
+    const ImGuiID watchId = ImGui::GetID("##rulesWatch");
+    RulesWatch& watch = context->viewState<RulesWatch>(watchId);
+    if (!watch.last) watch.last = rules.get(); // the first list shown is never sent
+
+    // The space the host gives the editor: the whole window.
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 size = ImGui::GetContentRegionAvail();
+    toolkit::withBackgroundColor(palette.background, [&] {
+        toolkit::withSizeCategory([&] {
+            toolkit::withClickOverlay([&] {
+                ImGui::GetWindowDrawList()->AddRectFilled(origin, origin + size, palette.background.color());
+                const ImVec2 contentMin = origin + ImVec2(rootPadding, rootPadding);
+                const ImVec2 contentMax = origin + size - ImVec2(rootPadding, rootPadding);
+                ImGui::SetCursorScreenPos(contentMin);
+                WidthLimit limit(contentMax.x);
+                ImGui::BeginGroup();
+                const float spacing = ImGui::GetStyle().ItemSpacing.y;
+
+                Header(rules);
+
+                // The list and the opened log panel share what is left; the collapsed panel
+                // takes one line.
+                const float dividerHeight = 1;
+                const float left = std::max(0.0f, contentMax.y - ImGui::GetCursorScreenPos().y - 2 * spacing -
+                                                      dividerHeight);
+                const float loggerHeight =
+                    loggerCollapsed() ? collapsedLoggerHeight() : std::max(collapsedLoggerHeight(), left / 2);
+                const float rulesHeight = std::max(1.0f, left - loggerHeight);
+                Rules(rules, onInstantMessageClick, rulesHeight);
+
+                const float y = ImGui::GetCursorScreenPos().y;
+                divider(ImVec2(contentMin.x, y + 0.5f), ImVec2(contentMax.x, y + 0.5f), palette.borders.color());
+                ImGui::Dummy(ImVec2(contentMax.x - contentMin.x, dividerHeight));
+
+                logger(loggerHeight);
+                ImGui::EndGroup();
+                // The overlay counts taps anywhere in the editor, empty parts included.
+                ImGui::SetCursorScreenPos(origin);
+                ImGui::Dummy(size);
+            });
+        });
+    });
+
+    // The change watch, after the views have made this frame's edits.
+    const bool changed = rules.read([&](const RuleList& list) { return !(list == *watch.last); });
+    if (changed) {
+        RuleList current = rules.get();
+        std::vector<model::Rule> converted = toRules(current);
+        context->viewState<RulesWatch>(watchId).last = std::move(current);
+        if (onRulesChanged) onRulesChanged(converted);
+    }
+}
+
+} // namespace detail
+
+} // namespace tessivane::editor

@@ -1,0 +1,62 @@
+#pragma once
+// A helper program run as a child process without a shell (a file dialog, the opener
+// of a web address), watched without ever blocking: the editor polls it once per frame
+// and the host's UI thread never waits for it. Its standard output is collected, its
+// standard input is /dev/null, its standard error is the host's.
+//
+// Thread: the editor's thread (any one thread per object).
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessivane::platform::ui {
+
+// The full path of a program found on $PATH, or nothing.
+std::optional<std::string> findProgram(const std::string& name);
+
+class ChildProcess {
+  public:
+    struct Result {
+        int exitCode = -1;  // -1 when ended by a signal
+        std::string output; // everything written to standard output
+    };
+
+    // Starts argv[0] (a full path, or a name looked up on $PATH). Returns null and sets
+    // `error` when it cannot be started. Without `captureOutput` the child's standard
+    // output is /dev/null (for programs that hand it on to long-lived programs they start).
+    static std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv,
+                                               std::string* error, bool captureOutput = true);
+
+    // Reads what the child wrote so far and, once it has ended, reaps it and returns its
+    // result (again on every later call). Never blocks.
+    std::optional<Result> poll();
+
+    // A child still running when its owner goes away is asked to end (SIGTERM) and left to
+    // the process-wide reaper, so no zombie is left behind and nothing waits for it.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Lets the child go on running after this object is gone (an opened browser); it is
+    // reaped later by reapOrphans(), which every poll also runs.
+    void detach() { detached_ = true; }
+
+    int pid() const { return pid_; }
+
+  private:
+    ChildProcess(int pid, int outFd) : pid_(pid), outFd_(outFd) {}
+    void readAvailable();
+
+    int pid_ = -1;
+    int outFd_ = -1;
+    bool detached_ = false;
+    std::optional<Result> result_;
+    std::string output_;
+};
+
+// Reaps children handed over by ended ChildProcess objects that have exited since.
+void reapOrphans();
+
+} // namespace tessivane::platform::ui

@@ -1,0 +1,122 @@
+#include "platform/ui/FileDialogs.hpp"
+
+#include "platform/ui/ChildProcess.hpp"
+
+#include <cstdlib>
+#include <vector>
+
+namespace tessivane::platform::ui {
+
+namespace {
+
+class FailedDialog final : public FileDialog {
+public:
+    explicit FailedDialog(std::string error) {
+        result_.kind = FileDialogResult::Kind::failed;
+        result_.error = std::move(error);
+    }
+    std::optional<FileDialogResult> poll() override { return result_; }
+
+private:
+    FileDialogResult result_;
+};
+
+class ProcessDialog final : public FileDialog {
+public:
+    explicit ProcessDialog(std::unique_ptr<ChildProcess> child) : child_(std::move(child)) {}
+    std::optional<FileDialogResult> poll() override {
+        std::optional<ChildProcess::Result> ended = child_->poll();
+        if (!ended) return std::nullopt;
+        return fileDialogResult(ended->exitCode, ended->output);
+    }
+
+private:
+    std::unique_ptr<ChildProcess> child_;
+};
+
+std::string homeDirectory() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) : std::string(".");
+}
+
+class SystemFileDialogs final : public FileDialogs {
+public:
+    std::unique_ptr<FileDialog> present(const FileDialogRequest& request) override {
+        std::vector<std::string> argv;
+        if (findProgram("zenity")) argv = zenityArguments(request, homeDirectory());
+        else if (findProgram("kdialog")) argv = kdialogArguments(request, homeDirectory());
+        else
+            return std::make_unique<FailedDialog>(
+                "No file dialog program was found. Install zenity or kdialog to import and export rules.");
+        std::string error;
+        std::unique_ptr<ChildProcess> child = ChildProcess::start(argv, &error);
+        if (!child) return std::make_unique<FailedDialog>(error);
+        return std::make_unique<ProcessDialog>(std::move(child));
+    }
+};
+
+} // namespace
+
+FileDialogResult fileDialogResult(int exitCode, const std::string& output) {
+    FileDialogResult result;
+    if (exitCode == 1) return result; // cancelled
+    if (exitCode != 0) {
+        result.kind = FileDialogResult::Kind::failed;
+        result.error = "The file dialog ended unexpectedly (status " + std::to_string(exitCode) + ").";
+        return result;
+    }
+    // The path is the first line; a file name may hold spaces but no line break here.
+    std::string path = output.substr(0, output.find('\n'));
+    if (path.empty()) return result;
+    result.kind = FileDialogResult::Kind::picked;
+    result.path = std::move(path);
+    return result;
+}
+
+std::vector<std::string> zenityArguments(const FileDialogRequest& request, const std::string& startDirectory) {
+    std::vector<std::string> argv{"zenity", "--file-selection"};
+    if (request.mode == FileDialogRequest::Mode::save) {
+        argv.push_back("--save");
+        argv.push_back("--confirm-overwrite");
+        argv.push_back("--filename=" + startDirectory + "/" + request.defaultName);
+    } else {
+        argv.push_back("--filename=" + startDirectory + "/");
+    }
+    if (!request.title.empty()) argv.push_back("--title=" + request.title);
+    argv.push_back("--file-filter=" + request.filterName + " | " + request.pattern);
+    argv.push_back("--file-filter=All files | *");
+    return argv;
+}
+
+std::vector<std::string> kdialogArguments(const FileDialogRequest& request, const std::string& startDirectory) {
+    std::vector<std::string> argv{"kdialog"};
+    if (!request.title.empty()) {
+        argv.push_back("--title");
+        argv.push_back(request.title);
+    }
+    if (request.mode == FileDialogRequest::Mode::save) {
+        argv.push_back("--getsavefilename");
+        argv.push_back(startDirectory + "/" + request.defaultName);
+    } else {
+        argv.push_back("--getopenfilename");
+        argv.push_back(startDirectory);
+    }
+    argv.push_back(request.pattern + "|" + request.filterName);
+    return argv;
+}
+
+std::shared_ptr<FileDialogs> systemFileDialogs() {
+    static std::shared_ptr<FileDialogs> dialogs = std::make_shared<SystemFileDialogs>();
+    return dialogs;
+}
+
+std::optional<std::string> systemOpenURL(const std::string& url) {
+    std::string error;
+    // Its output goes nowhere: the browser it starts would otherwise inherit our pipe.
+    std::unique_ptr<ChildProcess> child = ChildProcess::start({"xdg-open", url}, &error, false);
+    if (!child) return "The web page cannot be opened: " + error;
+    child->detach(); // reaped by a later poll of any child
+    return std::nullopt;
+}
+
+} // namespace tessivane::platform::ui
