@@ -40,20 +40,26 @@ struct Sink {
     std::int64_t sends = 0;
     OSStatus operator()(std::int64_t, std::uint8_t, MessageList messages) {
         ++sends;
-        for (MessageBytes m : messages) bytes += static_cast<std::int64_t>(m.size());
+        for (MessageBytes m : messages)
+            bytes += static_cast<std::int64_t>(m.size());
         return platform::noErr;
     }
 };
 
-TriggerValueV2 is(Byte b) { return TriggerValueV2::Value{b}; }
-TriggerValueV2 any() { return TriggerValueV2::AnyValue{}; }
+TriggerValueV2 is(Byte b) {
+    return TriggerValueV2::Value{b};
+}
+TriggerValueV2 any() {
+    return TriggerValueV2::AnyValue{};
+}
 
 Rule makeRule(RuleTriggerV2 trigger, RuleOutputVariantsV2 output, std::int64_t delayMs = 0) {
     return Rule{{output, {delayMs}}, trigger, "bench rule"};
 }
 
 RuleTriggerV2 message(VoiceCategoryTriggerVariantsV2 v, TriggerValueV2 channel, PassThroughV2 pt) {
-    return RuleTriggerV2::MessageBased{{MessageBasedTriggerVariantsV2::VoiceCategory{{v, channel}}, pt}};
+    return RuleTriggerV2::MessageBased{
+        {MessageBasedTriggerVariantsV2::VoiceCategory{{v, channel}}, pt}};
 }
 
 // A realistic mix: mostly specific note and controller mappings (a few of which match
@@ -66,49 +72,58 @@ std::vector<Rule> mixedRules(int n) {
         const Byte k = static_cast<Byte>(i % 128);
         switch (i % 8) {
         case 0:
-            rules.push_back(makeRule(message(VoiceCategoryTriggerVariantsV2::NoteOn{is(k)}, is(0), pass),
-                                     RuleOutputVariantsV2::Protocol{StatusByteV2::WithChannel{StatusV2::noteOn,
-                                                                                              RuleOutputChannelV2::Value{1}},
-                                                                    GenericByteV2::Value{k},
-                                                                    GenericByteV2::RespectiveTriggerByte{}}));
+            rules.push_back(makeRule(
+                message(VoiceCategoryTriggerVariantsV2::NoteOn{is(k)}, is(0), pass),
+                RuleOutputVariantsV2::Protocol{
+                    StatusByteV2::WithChannel{StatusV2::noteOn, RuleOutputChannelV2::Value{1}},
+                    GenericByteV2::Value{k}, GenericByteV2::RespectiveTriggerByte{}}));
             break;
         case 1:
-            rules.push_back(makeRule(message(VoiceCategoryTriggerVariantsV2::ControlChange{static_cast<Byte>(1 + i % 16), any()},
-                                             any(), eat),
-                                     RuleOutputVariantsV2::Protocol{StatusByteV2::WithChannel{StatusV2::CC,
-                                                                                              RuleOutputChannelV2::TriggerChannel{}},
-                                                                    GenericByteV2::Value{74},
-                                                                    GenericByteV2::RespectiveTriggerByte{}}));
+            rules.push_back(makeRule(
+                message(VoiceCategoryTriggerVariantsV2::ControlChange{static_cast<Byte>(1 + i % 16),
+                                                                      any()},
+                        any(), eat),
+                RuleOutputVariantsV2::Protocol{
+                    StatusByteV2::WithChannel{StatusV2::CC, RuleOutputChannelV2::TriggerChannel{}},
+                    GenericByteV2::Value{74}, GenericByteV2::RespectiveTriggerByte{}}));
             break;
         case 2:
-            rules.push_back(makeRule(message(VoiceCategoryTriggerVariantsV2::NoteOff{is(k)}, any(), pass),
-                                     RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::noteOff},
-                                                                    GenericByteV2::Value{k}, GenericByteV2::Value{0}}));
+            rules.push_back(makeRule(
+                message(VoiceCategoryTriggerVariantsV2::NoteOff{is(k)}, any(), pass),
+                RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::noteOff},
+                                               GenericByteV2::Value{k}, GenericByteV2::Value{0}}));
             break;
         case 3:
-            rules.push_back(makeRule(message(VoiceCategoryTriggerVariantsV2::ProgramChange{any()}, is(2), pass),
-                                     RuleOutputVariantsV2::ProgramChange{RuleOutputChannelV2::TriggerChannel{}, 1,
-                                                                         GenericByteV2::RespectiveTriggerByte{}}));
+            rules.push_back(makeRule(
+                message(VoiceCategoryTriggerVariantsV2::ProgramChange{any()}, is(2), pass),
+                RuleOutputVariantsV2::ProgramChange{RuleOutputChannelV2::TriggerChannel{}, 1,
+                                                    GenericByteV2::RespectiveTriggerByte{}}));
             break;
         case 4:
-            rules.push_back(makeRule(RuleTriggerV2::MessageBased{{MessageBasedTriggerVariantsV2::Start{}, pass}},
-                                     RuleOutputVariantsV2::SystemExclusive{{0x7E, 0x7F, 0x06, 0x01}}));
+            rules.push_back(makeRule(
+                RuleTriggerV2::MessageBased{{MessageBasedTriggerVariantsV2::Start{}, pass}},
+                RuleOutputVariantsV2::SystemExclusive{{0x7E, 0x7F, 0x06, 0x01}}));
             break;
         case 5:
-            rules.push_back(makeRule(RuleTriggerV2::HostTransport{{HostTransportTriggerVariantsV2::Stop{}, pass}},
-                                     RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
-                                                                    GenericByteV2::Value{123}, GenericByteV2::Value{0}}));
+            rules.push_back(makeRule(
+                RuleTriggerV2::HostTransport{{HostTransportTriggerVariantsV2::Stop{}, pass}},
+                RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
+                                               GenericByteV2::Value{123},
+                                               GenericByteV2::Value{0}}));
             break;
         case 6:
-            rules.push_back(makeRule(message(VoiceCategoryTriggerVariantsV2::NoteOn{is(static_cast<Byte>(127 - k))}, any(), pass),
-                                     RuleOutputVariantsV2::Protocol{StatusByteV2::WithChannel{StatusV2::noteOn,
-                                                                                              RuleOutputChannelV2::Value{9}},
-                                                                    GenericByteV2::Value{36}, GenericByteV2::Value{100}}));
+            rules.push_back(makeRule(
+                message(VoiceCategoryTriggerVariantsV2::NoteOn{is(static_cast<Byte>(127 - k))},
+                        any(), pass),
+                RuleOutputVariantsV2::Protocol{
+                    StatusByteV2::WithChannel{StatusV2::noteOn, RuleOutputChannelV2::Value{9}},
+                    GenericByteV2::Value{36}, GenericByteV2::Value{100}}));
             break;
         default:
-            rules.push_back(makeRule(message(VoiceCategoryTriggerVariantsV2::ControlChange{64, is(127)}, is(0), pass),
-                                     RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::channelPressure},
-                                                                    GenericByteV2::Value{100}, std::nullopt}));
+            rules.push_back(makeRule(
+                message(VoiceCategoryTriggerVariantsV2::ControlChange{64, is(127)}, is(0), pass),
+                RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::channelPressure},
+                                               GenericByteV2::Value{100}, std::nullopt}));
             break;
         }
     }
@@ -129,14 +144,48 @@ std::vector<AUMIDIEvent> mixedEvents() {
         const Byte n = notes[(i / 8) % 8];
         Byte* d = e.data;
         switch (i % 8) {
-        case 0: d[0] = 0x90; d[1] = n; d[2] = 100; break;
-        case 1: d[0] = 0x80; d[1] = n; d[2] = 0; break;
-        case 2: d[0] = 0xB0; d[1] = controllers[(i / 8) % 4]; d[2] = 127; break;
-        case 3: d[0] = 0xE0; d[1] = 0; d[2] = 64; break;
-        case 4: d[0] = 0x91; d[1] = n; d[2] = 90; break;
-        case 5: d[0] = static_cast<Byte>(0xC2 + (i / 8) % 2); d[1] = 5; d[2] = 0; e.length = 2; break;
-        case 6: d[0] = 0xF8; d[1] = 0; d[2] = 0; e.length = 1; break;
-        default: d[0] = 0xB0; d[1] = 7; d[2] = static_cast<Byte>(i % 128); break;
+        case 0:
+            d[0] = 0x90;
+            d[1] = n;
+            d[2] = 100;
+            break;
+        case 1:
+            d[0] = 0x80;
+            d[1] = n;
+            d[2] = 0;
+            break;
+        case 2:
+            d[0] = 0xB0;
+            d[1] = controllers[(i / 8) % 4];
+            d[2] = 127;
+            break;
+        case 3:
+            d[0] = 0xE0;
+            d[1] = 0;
+            d[2] = 64;
+            break;
+        case 4:
+            d[0] = 0x91;
+            d[1] = n;
+            d[2] = 90;
+            break;
+        case 5:
+            d[0] = static_cast<Byte>(0xC2 + (i / 8) % 2);
+            d[1] = 5;
+            d[2] = 0;
+            e.length = 2;
+            break;
+        case 6:
+            d[0] = 0xF8;
+            d[1] = 0;
+            d[2] = 0;
+            e.length = 1;
+            break;
+        default:
+            d[0] = 0xB0;
+            d[1] = 7;
+            d[2] = static_cast<Byte>(i % 128);
+            break;
         }
         events.push_back(e);
     }
@@ -151,22 +200,24 @@ void processMIDIEvent(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const AUMIDIEvent& e = events[i++ & 255];
-        benchmark::DoNotOptimize(p.dispatchQueue.sync([&] { return p.processMIDIEvent(e, sink, 1 << 30); }));
+        benchmark::DoNotOptimize(
+            p.dispatchQueue.sync([&] { return p.processMIDIEvent(e, sink, 1 << 30); }));
     }
     benchmark::DoNotOptimize(sink.bytes);
-    state.counters["sendsPerEvent"] = static_cast<double>(sink.sends) / static_cast<double>(state.iterations());
+    state.counters["sendsPerEvent"] =
+        static_cast<double>(sink.sends) / static_cast<double>(state.iterations());
 }
 BENCHMARK(processMIDIEvent)->Arg(0)->Arg(1)->Arg(16)->Arg(256);
 
 void drainDelayed(benchmark::State& state) {
     RuleProcessor p;
     p.sampleRate = 1000; // 1 ms = 1 sample
-    p.setRules({makeRule(message(VoiceCategoryTriggerVariantsV2::NoteOn{any()}, any(), PassThroughV2::EatMatching{}),
-                         RuleOutputVariantsV2::Protocol{StatusByteV2::WithChannel{StatusV2::noteOn,
-                                                                                  RuleOutputChannelV2::TriggerChannel{}},
-                                                        GenericByteV2::RespectiveTriggerByte{},
-                                                        GenericByteV2::RespectiveTriggerByte{}},
-                         1000)});
+    p.setRules({makeRule(
+        message(VoiceCategoryTriggerVariantsV2::NoteOn{any()}, any(), PassThroughV2::EatMatching{}),
+        RuleOutputVariantsV2::Protocol{
+            StatusByteV2::WithChannel{StatusV2::noteOn, RuleOutputChannelV2::TriggerChannel{}},
+            GenericByteV2::RespectiveTriggerByte{}, GenericByteV2::RespectiveTriggerByte{}},
+        1000)});
     Sink sink;
     std::int64_t base = 0;
     for (auto _ : state) {
@@ -183,7 +234,8 @@ void drainDelayed(benchmark::State& state) {
         }
         state.ResumeTiming();
         const std::int64_t end = base + 1000 + 1024;
-        benchmark::DoNotOptimize(p.dispatchQueue.sync([&] { return p.processDelayedMessages(sink, end); }));
+        benchmark::DoNotOptimize(
+            p.dispatchQueue.sync([&] { return p.processDelayedMessages(sink, end); }));
         base = end;
     }
     if (p.delayedMessageCount() != 0) state.SkipWithError("not all delayed messages were due");
@@ -205,14 +257,16 @@ BENCHMARK(setRules10000)->Unit(benchmark::kMillisecond);
 void queueSync(benchmark::State& state) {
     platform::DispatchQueue queue("bench");
     int x = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(queue.sync([&] { return ++x; }));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(queue.sync([&] { return ++x; }));
 }
 BENCHMARK(queueSync);
 
 void queueSyncBarrier(benchmark::State& state) {
     platform::DispatchQueue queue("bench");
     int x = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(queue.syncBarrier([&] { return ++x; }));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(queue.syncBarrier([&] { return ++x; }));
 }
 BENCHMARK(queueSyncBarrier);
 

@@ -16,10 +16,18 @@ struct DelayedMessage {
     friend bool operator==(const DelayedMessage& a, const DelayedMessage& b) {
         return a.time == b.time && a.message == b.message;
     }
-    friend bool operator<(const DelayedMessage& a, const DelayedMessage& b) { return a.time > b.time; }
-    friend bool operator<=(const DelayedMessage& a, const DelayedMessage& b) { return a.time >= b.time; }
-    friend bool operator>(const DelayedMessage& a, const DelayedMessage& b) { return a.time < b.time; }
-    friend bool operator>=(const DelayedMessage& a, const DelayedMessage& b) { return a.time <= b.time; }
+    friend bool operator<(const DelayedMessage& a, const DelayedMessage& b) {
+        return a.time > b.time;
+    }
+    friend bool operator<=(const DelayedMessage& a, const DelayedMessage& b) {
+        return a.time >= b.time;
+    }
+    friend bool operator>(const DelayedMessage& a, const DelayedMessage& b) {
+        return a.time < b.time;
+    }
+    friend bool operator>=(const DelayedMessage& a, const DelayedMessage& b) {
+        return a.time <= b.time;
+    }
 };
 
 } // namespace tessivane::engine

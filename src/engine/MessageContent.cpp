@@ -6,7 +6,9 @@ namespace tessivane::engine {
 
 MessageListValue ProtocolMessageGenerator::operator()(Byte t, Byte t1, Byte t2) const {
     MessageListValue list;
-    list.appendInline(RuleProcessor::makeChannelMessage(output.status, output.data1, output.data2, t, t1, t2).view());
+    list.appendInline(
+        RuleProcessor::makeChannelMessage(output.status, output.data1, output.data2, t, t1, t2)
+            .view());
     return list;
 }
 

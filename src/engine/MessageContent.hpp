@@ -34,7 +34,7 @@ struct ProgramChangeMessageGenerator {
 };
 
 class MessageGenerator {
-public:
+  public:
     MessageGenerator(ProtocolMessageGenerator g) : generator_(std::move(g)) {}
     MessageGenerator(ProgramChangeMessageGenerator g) : generator_(std::move(g)) {}
 
@@ -44,7 +44,7 @@ public:
     }
     bool operator==(const MessageGenerator&) const = default;
 
-private:
+  private:
     std::variant<ProtocolMessageGenerator, ProgramChangeMessageGenerator> generator_;
 };
 
@@ -59,11 +59,15 @@ struct MessageContentCases {
         bool operator==(const Generator&) const = default;
     };
 };
-struct MessageContent : MessageContentCases, model::TaggedUnion<MessageContentCases::Bytes, MessageContentCases::Generator> {
+struct MessageContent
+    : MessageContentCases,
+      model::TaggedUnion<MessageContentCases::Bytes, MessageContentCases::Generator> {
     using TaggedUnion::TaggedUnion;
 };
 
 // The status byte of a channel-message kind, channel nibble 0.
-constexpr Byte statusByte(model::StatusV2 s) { return model::number(s); }
+constexpr Byte statusByte(model::StatusV2 s) {
+    return model::number(s);
+}
 
 } // namespace tessivane::engine

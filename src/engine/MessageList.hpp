@@ -17,9 +17,9 @@ using Byte = std::uint8_t;
 using MessageBytes = std::span<const Byte>;
 
 class MessageList {
-public:
+  public:
     class iterator {
-    public:
+      public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = MessageBytes;
         using difference_type = std::ptrdiff_t;
@@ -40,7 +40,7 @@ public:
         }
         bool operator==(const iterator& other) const { return index_ == other.index_; }
 
-    private:
+      private:
         const MessageList* list_ = nullptr;
         std::size_t index_ = 0;
     };
@@ -71,7 +71,7 @@ public:
         return true;
     }
 
-private:
+  private:
     const Byte* bytes_ = nullptr;
     const std::uint32_t* ends_ = nullptr;
     std::size_t count_ = 0;
@@ -81,7 +81,8 @@ private:
 inline std::vector<std::vector<Byte>> toVectors(MessageList list) {
     std::vector<std::vector<Byte>> out;
     out.reserve(list.size());
-    for (MessageBytes m : list) out.emplace_back(m.begin(), m.end());
+    for (MessageBytes m : list)
+        out.emplace_back(m.begin(), m.end());
     return out;
 }
 

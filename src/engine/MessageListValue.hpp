@@ -19,7 +19,7 @@
 namespace tessivane::engine {
 
 class MessageListValue {
-public:
+  public:
     static constexpr std::size_t inlineMessageCapacity = 2;
     static constexpr std::size_t inlineByteCapacity = 6;
 
@@ -36,14 +36,17 @@ public:
 
     // Valid while this value lives and is not changed.
     MessageList view() const noexcept {
-        if (shared_) return MessageList(shared_->bytes.data(), shared_->ends.data(), shared_->ends.size());
+        if (shared_)
+            return MessageList(shared_->bytes.data(), shared_->ends.data(), shared_->ends.size());
         return MessageList(inlineBytes_.data(), inlineEnds_.data(), inlineCount_);
     }
     bool isInline() const noexcept { return !shared_; }
 
-    friend bool operator==(const MessageListValue& a, const MessageListValue& b) { return a.view() == b.view(); }
+    friend bool operator==(const MessageListValue& a, const MessageListValue& b) {
+        return a.view() == b.view();
+    }
 
-private:
+  private:
     struct Store {
         std::vector<Byte> bytes;
         std::vector<std::uint32_t> ends;

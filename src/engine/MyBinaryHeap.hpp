@@ -24,9 +24,8 @@ concept MyPriorityQueue = requires(Q q, const Q cq, typename Q::Element e) {
     { q.pop() } -> std::same_as<std::optional<typename Q::Element>>;
 };
 
-template <class T>
-class MyBinaryHeap {
-public:
+template <class T> class MyBinaryHeap {
+  public:
     using Element = T;
 
     explicit MyBinaryHeap(std::size_t capacity) : data_(capacity) {}
@@ -65,7 +64,7 @@ public:
     // Slot i, for checks of the heap shape; empty beyond size().
     const std::optional<T>& slot(std::size_t i) const { return data_[i]; }
 
-private:
+  private:
     // Both sifts carry the moving element in hand and shift the others over the hole,
     // comparing exactly as a swap at every step would, so the final order is the same
     // as with swaps, at a third of the moves.

@@ -15,8 +15,12 @@ using Channel = model::RuleOutputChannelV2;
 using StatusByte = model::StatusByteV2;
 using Trigger = model::RuleTriggerV2;
 
-bool takesFromTrigger(const Generic& b) { return b.is<Generic::RespectiveTriggerByte>(); }
-bool takesFromTrigger(const Channel& c) { return c.is<Channel::TriggerChannel>(); }
+bool takesFromTrigger(const Generic& b) {
+    return b.is<Generic::RespectiveTriggerByte>();
+}
+bool takesFromTrigger(const Channel& c) {
+    return c.is<Channel::TriggerChannel>();
+}
 
 // The fixed messages of an output, or null when it takes from the trigger.
 const MessageListValue* fixedMessages(const MessageContent& content) {
@@ -79,9 +83,10 @@ MessageContent RuleProcessor::makeMessageContent(const model::RuleOutputVariants
     return MessageContent::Bytes{MessageListValue::fromMessages({makeSysExMessage(sysex.bytes)})};
 }
 
-ChannelMessage RuleProcessor::makeChannelMessage(const model::StatusByteV2& status, const model::GenericByteV2& data1,
-                                                 const std::optional<model::GenericByteV2>& data2, Byte t, Byte t1,
-                                                 Byte t2) {
+ChannelMessage RuleProcessor::makeChannelMessage(const model::StatusByteV2& status,
+                                                 const model::GenericByteV2& data1,
+                                                 const std::optional<model::GenericByteV2>& data2,
+                                                 Byte t, Byte t1, Byte t2) {
     ChannelMessage m;
     // The channel is ORed in unmasked: a value above 15 changes the kind nibble, as
     // stored rules have always sent it.
@@ -114,8 +119,8 @@ std::vector<Byte> RuleProcessor::makeSysExMessage(const std::vector<Byte>& bytes
     return m;
 }
 
-std::vector<MIDIRuleInternal> RuleProcessor::buildInternalRules(const std::vector<model::Rule>& rules,
-                                                                std::uint64_t sampleRate) {
+std::vector<MIDIRuleInternal>
+RuleProcessor::buildInternalRules(const std::vector<model::Rule>& rules, std::uint64_t sampleRate) {
     std::vector<MIDIRuleInternal> table;
     table.reserve(rules.size());
     for (const model::Rule& rule : rules) {
@@ -123,15 +128,17 @@ std::vector<MIDIRuleInternal> RuleProcessor::buildInternalRules(const std::vecto
         if (const auto* m = rule.trigger.getIf<Trigger::MessageBased>()) {
             table.push_back({RuleInternalPartVariants::WithMessageBasedTrigger{
                                  {makeMessageContent(rule.output.message), m->trigger.variants}},
-                             m->trigger.passTrough, delay, MessagePattern::of(m->trigger.variants)});
+                             m->trigger.passTrough, delay,
+                             MessagePattern::of(m->trigger.variants)});
         } else if (const auto* h = rule.trigger.getIf<Trigger::HostTransport>()) {
             MessageContent content = makeMessageContent(rule.output.message);
             // A transport change carries no bytes to take; such a stored rule is left
             // out, pass-through mode and all.
             const MessageListValue* fixed = fixedMessages(content);
             if (fixed == nullptr) continue;
-            table.push_back({RuleInternalPartVariants::WithHostBasedTrigger{{*fixed, h->trigger.variants}},
-                             h->trigger.passThrough, delay, MessagePattern::never()});
+            table.push_back(
+                {RuleInternalPartVariants::WithHostBasedTrigger{{*fixed, h->trigger.variants}},
+                 h->trigger.passThrough, delay, MessagePattern::never()});
         }
     }
     return table;
@@ -144,7 +151,8 @@ std::int64_t RuleProcessor::delaySamples(std::int64_t ms, std::uint64_t sampleRa
     __extension__ using Wide = unsigned __int128;
     const Wide samples = Wide{static_cast<std::uint64_t>(ms)} * sampleRate / 1000;
     constexpr auto maxDelay = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    return samples > maxDelay ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(samples);
+    return samples > maxDelay ? std::numeric_limits<std::int64_t>::max()
+                              : static_cast<std::int64_t>(samples);
 }
 
 } // namespace tessivane::engine

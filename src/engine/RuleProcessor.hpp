@@ -38,10 +38,11 @@ using platform::OSStatus;
 // messages) -> status. A non-owning reference, so handing the unit's send function
 // down allocates nothing; the callable must outlive the operation's call (pass a
 // lambda directly). The message list is valid only during the call: copy what you keep.
-using MIDISender = FunctionRef<OSStatus(std::int64_t sampleTime, std::uint8_t cable, MessageList messages)>;
+using MIDISender =
+    FunctionRef<OSStatus(std::int64_t sampleTime, std::uint8_t cable, MessageList messages)>;
 
 class RuleProcessor {
-public:
+  public:
     static constexpr std::size_t delayedMessageCapacity = 10'000;
 
     RuleProcessor();
@@ -73,9 +74,10 @@ public:
     static MessageContent makeMessageContent(const model::RuleOutputVariantsV2& message);
     // t, t1, t2: the triggering message's status and data bytes (ignored by the parts
     // of the output that are fixed).
-    static ChannelMessage makeChannelMessage(const model::StatusByteV2& status, const model::GenericByteV2& data1,
-                                             const std::optional<model::GenericByteV2>& data2, Byte t, Byte t1,
-                                             Byte t2);
+    static ChannelMessage makeChannelMessage(const model::StatusByteV2& status,
+                                             const model::GenericByteV2& data1,
+                                             const std::optional<model::GenericByteV2>& data2,
+                                             Byte t, Byte t1, Byte t2);
     static std::vector<Byte> makeSysExMessage(const std::vector<Byte>& bytes);
     // The message- and host-triggered rules of `rules`, in order, with delays converted
     // at `sampleRate`; on-load rules and host rules whose output takes from the trigger
@@ -97,11 +99,13 @@ public:
     // Sends each delayed message due before `end`, earliest first.
     OSStatus processDelayedMessages(MIDISender send, std::int64_t end);
     // Runs the host-transport rules for one transport change.
-    OSStatus processHostTransport(MIDISender send, const model::HostTransportTriggerVariantsV2& kind,
+    OSStatus processHostTransport(MIDISender send,
+                                  const model::HostTransportTriggerVariantsV2& kind,
                                   std::int64_t now, std::int64_t end);
     // Matches one MIDI event, fires outputs, then forwards the event unless a rule
     // consumed it. Everything goes out on cable 0.
-    OSStatus processMIDIEvent(const platform::AUMIDIEvent& event, MIDISender send, std::int64_t end);
+    OSStatus processMIDIEvent(const platform::AUMIDIEvent& event, MIDISender send,
+                              std::int64_t end);
 
     // ---- inspection (inside the queue; for tests and tools) ------------------------
 
@@ -113,10 +117,10 @@ public:
         return MessageList(instantBytes.data(), instantEnds.data(), instantEnds.size());
     }
 
-private:
+  private:
     // Sends `messages` now when base + delay falls in this cycle, else queues them.
-    OSStatus schedule(MIDISender send, const MessageListValue& messages, std::int64_t base, std::int64_t delay,
-                      std::int64_t end);
+    OSStatus schedule(MIDISender send, const MessageListValue& messages, std::int64_t base,
+                      std::int64_t delay, std::int64_t end);
 
     bool loaded = false;
     std::vector<MIDIOnLoadRuleInternal> rulesOnLoad;

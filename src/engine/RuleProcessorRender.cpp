@@ -16,9 +16,12 @@ using Part = RuleInternalPartVariants;
 // Whether an entry's pass-through mode ends the walk after it.
 bool stops(const model::PassThroughV2& passThrough, bool matched) {
     switch (passThrough.ordinal()) {
-    case 1: return matched;  // EatMatching
-    case 2: return !matched; // EatNonMatching
-    default: return false;   // PassThrough
+    case 1:
+        return matched; // EatMatching
+    case 2:
+        return !matched; // EatNonMatching
+    default:
+        return false; // PassThrough
     }
 }
 
@@ -26,14 +29,15 @@ bool stops(const model::PassThroughV2& passThrough, bool matched) {
 std::int64_t addSaturating(std::int64_t base, std::int64_t delay) {
     std::int64_t t;
     if (__builtin_add_overflow(base, delay, &t))
-        return delay > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+        return delay > 0 ? std::numeric_limits<std::int64_t>::max()
+                         : std::numeric_limits<std::int64_t>::min();
     return t;
 }
 
 } // namespace
 
-OSStatus RuleProcessor::schedule(MIDISender send, const MessageListValue& messages, std::int64_t base,
-                                 std::int64_t delay, std::int64_t end) {
+OSStatus RuleProcessor::schedule(MIDISender send, const MessageListValue& messages,
+                                 std::int64_t base, std::int64_t delay, std::int64_t end) {
     const std::int64_t t = addSaturating(base, delay);
     if (t < end) return send(t, 0, messages.view());
     delayedMessages.push(DelayedMessage{t, messages});
@@ -68,7 +72,8 @@ OSStatus RuleProcessor::processDelayedMessages(MIDISender send, std::int64_t end
     }
 }
 
-OSStatus RuleProcessor::processHostTransport(MIDISender send, const model::HostTransportTriggerVariantsV2& kind,
+OSStatus RuleProcessor::processHostTransport(MIDISender send,
+                                             const model::HostTransportTriggerVariantsV2& kind,
                                              std::int64_t now, std::int64_t end) {
     for (const MIDIRuleInternal& rule : rulesInternal) {
         bool matched = false;
@@ -85,7 +90,8 @@ OSStatus RuleProcessor::processHostTransport(MIDISender send, const model::HostT
     return noErr;
 }
 
-OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, MIDISender send, std::int64_t end) {
+OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, MIDISender send,
+                                         std::int64_t end) {
     // All three bytes as the record holds them, whatever the length.
     const Byte s = event.data[0], d1 = event.data[1], d2 = event.data[2];
     const std::uint32_t packed = MessagePattern::pack(s, d1, d2);

@@ -15,14 +15,19 @@ std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 
 void* allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (counting.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
 } // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return allocate(size);
@@ -30,11 +35,21 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept {
+    return operator new(size, t);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace tessivane::engine::testing {
 namespace {
@@ -48,15 +63,18 @@ TEST(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
             rule(onLoad(), sysexOut({1, 2, 3, 4, 5, 6, 7, 8}), 100),
             rule(onHost(hostStart()), programOut(channel(1), 2, byte(3)), 10),
             rule(onHost(hostStop()), sysexOut({9, 9, 9, 9, 9, 9, 9}), 0),
-            rule(onMessage(noteOnIn(any())), noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()), 0),
-            rule(onMessage(noteOnIn(any())), noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()), 300),
+            rule(onMessage(noteOnIn(any())),
+                 noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()), 0),
+            rule(onMessage(noteOnIn(any())),
+                 noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()), 300),
             rule(onMessage(ccIn(7, any())), sysexOut({1, 2, 3, 4, 5, 6, 7, 8}), 150),
             rule(onMessage(programIn(any())), programOut(triggerChannel(), 4, fromTrigger()), 20),
             rule(onMessage(noteOffIn(is(60)), eatMatching()), noteOnOut(0, 60, 0), 0),
             // Never due within the run: they fill the heap and then replace its root.
             rule(onMessage(noteOnIn(any())), programOut(channel(3), 1, byte(2)), 1'000'000'000),
             rule(onMessage(ccIn(7, any())), sysexOut({7, 7, 7, 7, 7, 7, 7}), 1'000'000'000),
-            rule(onMessage(MessageBasedTriggerVariantsV2::Start{}, eatNonMatching()), noteOnOut(0, 1, 1), 5),
+            rule(onMessage(MessageBasedTriggerVariantsV2::Start{}, eatNonMatching()),
+                 noteOnOut(0, 1, 1), 5),
         });
     });
 
@@ -75,10 +93,13 @@ TEST(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
         p.dispatchQueue.sync([&] { return p.processOnLoad(send, now, end); });
         p.dispatchQueue.sync([&] { return p.sendInstantMessages(now, send); });
         p.dispatchQueue.sync([&] { return p.processDelayedMessages(send, end); });
-        p.dispatchQueue.sync([&] { return p.processHostTransport(send, n % 2 ? hostStart() : hostStop(), now, end); });
+        p.dispatchQueue.sync([&] {
+            return p.processHostTransport(send, n % 2 ? hostStart() : hostStop(), now, end);
+        });
         for (int i = 0; i < 16; ++i) {
-            const AUMIDIEvent e = event(now + i, static_cast<Byte>(statuses[(n + i) % 7] | (i & 15)),
-                                        i % 3 == 0 ? 7 : 60, static_cast<Byte>(i));
+            const AUMIDIEvent e =
+                event(now + i, static_cast<Byte>(statuses[(n + i) % 7] | (i & 15)),
+                      i % 3 == 0 ? 7 : 60, static_cast<Byte>(i));
             p.dispatchQueue.sync([&] { return p.processMIDIEvent(e, send, end); });
         }
         now = end;
@@ -93,7 +114,8 @@ TEST(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
     cycle(0);
 
     counting = true;
-    for (int n = 1; n < 6000; ++n) cycle(n);
+    for (int n = 1; n < 6000; ++n)
+        cycle(n);
     counting = false;
     const long afterFirst = allocations.load();
     EXPECT_EQ(afterFirst, 0);
@@ -115,7 +137,8 @@ TEST(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
     EXPECT_EQ(allocations.load(), 2);
 
     // The run did exercise the paths it claims to: a full heap and lots of output.
-    EXPECT_EQ(p.delayedMessageCount(), static_cast<std::int64_t>(RuleProcessor::delayedMessageCapacity));
+    EXPECT_EQ(p.delayedMessageCount(),
+              static_cast<std::int64_t>(RuleProcessor::delayedMessageCapacity));
     EXPECT_GT(messages, 30000);
     EXPECT_GT(bytes, 0);
 }

@@ -1,5 +1,5 @@
-#include "engine/DelayedMessage.hpp"
 #include "engine/MyBinaryHeap.hpp"
+#include "engine/DelayedMessage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@ DelayedMessage tagged(std::int64_t time, Byte tag) {
 
 std::string popAll(MyBinaryHeap<DelayedMessage>& heap) {
     std::string order;
-    while (auto m = heap.pop()) order += static_cast<char>(m->message.view()[0][0]);
+    while (auto m = heap.pop())
+        order += static_cast<char>(m->message.view()[0][0]);
     return order;
 }
 
@@ -49,7 +50,8 @@ class HeapOrder : public ::testing::TestWithParam<HeapCase> {};
 
 TEST_P(HeapOrder, PopsInTheSiftRulesOrder) {
     MyBinaryHeap<DelayedMessage> heap(16);
-    for (auto [time, tag] : GetParam().pushes) heap.push(tagged(time, static_cast<Byte>(tag)));
+    for (auto [time, tag] : GetParam().pushes)
+        heap.push(tagged(time, static_cast<Byte>(tag)));
     EXPECT_EQ(popAll(heap), GetParam().popped);
     EXPECT_EQ(heap.size(), 0);
     EXPECT_EQ(heap.peek(), nullptr);
@@ -59,10 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HeapOrder,
     ::testing::Values(HeapCase{"distinct", {{30, 'c'}, {10, 'a'}, {20, 'b'}}, "abc"},
                       // Equal times are not popped in insertion order in general.
-                      HeapCase{"equalThenEarlier", {{5, 'A'}, {5, 'B'}, {5, 'C'}, {1, 'D'}}, "DBCA"},
+                      HeapCase{
+                          "equalThenEarlier", {{5, 'A'}, {5, 'B'}, {5, 'C'}, {1, 'D'}}, "DBCA"},
                       HeapCase{"twoEqual", {{5, 'A'}, {5, 'B'}}, "AB"},
-                      HeapCase{"single", {{7, 'x'}}, "x"},
-                      HeapCase{"empty", {}, ""}),
+                      HeapCase{"single", {{7, 'x'}}, "x"}, HeapCase{"empty", {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MyBinaryHeap, PopOfLastElementLeavesItEmpty) {
@@ -82,7 +84,8 @@ TEST(MyBinaryHeap, FullHeapReplacesTheEarliestAndKeepsItsSize) {
     constexpr std::int64_t n = 10'000;
     MyBinaryHeap<DelayedMessage> heap(n);
     // Times n..1 pushed in falling order: each push sifts to the root.
-    for (std::int64_t i = 0; i < n; ++i) heap.push(tagged(n - i, 'o'));
+    for (std::int64_t i = 0; i < n; ++i)
+        heap.push(tagged(n - i, 'o'));
     ASSERT_EQ(heap.size(), n);
     heap.push(tagged(n + 5, 'x'));
     EXPECT_EQ(heap.size(), n);
@@ -105,8 +108,10 @@ TEST(MyBinaryHeap, KeepsHeapOrderUnderMixedPushAndPop) {
     std::uint32_t seed = 12345;
     auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
     for (int round = 0; round < 2000; ++round) {
-        if (next() % 3 != 0) heap.push(tagged(next() % 16, 'm'));
-        else heap.pop();
+        if (next() % 3 != 0)
+            heap.push(tagged(next() % 16, 'm'));
+        else
+            heap.pop();
         for (std::int64_t i = 1; i < heap.size(); ++i)
             ASSERT_LE(heap.slot((i - 1) / 2)->time, heap.slot(i)->time);
     }
@@ -146,7 +151,8 @@ struct SwapHeap {
             std::size_t left = 2 * current + 1;
             if (left >= data.size()) return;
             std::size_t chosen = left;
-            if (left + 1 < data.size() && !(data[left].time < data[left + 1].time)) chosen = left + 1;
+            if (left + 1 < data.size() && !(data[left].time < data[left + 1].time))
+                chosen = left + 1;
             if (data[chosen].time >= data[current].time) return;
             std::swap(data[chosen], data[current]);
             current = chosen;
@@ -175,7 +181,8 @@ TEST(MyBinaryHeap, PopsInTheSameOrderAsTheSwapRulesWithManyEqualTimes) {
             }
         }
     }
-    while (auto b = reference.pop()) ASSERT_EQ(*heap.pop(), *b);
+    while (auto b = reference.pop())
+        ASSERT_EQ(*heap.pop(), *b);
     EXPECT_TRUE(heap.empty());
 }
 

@@ -11,13 +11,14 @@ namespace {
 struct OutputCase {
     const char* name;
     RuleOutputVariantsV2 output;
-    bool fixed;              // compiles to Bytes
+    bool fixed;                  // compiles to Bytes
     std::array<Byte, 3> trigger; // s, d1, d2 handed to a generator
     Messages expected;
 };
 
 Messages sendOf(const MessageContent& content, std::array<Byte, 3> t) {
-    if (const auto* b = content.getIf<MessageContent::Bytes>()) return toVectors(b->messages.view());
+    if (const auto* b = content.getIf<MessageContent::Bytes>())
+        return toVectors(b->messages.view());
     return toVectors(content.get<MessageContent::Generator>().generate(t[0], t[1], t[2]).view());
 }
 
@@ -31,36 +32,67 @@ TEST_P(OutputBuilding, CompilesAndBuildsTheBytes) {
 }
 
 const StatusByteV2 justNoteOn = StatusByteV2::JustStatus{StatusV2::noteOn};
-StatusByteV2 with(StatusV2 s, RuleOutputChannelV2 ch) { return StatusByteV2::WithChannel{s, ch}; }
+StatusByteV2 with(StatusV2 s, RuleOutputChannelV2 ch) {
+    return StatusByteV2::WithChannel{s, ch};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputBuilding,
     ::testing::Values(
         OutputCase{"noteOnChannel3", noteOnOut(3, 60, 100), true, {}, {{0x93, 60, 100}}},
-        OutputCase{"justStatus", protocol(justNoteOn, byte(60), byte(100)), true, {}, {{0x90, 60, 100}}},
-        OutputCase{"pressureTwoBytes", protocol(with(StatusV2::channelPressure, channel(5)), byte(77), std::nullopt),
-                   true, {}, {{0xD5, 77}}},
+        OutputCase{
+            "justStatus", protocol(justNoteOn, byte(60), byte(100)), true, {}, {{0x90, 60, 100}}},
+        OutputCase{"pressureTwoBytes",
+                   protocol(with(StatusV2::channelPressure, channel(5)), byte(77), std::nullopt),
+                   true,
+                   {},
+                   {{0xD5, 77}}},
         // The channel is ORed in unmasked: 16 leaves note on as it is, 32 turns it
         // into a control change.
         OutputCase{"channel16Unmasked", noteOnOut(16, 1, 2), true, {}, {{0x90, 1, 2}}},
         OutputCase{"channel32Unmasked", noteOnOut(32, 1, 2), true, {}, {{0xB0, 1, 2}}},
         OutputCase{"dataUnmasked", noteOnOut(0, 200, 255), true, {}, {{0x90, 200, 255}}},
-        OutputCase{"programFixed", programOut(channel(2), 0, byte(5)), true, {}, {{0xB2, 0x00, 0x00}, {0xC2, 0x05}}},
-        OutputCase{"programFromTrigger", programOut(triggerChannel(), 3, fromTrigger()), false, {0xC4, 0x09, 0x00},
+        OutputCase{"programFixed",
+                   programOut(channel(2), 0, byte(5)),
+                   true,
+                   {},
+                   {{0xB2, 0x00, 0x00}, {0xC2, 0x05}}},
+        OutputCase{"programFromTrigger",
+                   programOut(triggerChannel(), 3, fromTrigger()),
+                   false,
+                   {0xC4, 0x09, 0x00},
                    {{0xB4, 0x00, 3}, {0xC4, 0x09}}},
-        OutputCase{"programChannelFromTrigger", programOut(triggerChannel(), 1, byte(7)), false, {0x9A, 60, 1},
+        OutputCase{"programChannelFromTrigger",
+                   programOut(triggerChannel(), 1, byte(7)),
+                   false,
+                   {0x9A, 60, 1},
                    {{0xBA, 0x00, 1}, {0xCA, 7}}},
-        OutputCase{"noteOnAllFromTrigger", noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()), false,
-                   {0x95, 64, 90}, {{0x95, 64, 90}}},
-        OutputCase{"noteOffAllFromTrigger",
-                   protocol(with(StatusV2::noteOff, triggerChannel()), fromTrigger(), fromTrigger()), false,
-                   {0x95, 64, 90}, {{0x85, 64, 90}}},
-        OutputCase{"onlySecondByteFromTrigger", noteOnOut(channel(1), byte(10), fromTrigger()), false, {0x90, 1, 33},
+        OutputCase{"noteOnAllFromTrigger",
+                   noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()),
+                   false,
+                   {0x95, 64, 90},
+                   {{0x95, 64, 90}}},
+        OutputCase{
+            "noteOffAllFromTrigger",
+            protocol(with(StatusV2::noteOff, triggerChannel()), fromTrigger(), fromTrigger()),
+            false,
+            {0x95, 64, 90},
+            {{0x85, 64, 90}}},
+        OutputCase{"onlySecondByteFromTrigger",
+                   noteOnOut(channel(1), byte(10), fromTrigger()),
+                   false,
+                   {0x90, 1, 33},
                    {{0x91, 10, 33}}},
-        OutputCase{"onlyChannelFromTrigger", protocol(with(StatusV2::CC, triggerChannel()), byte(7), byte(1)), false,
-                   {0xCF, 0, 0}, {{0xBF, 7, 1}}},
+        OutputCase{"onlyChannelFromTrigger",
+                   protocol(with(StatusV2::CC, triggerChannel()), byte(7), byte(1)),
+                   false,
+                   {0xCF, 0, 0},
+                   {{0xBF, 7, 1}}},
         OutputCase{"sysexEmpty", sysexOut({}), true, {}, {{0xF0, 0xF7}}},
-        OutputCase{"sysexBytesAsTheyAre", sysexOut({0x43, 0x80, 0xFF, 0x01, 0x02, 0x03, 0x04}), true, {},
+        OutputCase{"sysexBytesAsTheyAre",
+                   sysexOut({0x43, 0x80, 0xFF, 0x01, 0x02, 0x03, 0x04}),
+                   true,
+                   {},
                    {{0xF0, 0x43, 0x80, 0xFF, 0x01, 0x02, 0x03, 0x04, 0xF7}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -101,7 +133,8 @@ TEST(RuleProcessor, DelayConversion) {
         {1000, std::numeric_limits<std::uint64_t>::max(), max},
     };
     for (const DelayCase& c : cases)
-        EXPECT_EQ(RuleProcessor::delaySamples(c.ms, c.rate), c.samples) << c.ms << " ms at " << c.rate;
+        EXPECT_EQ(RuleProcessor::delaySamples(c.ms, c.rate), c.samples)
+            << c.ms << " ms at " << c.rate;
 }
 
 TEST(RuleProcessor, TablesFollowTheRuleListAndTheRateOfTheSet) {
@@ -123,7 +156,8 @@ TEST(RuleProcessor, TablesFollowTheRuleListAndTheRateOfTheSet) {
     EXPECT_EQ(p.onLoadTable()[0].delay, 4410);
     EXPECT_EQ(toVectors(p.onLoadTable()[1].output.view()), (Messages{{0xF0, 1, 0xF7}}));
     ASSERT_EQ(p.internalTable().size(), 2u);
-    EXPECT_TRUE(p.internalTable()[0].variants.is<RuleInternalPartVariants::WithMessageBasedTrigger>());
+    EXPECT_TRUE(
+        p.internalTable()[0].variants.is<RuleInternalPartVariants::WithMessageBasedTrigger>());
     EXPECT_TRUE(p.internalTable()[1].variants.is<RuleInternalPartVariants::WithHostBasedTrigger>());
     EXPECT_TRUE(p.internalTable()[1].passThrough.is<PassThroughV2::EatMatching>());
     EXPECT_EQ(p.internalTable()[1].delay, 44);
@@ -147,7 +181,8 @@ TEST(RuleProcessor, RulesWithNothingToTakeFromAreLeftOutOfOnLoadAndHostTables) {
     EXPECT_EQ(p.rules(), rules); // still read back and saved as they were
     EXPECT_TRUE(p.onLoadTable().empty());
     ASSERT_EQ(p.internalTable().size(), 1u);
-    EXPECT_TRUE(p.internalTable()[0].variants.is<RuleInternalPartVariants::WithMessageBasedTrigger>());
+    EXPECT_TRUE(
+        p.internalTable()[0].variants.is<RuleInternalPartVariants::WithMessageBasedTrigger>());
 }
 
 // The compiled pattern must agree with the matching rules read from the stored trigger.
@@ -174,8 +209,10 @@ TEST(MessagePattern, AgreesWithTheStoredTriggerForEveryStatusByte) {
             for (Byte d1 : dataValues)
                 for (Byte d2 : dataValues) {
                     const Byte sb = static_cast<Byte>(s);
-                    ASSERT_EQ(pattern.matches(MessagePattern::pack(sb, d1, d2)), matchesMessage(trigger, sb, d1, d2))
-                        << "trigger " << trigger.ordinal() << " bytes " << s << " " << int(d1) << " " << int(d2);
+                    ASSERT_EQ(pattern.matches(MessagePattern::pack(sb, d1, d2)),
+                              matchesMessage(trigger, sb, d1, d2))
+                        << "trigger " << trigger.ordinal() << " bytes " << s << " " << int(d1)
+                        << " " << int(d2);
                 }
     }
 }

@@ -42,17 +42,38 @@ TEST_P(Matching, FiresExactlyOnItsMessages) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Matching,
     ::testing::Values(
-        MatchCase{"noteOnAny", noteOnIn(any()), {{0x90, 60, 100}, {0x9F, 0, 0}, {0x95, 127, 0}}, {{0x80, 60, 0}, {0xB0, 60, 1}}},
-        MatchCase{"noteOffIgnoresVelocity0NoteOn", noteOffIn(any()), {{0x80, 60, 0}, {0x8C, 1, 90}}, {{0x90, 60, 0}}},
+        MatchCase{"noteOnAny",
+                  noteOnIn(any()),
+                  {{0x90, 60, 100}, {0x9F, 0, 0}, {0x95, 127, 0}},
+                  {{0x80, 60, 0}, {0xB0, 60, 1}}},
+        MatchCase{"noteOffIgnoresVelocity0NoteOn",
+                  noteOffIn(any()),
+                  {{0x80, 60, 0}, {0x8C, 1, 90}},
+                  {{0x90, 60, 0}}},
         MatchCase{"channel0", noteOnIn(any(), is(0)), {{0x90, 60, 100}}, {{0x91, 60, 100}}},
         MatchCase{"note60", noteOnIn(is(60)), {{0x93, 60, 1}}, {{0x93, 61, 1}}},
-        MatchCase{"controller7AnyValue", ccIn(7, any()), {{0xB0, 7, 0}, {0xB4, 7, 127}}, {{0xB0, 8, 0}, {0x90, 7, 0}}},
+        MatchCase{"controller7AnyValue",
+                  ccIn(7, any()),
+                  {{0xB0, 7, 0}, {0xB4, 7, 127}},
+                  {{0xB0, 8, 0}, {0x90, 7, 0}}},
         MatchCase{"controller7Value64", ccIn(7, is(64)), {{0xB0, 7, 64}}, {{0xB0, 7, 63}}},
-        MatchCase{"program5AnyChannel", programIn(is(5)), {{0xC3, 5, 0}, {0xC0, 5, 99}}, {{0xC3, 6, 0}, {0xB3, 5, 0}}},
+        MatchCase{"program5AnyChannel",
+                  programIn(is(5)),
+                  {{0xC3, 5, 0}, {0xC0, 5, 99}},
+                  {{0xC3, 6, 0}, {0xB3, 5, 0}}},
         MatchCase{"program5Channel3", programIn(is(5), is(3)), {{0xC3, 5, 0}}, {{0xC4, 5, 0}}},
-        MatchCase{"start", MessageBasedTriggerVariantsV2::Start{}, {{0xFA, 0, 0}, {0xFA, 1, 2}}, {{0xFB, 0, 0}, {0xFC, 0, 0}, {0xF8, 0, 0}}},
-        MatchCase{"continue", MessageBasedTriggerVariantsV2::Continue{}, {{0xFB, 0, 0}}, {{0xFA, 0, 0}, {0xFC, 0, 0}}},
-        MatchCase{"stop", MessageBasedTriggerVariantsV2::Stop{}, {{0xFC, 0, 0}}, {{0xFA, 0, 0}, {0xFB, 0, 0}}}),
+        MatchCase{"start",
+                  MessageBasedTriggerVariantsV2::Start{},
+                  {{0xFA, 0, 0}, {0xFA, 1, 2}},
+                  {{0xFB, 0, 0}, {0xFC, 0, 0}, {0xF8, 0, 0}}},
+        MatchCase{"continue",
+                  MessageBasedTriggerVariantsV2::Continue{},
+                  {{0xFB, 0, 0}},
+                  {{0xFA, 0, 0}, {0xFC, 0, 0}}},
+        MatchCase{"stop",
+                  MessageBasedTriggerVariantsV2::Stop{},
+                  {{0xFC, 0, 0}},
+                  {{0xFA, 0, 0}, {0xFB, 0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- pass-through walks -----------------------------------------------------------
@@ -64,7 +85,9 @@ struct WalkCase {
     bool forwarded;
 };
 
-Rule marked(RuleTriggerV2 trigger, Byte mark) { return rule(trigger, noteOnOut(0, mark, 1)); }
+Rule marked(RuleTriggerV2 trigger, Byte mark) {
+    return rule(trigger, noteOnOut(0, mark, 1));
+}
 
 class Walk : public ::testing::TestWithParam<WalkCase> {};
 
@@ -77,13 +100,16 @@ TEST_P(Walk, AppliesPassThroughAfterEachEntry) {
     bool forwarded = false;
     for (const Sent& s : r.sent) {
         ASSERT_EQ(s.messages.size(), 1u);
-        if (s.messages[0] == std::vector<Byte>{0x90, 60, 100}) forwarded = true;
-        else fired.push_back(s.messages[0][1]);
+        if (s.messages[0] == std::vector<Byte>{0x90, 60, 100})
+            forwarded = true;
+        else
+            fired.push_back(s.messages[0][1]);
     }
     EXPECT_EQ(fired, GetParam().outputsFired);
     EXPECT_EQ(forwarded, GetParam().forwarded);
     if (forwarded) {
-        EXPECT_EQ(r.sent.back().messages[0], (std::vector<Byte>{0x90, 60, 100})); // after the outputs
+        EXPECT_EQ(r.sent.back().messages[0],
+                  (std::vector<Byte>{0x90, 60, 100})); // after the outputs
     }
 }
 
@@ -94,22 +120,39 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Walk,
     ::testing::Values(
         WalkCase{"noRules", {}, {}, true},
-        WalkCase{"twoPassThroughBothFire", {marked(onMessage(matches), 1), marked(onMessage(matches), 2)}, {1, 2}, true},
+        WalkCase{"twoPassThroughBothFire",
+                 {marked(onMessage(matches), 1), marked(onMessage(matches), 2)},
+                 {1, 2},
+                 true},
         WalkCase{"eatMatchingStops",
-                 {marked(onMessage(matches, eatMatching()), 1), marked(onMessage(matches), 2)}, {1}, false},
+                 {marked(onMessage(matches, eatMatching()), 1), marked(onMessage(matches), 2)},
+                 {1},
+                 false},
         WalkCase{"eatMatchingMissGoesOn",
-                 {marked(onMessage(misses, eatMatching()), 1), marked(onMessage(matches), 2)}, {2}, true},
+                 {marked(onMessage(misses, eatMatching()), 1), marked(onMessage(matches), 2)},
+                 {2},
+                 true},
         WalkCase{"eatNonMatchingMissStops",
-                 {marked(onMessage(misses, eatNonMatching()), 1), marked(onMessage(matches), 2)}, {}, false},
+                 {marked(onMessage(misses, eatNonMatching()), 1), marked(onMessage(matches), 2)},
+                 {},
+                 false},
         WalkCase{"eatNonMatchingHitGoesOn",
-                 {marked(onMessage(matches, eatNonMatching()), 1), marked(onMessage(matches), 2)}, {1, 2}, true},
+                 {marked(onMessage(matches, eatNonMatching()), 1), marked(onMessage(matches), 2)},
+                 {1, 2},
+                 true},
         WalkCase{"hostRuleEatNonMatchingConsumesMIDI",
-                 {marked(onHost(hostStart(), eatNonMatching()), 1), marked(onMessage(matches), 2)}, {}, false},
+                 {marked(onHost(hostStart(), eatNonMatching()), 1), marked(onMessage(matches), 2)},
+                 {},
+                 false},
         WalkCase{"hostRuleEatMatchingNeverStopsMIDI",
-                 {marked(onHost(hostStart(), eatMatching()), 1), marked(onMessage(matches), 2)}, {2}, true},
+                 {marked(onHost(hostStart(), eatMatching()), 1), marked(onMessage(matches), 2)},
+                 {2},
+                 true},
         WalkCase{"onLoadRulesTakeNoPart",
-                 {marked(onLoad(), 1), marked(onMessage(matches, eatMatching()), 2), marked(onMessage(matches), 3)},
-                 {2}, false}),
+                 {marked(onLoad(), 1), marked(onMessage(matches, eatMatching()), 2),
+                  marked(onMessage(matches), 3)},
+                 {2},
+                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostTransport, MatchesItsKindAndStopsOnMessageRulesThatEatNonMatching) {
@@ -128,7 +171,8 @@ TEST(HostTransport, MatchesItsKindAndStopsOnMessageRulesThatEatNonMatching) {
     EXPECT_EQ(p.processHostTransport(stop, hostStop(), 100, 200), noErr);
     EXPECT_EQ(stop.sent, (std::vector<Sent>{{100, 0, {{0x90, 2, 1}}}}));
 
-    p.setRules({marked(onMessage(matches, eatNonMatching()), 1), marked(onHost(hostContinue()), 2)});
+    p.setRules(
+        {marked(onMessage(matches, eatNonMatching()), 1), marked(onHost(hostContinue()), 2)});
     Recorder cont;
     EXPECT_EQ(p.processHostTransport(cont, hostContinue(), 100, 200), noErr);
     EXPECT_TRUE(cont.sent.empty());
@@ -147,9 +191,9 @@ TEST(Delays, FallInTheCycleOrWaitForTheFirstCycleThatReachesThem) {
     });
     Recorder r;
     ASSERT_EQ(p.processMIDIEvent(event(10, 0x90, 60, 1), r, 100), noErr);
-    EXPECT_EQ(r.sent, (std::vector<Sent>{{10, 0, {{0x90, 1, 1}}},
-                                         {60, 0, {{0x90, 2, 1}}},
-                                         {10, 0, {{0x90, 60, 1}}}}));
+    EXPECT_EQ(r.sent,
+              (std::vector<Sent>{
+                  {10, 0, {{0x90, 1, 1}}}, {60, 0, {{0x90, 2, 1}}}, {10, 0, {{0x90, 60, 1}}}}));
     EXPECT_EQ(p.delayedMessageCount(), 2);
 
     Recorder second;
@@ -181,7 +225,8 @@ TEST(Delays, GeneratedAndSharedOutputsSurviveInTheQueueAcrossRuleChanges) {
 
 TEST(Delays, SampleTimesPastTheSignedRangeSaturate) {
     RuleProcessor p;
-    p.setRules({rule(onMessage(noteOnIn(any())), noteOnOut(0, 1, 1), std::numeric_limits<std::int64_t>::max())});
+    p.setRules({rule(onMessage(noteOnIn(any())), noteOnOut(0, 1, 1),
+                     std::numeric_limits<std::int64_t>::max())});
     Recorder r;
     const std::int64_t late = std::numeric_limits<std::int64_t>::max() - 10;
     ASSERT_EQ(p.processMIDIEvent(event(late, 0x90, 1, 1), r, late + 5), noErr);
@@ -235,11 +280,13 @@ TEST(SendNow, AccumulatesInCallOrderAndAlwaysMakesOneCall) {
     p.addInstantMessage(noteOnOut(0, 1, 1));
     p.addInstantMessage(programOut(channel(1), 2, byte(3)));
     p.addInstantMessage(sysexOut({}));
-    p.addInstantMessage(noteOnOut(triggerChannel(), byte(1), byte(1))); // nothing to take from: ignored
-    p.setRules({rule(onLoad(), noteOnOut(0, 9, 9))});                 // a set keeps them
+    p.addInstantMessage(
+        noteOnOut(triggerChannel(), byte(1), byte(1))); // nothing to take from: ignored
+    p.setRules({rule(onLoad(), noteOnOut(0, 9, 9))});   // a set keeps them
     Recorder s;
     ASSERT_EQ(p.sendInstantMessages(640, s), noErr);
-    EXPECT_EQ(s.sent, (std::vector<Sent>{{640, 0, {{0x90, 1, 1}, {0xB1, 0, 2}, {0xC1, 3}, {0xF0, 0xF7}}}}));
+    EXPECT_EQ(s.sent,
+              (std::vector<Sent>{{640, 0, {{0x90, 1, 1}, {0xB1, 0, 2}, {0xC1, 3}, {0xF0, 0xF7}}}}));
     Recorder again;
     p.sendInstantMessages(700, again);
     EXPECT_EQ(again.sent, (std::vector<Sent>{{700, 0, {}}}));
@@ -294,7 +341,8 @@ TEST(SendFailures, ADelayedSendDropsOnlyThatMessage) {
     p.sampleRate = 1000;
     p.setRules({rule(onMessage(noteOnIn(any())), noteOnOut(0, 1, 1), 100)});
     Recorder r;
-    for (int t = 0; t < 3; ++t) p.processMIDIEvent(event(t, 0x90, 1, 1), r, 10);
+    for (int t = 0; t < 3; ++t)
+        p.processMIDIEvent(event(t, 0x90, 1, 1), r, 10);
     Recorder failing;
     failing.failAtCall = 1;
     EXPECT_EQ(p.processDelayedMessages(failing, 1000), -50);
@@ -328,7 +376,8 @@ TEST(Forwarding, SendsTheEventsOwnBytesOnCable0) {
 
 TEST(Forwarding, GeneratorsSeeAllThreeRecordBytesWhateverTheLength) {
     RuleProcessor p;
-    p.setRules({rule(onMessage(programIn(any()), eatMatching()), noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()))});
+    p.setRules({rule(onMessage(programIn(any()), eatMatching()),
+                     noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()))});
     Recorder r;
     p.processMIDIEvent(event(0, 0xC2, 7, 99, 2), r, 10);
     EXPECT_EQ(r.sent, (std::vector<Sent>{{0, 0, {{0x92, 7, 99}}}}));

@@ -16,8 +16,10 @@ namespace {
 std::vector<Rule> ruleSet(Byte variant) {
     return {
         rule(onLoad(), noteOnOut(0, variant, 1), 3),
-        rule(onMessage(noteOnIn(any())), noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()), 1),
-        rule(onMessage(ccIn(7, any()), eatMatching()), sysexOut({variant, 1, 2, 3, 4, 5, 6, 7, 8, 9}), 2),
+        rule(onMessage(noteOnIn(any())), noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()),
+             1),
+        rule(onMessage(ccIn(7, any()), eatMatching()),
+             sysexOut({variant, 1, 2, 3, 4, 5, 6, 7, 8, 9}), 2),
         rule(onMessage(programIn(any())), programOut(triggerChannel(), variant, fromTrigger())),
         rule(onHost(hostStart(), eatNonMatching()), noteOnOut(1, variant, 2), 5),
         rule(onMessage(noteOffIn(is(variant))), noteOnOut(2, 3, 4)),
@@ -39,7 +41,8 @@ TEST(Threads, RenderLoopRunsBesideRuleWritesSendNowAndReads) {
             for (MessageBytes m : messages) {
                 ++messagesSeen;
                 const bool sysex = !m.empty() && m[0] == 0xF0;
-                if (cable != 0 || (sysex && (m.size() != 12 || m[11] != 0xF7)) || (!sysex && m.size() > 3))
+                if (cable != 0 || (sysex && (m.size() != 12 || m[11] != 0xF7)) ||
+                    (!sysex && m.size() > 3))
                     malformed = true;
             }
             return noErr;
@@ -51,9 +54,11 @@ TEST(Threads, RenderLoopRunsBesideRuleWritesSendNowAndReads) {
             p.dispatchQueue.sync([&] { return p.processOnLoad(send, now, end); });
             p.dispatchQueue.sync([&] { return p.sendInstantMessages(now, send); });
             p.dispatchQueue.sync([&] { return p.processDelayedMessages(send, end); });
-            p.dispatchQueue.sync([&] { return p.processHostTransport(send, hostStart(), now, end); });
+            p.dispatchQueue.sync(
+                [&] { return p.processHostTransport(send, hostStart(), now, end); });
             for (int i = 0; i < 8; ++i) {
-                const AUMIDIEvent e = event(now + i, statuses[i % 5] | (i & 3), 7, static_cast<Byte>(i));
+                const AUMIDIEvent e =
+                    event(now + i, statuses[i % 5] | (i & 3), 7, static_cast<Byte>(i));
                 p.dispatchQueue.sync([&] { return p.processMIDIEvent(e, send, end); });
             }
             now = end;

@@ -13,7 +13,7 @@ struct AUMIDIEvent {
     std::int64_t eventSampleTime = 0; // absolute sample time
     std::uint8_t eventType = 8;       // 8: a plain MIDI event
     std::uint8_t reserved = 0;
-    std::uint16_t length = 0;         // bytes of the message; data holds at most three
+    std::uint16_t length = 0; // bytes of the message; data holds at most three
     std::uint8_t cable = 0;
     std::uint8_t data[3] = {0, 0, 0};
 };

@@ -24,7 +24,7 @@
 namespace tessivane::platform {
 
 class DispatchQueue {
-public:
+  public:
     explicit DispatchQueue(std::string label) : label_(std::move(label)) {}
     DispatchQueue(const DispatchQueue&) = delete;
     DispatchQueue& operator=(const DispatchQueue&) = delete;
@@ -32,21 +32,19 @@ public:
     const std::string& label() const { return label_; }
 
     // Plain synchronous call: may run beside other plain calls, never beside a barrier.
-    template <class F>
-    decltype(auto) sync(F&& block) {
+    template <class F> decltype(auto) sync(F&& block) {
         SharedGuard guard(*this);
         return std::forward<F>(block)();
     }
 
     // Barrier call: runs alone.
-    template <class F>
-    decltype(auto) syncBarrier(F&& block) {
+    template <class F> decltype(auto) syncBarrier(F&& block) {
         std::lock_guard oneBarrierAtATime(barriers_);
         ExclusiveGuard guard(*this);
         return std::forward<F>(block)();
     }
 
-private:
+  private:
     // state_: the number of plain calls running, plus writerBit while a barrier call
     // waits or runs.
     static constexpr std::uint32_t writerBit = 1u << 31;
