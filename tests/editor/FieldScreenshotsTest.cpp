@@ -1,15 +1,17 @@
 // Pictures of one row of every output kind and of every trigger kind, drawn in a real
-// window with the renderer. They run only where a display is given and a directory for
-// the pictures is set (the Xvfb test of CMakeLists.txt sets both); people look at the
-// pictures, the test checks that each row put its colours on the screen.
+// window under Xvfb with the renderer (skipped without Xvfb). People look at the
+// pictures, kept under test-output/ of the build folder; the tests check that each row
+// put its colours on the screen.
 
 #include "FieldViewsFixture.hpp"
 
 #include "platform/ui/Screenshot.hpp"
 #include "platform/ui/Window.hpp"
+#include "support/Xvfb.hpp"
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace tessivane::editor::testing {
@@ -23,15 +25,23 @@ using toolkit::palette;
 constexpr float rowStep = 34;
 
 struct Screens : ::testing::Test {
-    std::string directory;
+    // One server for all pictures.
+    static inline std::unique_ptr<testsupport::Xvfb> server;
+    static inline bool serverUp = false;
+    static void SetUpTestSuite() {
+        server = std::make_unique<testsupport::Xvfb>();
+        serverUp = server->start();
+    }
+    static void TearDownTestSuite() { server.reset(); }
+
+    std::string directory = TESSIVANE_TEST_OUTPUT_DIR;
     std::unique_ptr<Window> window;
     std::vector<RuleEntry> entries;
 
     void SetUp() override {
-        const char* dir = std::getenv("TESSIVANE_SCREENSHOT_DIR");
-        if (!dir || !*dir || !std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no display or no picture directory";
-        directory = dir;
+        if (!serverUp)
+            GTEST_SKIP() << "Xvfb is not available; install it with scripts/install-deps";
+        std::filesystem::create_directories(directory);
     }
 
     void open(int width, int height, std::function<void()> view) {
@@ -39,6 +49,7 @@ struct Screens : ::testing::Test {
         options.width = width;
         options.height = height;
         options.title = "field rows";
+        options.display = server->display();
         std::string error;
         window = Window::create(options, std::move(view), &error);
         ASSERT_TRUE(window) << error;
