@@ -32,13 +32,26 @@ bool MIDIOutputCollector::add(std::int64_t sampleTime, const std::uint8_t* bytes
         return true; // an empty message means nothing to a host
     }
     const std::uint32_t need = eventSize(length);
-    if (count_ >= records_.size() || length > bytes_.size() - used_ || need > budget_) {
+    if (count_ >= records_.size() || need > budget_) {
         return false;
     }
-    std::memcpy(bytes_.data() + used_, bytes, length);
-    records_[count_++] =
-        Record{sampleTime, static_cast<std::uint32_t>(used_), static_cast<std::uint32_t>(length)};
-    used_ += length;
+    Record& r = records_[count_];
+    r.time = sampleTime;
+    r.length = static_cast<std::uint32_t>(length);
+    if (length <= kInlineBytes) {
+        r.offset = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            r.inlineBytes[i] = bytes[i];
+        }
+    } else {
+        if (length > bytes_.size() - used_) {
+            return false;
+        }
+        std::memcpy(bytes_.data() + used_, bytes, length);
+        r.offset = static_cast<std::uint32_t>(used_);
+        used_ += length;
+    }
+    ++count_;
     budget_ -= need;
     return true;
 }
@@ -98,7 +111,15 @@ void MIDIOutputCollector::writeTo(LV2_Atom_Sequence& seq, std::uint32_t capacity
         ev->time.frames = std::clamp<std::int64_t>(r.time - cycleStart_, 0, lastFrame);
         ev->body.type = midiEvent;
         ev->body.size = r.length;
-        std::memcpy(LV2_ATOM_BODY(&ev->body), bytes_.data() + r.offset, r.length);
+        auto* body = static_cast<std::uint8_t*>(LV2_ATOM_BODY(&ev->body));
+        if (r.length <= kInlineBytes) {
+            // The whole padded body, so that the padding is zeros too.
+            std::uint64_t word = 0;
+            std::memcpy(&word, r.inlineBytes, kInlineBytes);
+            std::memcpy(body, &word, sizeof word);
+        } else {
+            std::memcpy(body, bytes_.data() + r.offset, r.length);
+        }
         seq.atom.size += need;
     }
     count_ = 0;

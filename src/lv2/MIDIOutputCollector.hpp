@@ -50,10 +50,16 @@ class MIDIOutputCollector {
     }
 
   private:
+    // Messages of up to four bytes (all but system exclusive) travel inside their
+    // record: no copy through the byte store on the busy path.
+    static constexpr std::size_t kInlineBytes = 4;
     struct Record {
         std::int64_t time;
-        std::uint32_t offset; // into bytes_
         std::uint32_t length;
+        union {
+            std::uint8_t inlineBytes[kInlineBytes];
+            std::uint32_t offset; // into bytes_, for longer messages
+        };
     };
     void sortByTime();
 

@@ -72,20 +72,25 @@ TEST(MIDIOutputCollector, RefusesWhatTheHostBudgetOrTheReservedStorageCannotTake
     struct Case {
         std::size_t messages, bytes;
         std::uint32_t budget;
+        std::size_t length; // of each message
         std::size_t accepted;
     };
-    // A three-byte message takes 16 + 8 bytes of a sequence.
-    for (const Case& k : {Case{16, 256, 0, 0}, Case{16, 256, 23, 0}, Case{16, 256, 24, 1},
-                          Case{16, 256, 100, 4}, Case{2, 256, 1000, 2}, Case{16, 7, 1000, 2}}) {
+    // A three-byte message takes 16 + 8 bytes of a sequence, a six-byte one too;
+    // only messages longer than four bytes use the byte store.
+    for (const Case& k :
+         {Case{16, 256, 0, 3, 0}, Case{16, 256, 23, 3, 0}, Case{16, 256, 24, 3, 1},
+          Case{16, 256, 100, 3, 4}, Case{2, 256, 1000, 3, 2}, Case{16, 0, 1000, 3, 10},
+          Case{16, 13, 1000, 6, 2}, Case{16, 256, 50, 6, 2}}) {
         MIDIOutputCollector c;
         c.reserve(k.messages, k.bytes);
         c.beginCycle(0, 64, k.budget);
-        const std::uint8_t m[] = {0x90, 1, 2};
+        const std::uint8_t m[] = {0xF0, 1, 2, 3, 4, 0xF7};
         std::size_t n = 0;
-        while (n < 10 && c.add(static_cast<std::int64_t>(n), m, 3)) {
+        while (n < 10 && c.add(static_cast<std::int64_t>(n), m, k.length)) {
             ++n;
         }
-        EXPECT_EQ(n, k.accepted) << k.messages << "/" << k.bytes << "/" << k.budget;
+        EXPECT_EQ(n, k.accepted) << k.messages << "/" << k.bytes << "/" << k.budget << "/"
+                                 << k.length;
     }
 }
 
