@@ -41,6 +41,9 @@ class MessageListValue {
         return MessageList(inlineBytes_.data(), inlineEnds_.data(), inlineCount_);
     }
     bool isInline() const noexcept { return !shared_; }
+    // The shared store, or null for an inline list; lets an owner keep the store alive
+    // so that its last reference is never dropped on the render thread.
+    std::shared_ptr<const void> sharedStorage() const noexcept { return shared_; }
 
     friend bool operator==(const MessageListValue& a, const MessageListValue& b) {
         return a.view() == b.view();

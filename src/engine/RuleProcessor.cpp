@@ -47,9 +47,32 @@ void RuleProcessor::setRules(std::vector<model::Rule> rules) {
     }
     std::vector<MIDIRuleInternal> internal = buildInternalRules(rules, rate);
 
+    retireSharedOutputs();
     _rules = std::move(rules);
     rulesOnLoad = std::move(onLoad);
     rulesInternal = std::move(internal);
+}
+
+void RuleProcessor::retireSharedOutputs() {
+    // Inside a barrier: no render-time operation runs, so the counts are exact.
+    std::erase_if(retiredOutputs, [](const auto& store) { return store.use_count() == 1; });
+    const auto retire = [this](const MessageListValue& output) {
+        std::shared_ptr<const void> store = output.sharedStorage();
+        // Beyond this copy and the table's own: queued messages hold it.
+        if (store && store.use_count() > 2) retiredOutputs.push_back(std::move(store));
+    };
+    for (const MIDIOnLoadRuleInternal& rule : rulesOnLoad)
+        retire(rule.output);
+    for (const MIDIRuleInternal& rule : rulesInternal) {
+        if (const auto* host =
+                rule.variants.getIf<RuleInternalPartVariants::WithHostBasedTrigger>()) {
+            retire(host->part.output);
+        } else if (const auto* fixed =
+                       rule.variants.get<RuleInternalPartVariants::WithMessageBasedTrigger>()
+                           .part.output.getIf<MessageContent::Bytes>()) {
+            retire(fixed->messages);
+        }
+    }
 }
 
 void RuleProcessor::addInstantMessage(const model::RuleOutputVariantsV2& message) {

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tessivane::engine {
@@ -121,6 +122,9 @@ class RuleProcessor {
     // Sends `messages` now when base + delay falls in this cycle, else queues them.
     OSStatus schedule(MIDISender send, const MessageListValue& messages, std::int64_t base,
                       std::int64_t delay, std::int64_t end);
+    // Before the tables are replaced: keeps the shared stores of outputs that queued
+    // messages still use, and lets go of those nothing uses any more.
+    void retireSharedOutputs();
 
     bool loaded = false;
     std::vector<MIDIOnLoadRuleInternal> rulesOnLoad;
@@ -131,6 +135,11 @@ class RuleProcessor {
     // keeps the capacity, so the render thread never frees here.
     std::vector<Byte> instantBytes;
     std::vector<std::uint32_t> instantEnds;
+    // Shared output stores of replaced tables that delayed messages still referred to
+    // at the last set. Holding them here means the render thread, which drops its
+    // references when it sends or replaces a delayed message, never frees one: they
+    // are freed by a later set, on the setter's thread.
+    std::vector<std::shared_ptr<const void>> retiredOutputs;
 };
 
 } // namespace tessivane::engine

@@ -1,6 +1,7 @@
-// Counts heap allocations across thousands of render-time calls with rules of every
-// kind, delays, a full heap and send-now messages: after the first cycle there must be
-// none. This binary replaces the global operator new to count.
+// Counts heap allocations and frees across thousands of render-time calls with rules
+// of every kind, delays, a full heap, send-now messages and a rule change while
+// shared outputs wait in the heap: after the first cycle there must be none. This
+// binary replaces the global operator new and delete to count.
 
 #include "EngineFixtures.hpp"
 
@@ -8,17 +9,24 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
+std::atomic<long> frees{0};
 
 void* allocate(std::size_t size) {
     if (counting.load(std::memory_order_relaxed))
         allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
+}
+void release(void* p) {
+    if (p != nullptr && counting.load(std::memory_order_relaxed))
+        frees.fetch_add(1, std::memory_order_relaxed);
+    std::free(p);
 }
 } // namespace
 
@@ -39,56 +47,53 @@ void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept {
     return operator new(size, t);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 
 namespace tessivane::engine::testing {
 namespace {
 
-TEST(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
-    RuleProcessor p;
-    p.sampleRate = 1000; // delays in samples equal ms
-    p.dispatchQueue.syncBarrier([&] {
-        p.setRules({
-            rule(onLoad(), noteOnOut(0, 1, 1)),
-            rule(onLoad(), sysexOut({1, 2, 3, 4, 5, 6, 7, 8}), 100),
-            rule(onHost(hostStart()), programOut(channel(1), 2, byte(3)), 10),
-            rule(onHost(hostStop()), sysexOut({9, 9, 9, 9, 9, 9, 9}), 0),
-            rule(onMessage(noteOnIn(any())),
-                 noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()), 0),
-            rule(onMessage(noteOnIn(any())),
-                 noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()), 300),
-            rule(onMessage(ccIn(7, any())), sysexOut({1, 2, 3, 4, 5, 6, 7, 8}), 150),
-            rule(onMessage(programIn(any())), programOut(triggerChannel(), 4, fromTrigger()), 20),
-            rule(onMessage(noteOffIn(is(60)), eatMatching()), noteOnOut(0, 60, 0), 0),
-            // Never due within the run: they fill the heap and then replace its root.
-            rule(onMessage(noteOnIn(any())), programOut(channel(3), 1, byte(2)), 1'000'000'000),
-            rule(onMessage(ccIn(7, any())), sysexOut({7, 7, 7, 7, 7, 7, 7}), 1'000'000'000),
-            rule(onMessage(MessageBasedTriggerVariantsV2::Start{}, eatNonMatching()),
-                 noteOnOut(0, 1, 1), 5),
-        });
-    });
-
-    long messages = 0, bytes = 0;
-    auto send = [&](std::int64_t, std::uint8_t, MessageList list) -> OSStatus {
-        for (MessageBytes m : list) {
-            ++messages;
-            bytes += static_cast<long>(m.size());
-        }
-        return noErr;
+// Every kind of trigger and output, immediate and delayed; the last two fill the heap
+// and then keep replacing its root. `variant` makes the system-exclusive outputs
+// differ between two sets.
+std::vector<Rule> everyKind(Byte variant) {
+    return {
+        rule(onLoad(), noteOnOut(0, 1, 1)),
+        rule(onLoad(), sysexOut({variant, 2, 3, 4, 5, 6, 7, 8}), 100),
+        rule(onHost(hostStart()), programOut(channel(1), 2, byte(3)), 10),
+        rule(onHost(hostStop()), sysexOut({variant, 9, 9, 9, 9, 9, 9}), 0),
+        rule(onMessage(noteOnIn(any())), noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()),
+             0),
+        rule(onMessage(noteOnIn(any())), noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()),
+             300),
+        rule(onMessage(ccIn(7, any())), sysexOut({variant, 2, 3, 4, 5, 6, 7, 8}), 150),
+        rule(onMessage(programIn(any())), programOut(triggerChannel(), 4, fromTrigger()), 20),
+        rule(onMessage(noteOffIn(is(60)), eatMatching()), noteOnOut(0, 60, 0), 0),
+        rule(onMessage(noteOnIn(any())), programOut(channel(3), 1, byte(2)), 1'000'000'000),
+        rule(onMessage(ccIn(7, any())), sysexOut({variant, 7, 7, 7, 7, 7, 7}), 1'000'000'000),
+        rule(onMessage(MessageBasedTriggerVariantsV2::Start{}, eatNonMatching()),
+             noteOnOut(0, 1, 1), 5),
     };
-    const Byte statuses[] = {0x90, 0x80, 0xB0, 0xC0, 0xFA, 0xFC, 0xE0};
-    std::int64_t now = 0;
-    auto cycle = [&](int n) {
+}
+
+class Allocations : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        p.sampleRate = 1000; // delays in samples equal ms
+        p.dispatchQueue.syncBarrier([&] { p.setRules(everyKind(1)); });
+    }
+
+    // One render cycle as the unit runs it: every operation in a plain queue call.
+    void cycle(int n) {
         const std::int64_t end = now + 128;
         p.dispatchQueue.sync([&] { return p.processOnLoad(send, now, end); });
         p.dispatchQueue.sync([&] { return p.sendInstantMessages(now, send); });
@@ -96,6 +101,7 @@ TEST(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
         p.dispatchQueue.sync([&] {
             return p.processHostTransport(send, n % 2 ? hostStart() : hostStop(), now, end);
         });
+        const Byte statuses[] = {0x90, 0x80, 0xB0, 0xC0, 0xFA, 0xFC, 0xE0};
         for (int i = 0; i < 16; ++i) {
             const AUMIDIEvent e =
                 event(now + i, static_cast<Byte>(statuses[(n + i) % 7] | (i & 15)),
@@ -103,44 +109,72 @@ TEST(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
             p.dispatchQueue.sync([&] { return p.processMIDIEvent(e, send, end); });
         }
         now = end;
-    };
+    }
 
+    // Runs cycles first..last-1 with the counters on; returns allocations and frees.
+    std::pair<long, long> counted(int first, int last) {
+        allocations = 0;
+        frees = 0;
+        counting = true;
+        for (int n = first; n < last; ++n)
+            cycle(n);
+        counting = false;
+        return {allocations.load(), frees.load()};
+    }
+
+    RuleProcessor p;
+    std::int64_t now = 0;
+    long messages = 0;
+    long bytes = 0;
+    std::function<OSStatus(std::int64_t, std::uint8_t, MessageList)> send =
+        [this](std::int64_t, std::uint8_t, MessageList list) -> OSStatus {
+        for (MessageBytes m : list) {
+            ++messages;
+            bytes += static_cast<long>(m.size());
+        }
+        return noErr;
+    };
+};
+
+TEST_F(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
     // Send-now messages are queued by barrier calls, which may allocate; their flush
-    // must not. The first cycle may (first use of anything lazily set up).
+    // must not. The first cycle may (first use of anything set up lazily).
     p.dispatchQueue.syncBarrier([&] {
         p.addInstantMessage(sysexOut({1, 2, 3}));
         p.addInstantMessage(noteOnOut(0, 1, 1));
     });
     cycle(0);
+    EXPECT_EQ(counted(1, 6000), (std::pair<long, long>{0, 0}));
 
-    counting = true;
-    for (int n = 1; n < 6000; ++n)
-        cycle(n);
-    counting = false;
-    const long afterFirst = allocations.load();
-    EXPECT_EQ(afterFirst, 0);
-
-    p.dispatchQueue.syncBarrier([&] { p.addInstantMessage(noteOnOut(0, 2, 2)); });
-    allocations = 0;
-    counting = true;
-    cycle(6000);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
-
-    // The counter does see allocations (a replaced operator new that is not used would
-    // pass every check above).
-    allocations = 0;
-    counting = true;
-    auto* probe = new std::vector<int>(3);
-    counting = false;
-    delete probe;
-    EXPECT_EQ(allocations.load(), 2);
+    // New rules while the heap is full of the old rules' shared outputs: sending or
+    // replacing those must not free them on the render thread either.
+    p.dispatchQueue.syncBarrier([&] {
+        p.setRules(everyKind(2));
+        p.addInstantMessage(noteOnOut(0, 2, 2));
+    });
+    EXPECT_EQ(counted(6000, 12000), (std::pair<long, long>{0, 0}));
 
     // The run did exercise the paths it claims to: a full heap and lots of output.
     EXPECT_EQ(p.delayedMessageCount(),
               static_cast<std::int64_t>(RuleProcessor::delayedMessageCapacity));
-    EXPECT_GT(messages, 30000);
+    EXPECT_GT(messages, 60000);
     EXPECT_GT(bytes, 0);
+
+    // The old stores are freed by a later set, on the setter's thread.
+    p.dispatchQueue.syncBarrier([&] { p.setRules({}); });
+}
+
+// The counters do see what they count: a replaced operator new or delete that is not
+// in use would pass every check above.
+TEST_F(Allocations, TheCountersWork) {
+    counting = true;
+    allocations = 0;
+    frees = 0;
+    auto* probe = new std::vector<int>(3);
+    delete probe;
+    counting = false;
+    EXPECT_EQ(allocations.load(), 2);
+    EXPECT_EQ(frees.load(), 2);
 }
 
 } // namespace
