@@ -11,6 +11,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace tessivane::platform::ui {
@@ -24,12 +25,39 @@ struct Window::X11 {
     XIC ic = nullptr;
     Atom deleteWindow = 0;
     bool topLevel = false;
+    bool gone = false; // destroyed by the server (with its parent)
     Renderer renderer;
 
     void makeCurrent() const { glXMakeCurrent(display, window, gl); }
 };
 
 namespace {
+
+// Xlib's default error handler ends the process, which would take the host with it.
+// While the window is made (a stale parent id) or destroyed (hosts often destroy the
+// parent window first, taking ours with it), errors are caught instead. The handler is
+// process-wide, so it is installed only for those moments, on the UI thread.
+int trappedErrors = 0;
+int countError(Display*, XErrorEvent*) {
+    ++trappedErrors;
+    return 0;
+}
+
+struct ErrorTrap {
+    Display* display;
+    XErrorHandler previous;
+    explicit ErrorTrap(Display* d) : display(d), previous(XSetErrorHandler(countError)) {
+        trappedErrors = 0;
+    }
+    bool failed() {
+        XSync(display, False);
+        return trappedErrors != 0;
+    }
+    ~ErrorTrap() {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+};
 
 double now() {
     using namespace std::chrono;
@@ -155,6 +183,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, View view,
     X11& x = *self->x_;
     x.display = XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str());
     if (!x.display) return fail("cannot open the X display");
+    ErrorTrap trap(x.display);
     int screen = DefaultScreen(x.display);
     int attributes[] = {
         GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
@@ -215,7 +244,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, View view,
     }
 
     XMapWindow(x.display, x.window);
-    XFlush(x.display);
+    if (trap.failed()) return fail("the X server refused the window (is the parent window gone?)");
     x.makeCurrent();
     self->context_.makeCurrent();
     if (!x.renderer.init()) return fail("cannot upload the font texture");
@@ -226,17 +255,20 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, View view,
 
 Window::~Window() {
     if (!x_ || !x_->display) return;
-    if (x_->gl) {
-        x_->makeCurrent();
-        context_.makeCurrent();
-        x_->renderer.shutdown();
-        glXMakeCurrent(x_->display, None, nullptr);
-        glXDestroyContext(x_->display, x_->gl);
+    {
+        ErrorTrap trap(x_->display);
+        if (x_->gl) {
+            x_->makeCurrent();
+            context_.makeCurrent();
+            x_->renderer.shutdown();
+            glXMakeCurrent(x_->display, None, nullptr);
+            glXDestroyContext(x_->display, x_->gl);
+        }
+        if (x_->ic) XDestroyIC(x_->ic);
+        if (x_->im) XCloseIM(x_->im);
+        if (x_->window && !x_->gone) XDestroyWindow(x_->display, x_->window);
+        if (x_->colormap) XFreeColormap(x_->display, x_->colormap);
     }
-    if (x_->ic) XDestroyIC(x_->ic);
-    if (x_->im) XCloseIM(x_->im);
-    if (x_->window) XDestroyWindow(x_->display, x_->window);
-    if (x_->colormap) XFreeColormap(x_->display, x_->colormap);
     XCloseDisplay(x_->display);
 }
 
@@ -420,10 +452,26 @@ void Window::drawFrame(bool swap) {
 }
 
 bool Window::idle(int maxFrames) {
-    x_->makeCurrent();
-    context_.makeCurrent();
+    if (x_->gone) {
+        mainQueue().drain(); // nothing to draw into, but posts still run
+        return false;
+    }
+    // An embedded window can vanish with its parent at any moment, before we hear of it:
+    // the idle step then runs with X errors caught, and one marks the window gone.
+    std::optional<ErrorTrap> trap;
+    if (!x_->topLevel) trap.emplace(x_->display);
     pumpEvents();
-    context_.idle(maxFrames, [&] { drawFrame(true); });
+    if (!x_->gone) {
+        x_->makeCurrent();
+        context_.makeCurrent();
+        context_.idle(maxFrames, [&] { drawFrame(true); });
+    } else {
+        mainQueue().drain();
+    }
+    if (trap && trap->failed()) {
+        x_->gone = true;
+        closeRequested_ = true;
+    }
     return !closeRequested_;
 }
 
