@@ -103,6 +103,36 @@ TEST(GalleryScreenshot, DrawsThePaletteAndOpensAPickerOnARealClick) {
     ASSERT_TRUE(window->capture(picture.rgba, picture.width, picture.height));
     EXPECT_TRUE(picture.savePNG(outputPath("gallery-picker-chosen.png")));
     EXPECT_FALSE(window->context().element("2")) << "the list is still open";
+
+    // The velocity input: a tap opens the field and its presets.
+    auto velocities = window->context().elementsNamed("100");
+    ASSERT_FALSE(velocities.empty());
+    window->sendSyntheticClick(velocities.front()->rect.GetCenter());
+    for (int i = 0; i < 6; ++i)
+        window->idle();
+    ASSERT_TRUE(window->capture(picture.rgba, picture.width, picture.height));
+    EXPECT_TRUE(picture.savePNG(outputPath("gallery-text-input.png")));
+    EXPECT_TRUE(window->context().element("MyTextInput.field"));
+    const auto* preset = window->context().element("127 (max)");
+    ASSERT_TRUE(preset);
+    window->sendSyntheticClick(preset->rect.GetCenter());
+    for (int i = 0; i < 6; ++i)
+        window->idle();
+    EXPECT_EQ(model.velocity, 127);
+
+    // The alert.
+    const auto* alertButton = window->context().element("Show alert");
+    ASSERT_TRUE(alertButton);
+    window->sendSyntheticClick(alertButton->rect.GetCenter());
+    for (int i = 0; i < 6; ++i)
+        window->idle();
+    ASSERT_TRUE(window->capture(picture.rgba, picture.width, picture.height));
+    EXPECT_TRUE(picture.savePNG(outputPath("gallery-alert.png")));
+    EXPECT_TRUE(window->context().element("This is what an alert looks like."));
+    window->sendSyntheticClick(window->context().element("OK")->rect.GetCenter());
+    for (int i = 0; i < 6; ++i)
+        window->idle();
+    EXPECT_FALSE(model.alertShown);
 }
 
 } // namespace
