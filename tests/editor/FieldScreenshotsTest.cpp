@@ -162,6 +162,23 @@ TEST_F(Screens, OneRowOfEveryTriggerKind) {
     }
 }
 
+// A narrow editor: the note row wraps its later fields onto new lines, 4 points apart.
+TEST_F(Screens, ANarrowNoteRowWraps) {
+    RuleEntry e = RuleEntry::newRule(OutputEntryType::NoteOn, 1);
+    entries.push_back(e);
+    open(200, 120, [this] {
+        drawRows([](toolkit::Binding<RuleEntry> data) {
+            outputRow(data.field(&RuleEntry::output), data.get().trigger.type);
+        });
+    });
+    shoot("note-row-wrapped");
+    const auto* type = window->context().element("Note On");
+    const auto* delay = window->context().element("Delay (ms):");
+    ASSERT_TRUE(type && delay);
+    EXPECT_GT(delay->rect.Min.y, type->rect.Max.y);
+    EXPECT_LE(delay->rect.Max.x, 200);
+}
+
 TEST_F(Screens, AnOpenNotePickerOfferingFromTrigger) {
     RuleEntry e = RuleEntry::newRule(OutputEntryType::NoteOn, 1);
     e.trigger.type = TriggerEntryType::NoteOn;
