@@ -98,14 +98,14 @@ OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, MID
     for (const MIDIRuleInternal& rule : rulesInternal) {
         // Host-transport entries carry a pattern that never matches.
         const bool matched = rule.pattern.matches(packed);
-        if (matched) {
-            const auto* part = rule.variants.getIf<Part::WithMessageBasedTrigger>();
+        const auto* part = matched ? rule.variants.getIf<Part::WithMessageBasedTrigger>() : nullptr;
+        if (part != nullptr) {
+            const MessageContent& output = part->part.output;
             OSStatus status = noErr;
-            if (const auto* fixed = part->part.output.getIf<MessageContent::Bytes>()) {
+            if (const auto* fixed = output.getIf<MessageContent::Bytes>()) {
                 status = schedule(send, fixed->messages, event.eventSampleTime, rule.delay, end);
-            } else {
-                const MessageListValue generated =
-                    part->part.output.getIf<MessageContent::Generator>()->generate(s, d1, d2);
+            } else if (const auto* generator = output.getIf<MessageContent::Generator>()) {
+                const MessageListValue generated = generator->generate(s, d1, d2);
                 status = schedule(send, generated, event.eventSampleTime, rule.delay, end);
             }
             if (status != noErr) return status;
