@@ -16,7 +16,7 @@ bool loggerCollapsed() {
 }
 
 void Entry(const std::string& text) {
-    Text(text, ui::foregroundColor());
+    textLine(text, ui::foregroundColor());
 }
 
 namespace detail {

@@ -98,9 +98,9 @@ void CollapesedLogger(const toolkit::Binding<C>& inLog, const toolkit::Binding<C
     const float half = std::max(0.0f, (ImGui::GetContentRegionAvail().x - icon - 2 * spacing) / 2);
     auto logRow = [&](std::string_view heading, const std::string& line) {
         const float start = ImGui::GetCursorScreenPos().x;
-        ImRect h = Text(heading, color);
+        ImRect h = textLine(heading, color);
         ImGui::SameLine();
-        Text(line, color, std::max(1.0f, half - (h.GetWidth() + spacing)));
+        textLine(line, color, std::max(1.0f, half - (h.GetWidth() + spacing)));
         ImGui::SameLine(0, 0);
         ImGui::Dummy(ImVec2(std::max(0.0f, start + half - ImGui::GetCursorScreenPos().x), 1));
         ImGui::SameLine();
@@ -123,11 +123,11 @@ void OpenedLogger(const toolkit::Binding<C>& inLog, const toolkit::Binding<C>& o
     height = std::max(height, collapsedLoggerHeight());
     const ImVec2 top = ImGui::GetCursorScreenPos();
     platform::ui::withForegroundColor(color, [&] {
-    Text("In:", color);
+    textLine("In:", color);
     ImGui::SameLine();
     EntryList(inLog, ImVec2(listWidth, height));
     ImGui::SameLine();
-    Text("Out:", color);
+    textLine("Out:", color);
     ImGui::SameLine();
     EntryList(outLog, ImVec2(listWidth, height));
     ImGui::SameLine();

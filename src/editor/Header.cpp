@@ -123,7 +123,7 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
         }
         centreIn(top.y, rowHeight, titleFont->FontSize);
         const float titleTop = ImGui::GetCursorScreenPos().y;
-        ui::withFont(titleFont, [&] { Text(UIText::title, palette.secondaryText.color()); });
+        ui::withFont(titleFont, [&] { textLine(UIText::title, palette.secondaryText.color()); });
         const std::string version = versionText(shortVersion);
         if (!version.empty()) {
             ImGui::SameLine();
@@ -131,7 +131,7 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
             const float baseline = titleTop + titleFont->Ascent;
             ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x,
                                              baseline - versionBaselineOffset - versionFont->Ascent));
-            ui::withFont(versionFont, [&] { Text(version, palette.secondaryText.color()); });
+            ui::withFont(versionFont, [&] { textLine(version, palette.secondaryText.color()); });
         }
     });
     ImGui::SameLine(0, titleGroupTrailingPadding + spacing + buttonPadding);
@@ -160,7 +160,7 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
         const float x = std::max(ImGui::GetCursorScreenPos().x + linkLeadingPadding, right - width);
         ImGui::SetCursorScreenPos(ImVec2(x, top.y + (rowHeight - linkFont->FontSize) / 2));
         toolkit::highlight(toolkit::HighlightStyle(palette.secondaryText), [&] {
-            ImRect frame = Text(UIText::docsLink, ui::foregroundColor());
+            ImRect frame = textLine(UIText::docsLink, ui::foregroundColor());
             if (onTap("docsLink", frame)) {
                 if (auto error = ui::openURL()(std::string(docsURL))) state().alertErrorMessage = std::move(error);
             }

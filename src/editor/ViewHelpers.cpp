@@ -9,7 +9,7 @@ namespace tessivane::editor {
 
 namespace ui = platform::ui;
 
-ImRect Text(std::string_view text, ImU32 color, float maxWidth) {
+ImRect textLine(std::string_view text, ImU32 color, float maxWidth) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     ImVec2 size = ui::textSize(text);
     if (maxWidth > 0 && size.x > maxWidth) size.x = maxWidth;

@@ -17,7 +17,7 @@ namespace tessivane::editor {
 
 // One line of text at the cursor, in `color`. With a `maxWidth` above 0 it is clipped to
 // that width (the layout takes at most that much). Returns its frame.
-ImRect Text(std::string_view text, ImU32 color, float maxWidth = 0);
+ImRect textLine(std::string_view text, ImU32 color, float maxWidth = 0);
 
 // Whether a single tap ended on `rect` in this frame. Registers the frame as an item of
 // its own (without taking layout space), so views drawn inside keep their own taps.

@@ -36,8 +36,12 @@ int drawList(PickerState& state, const std::vector<const std::string*>& labels,
     float n = static_cast<float>(labels.size());
     float contentHeight =
         2 * popoverPadding + n * rowHeight + std::max(0.0f, n - 1) * columnSpacing;
-    float height = ui::scrollViewHeight(contentHeight, pickerListMaxHeight);
-    bool scrolls = contentHeight > pickerListMaxHeight;
+    // A short editor (a host's 250-point view) gets a shorter list, so that the popover
+    // fits on the screen with its arrow.
+    float maxHeight = std::max(3 * rowHeight, std::min(pickerListMaxHeight, ImGui::GetIO().DisplaySize.y -
+                                                                           2 * ui::popoverArrowSize));
+    float height = ui::scrollViewHeight(contentHeight, maxHeight);
+    bool scrolls = contentHeight > maxHeight;
     float width =
         columnWidth + 2 * popoverPadding + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0);
 

@@ -16,8 +16,16 @@ void Popover(ImGuiID id, const ImRect& anchor, ArrowEdge arrowEdge, const Popove
     if (ImGuiWindow* previous = ImGui::FindWindowByName(name)) size = previous->Size;
     float x = anchor.GetCenter().x - size.x * 0.5f;
     x = std::clamp(x, 0.0f, std::max(0.0f, io.DisplaySize.x - size.x));
+    // The edge asked for is a preference, as on the platform: a popover that does not
+    // fit on that side of the anchor opens on the other side when there is more room
+    // there, and it always stays inside the display, so every row of a list can be reached.
+    const float below = io.DisplaySize.y - anchor.Max.y - popoverArrowSize;
+    const float above = anchor.Min.y - popoverArrowSize;
+    if (arrowEdge == ArrowEdge::top && size.y > below && above > below) arrowEdge = ArrowEdge::bottom;
+    else if (arrowEdge == ArrowEdge::bottom && size.y > above && below > above) arrowEdge = ArrowEdge::top;
     float y = arrowEdge == ArrowEdge::top ? anchor.Max.y + popoverArrowSize
                                           : anchor.Min.y - popoverArrowSize - size.y;
+    y = std::clamp(y, 0.0f, std::max(0.0f, io.DisplaySize.y - size.y));
     ImGui::SetNextWindowPos(ImVec2(x, y));
 
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(style.fill));

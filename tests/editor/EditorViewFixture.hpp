@@ -1,0 +1,166 @@
+#pragma once
+// The whole editor driven headless: an editor model, the root view with recording
+// callbacks, scripted file panels and a recording web-address opener in its
+// environment, and helpers that find the views by their words.
+
+#include "editor/TessivaneView.hpp"
+#include "platform/ui/FileDialogs.hpp"
+#include "platform/ui/Headless.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessivane::editor::testing {
+
+using platform::ui::FileDialogRequest;
+using platform::ui::FileDialogResult;
+
+// File panels that answer from a script, each after one poll without an answer (as a
+// real panel is still open for a while).
+struct ScriptedDialogs : platform::ui::FileDialogs {
+    std::deque<FileDialogResult> answers;
+    std::vector<FileDialogRequest> requests;
+
+    struct Panel : platform::ui::FileDialog {
+        FileDialogResult answer;
+        int polls = 0;
+        std::optional<FileDialogResult> poll() override {
+            if (polls++ == 0) return std::nullopt;
+            return answer;
+        }
+    };
+
+    std::unique_ptr<platform::ui::FileDialog> present(const FileDialogRequest& request) override {
+        requests.push_back(request);
+        auto panel = std::make_unique<Panel>();
+        if (!answers.empty()) {
+            panel->answer = answers.front();
+            answers.pop_front();
+        }
+        return panel;
+    }
+
+    void pick(std::string path) {
+        FileDialogResult r;
+        r.kind = FileDialogResult::Kind::picked;
+        r.path = std::move(path);
+        answers.push_back(r);
+    }
+    void fail(std::string error) {
+        FileDialogResult r;
+        r.kind = FileDialogResult::Kind::failed;
+        r.error = std::move(error);
+        answers.push_back(r);
+    }
+    void cancel() { answers.push_back(FileDialogResult{}); }
+};
+
+struct EditorFixture : ::testing::Test {
+    mutable platform::ui::Headless ui{ImVec2(900, 600)};
+    TessivaneModel model;
+    std::vector<std::vector<model::Rule>> rulesSent;
+    std::vector<model::RuleOutputVariantsV2> messagesSent;
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::vector<std::string> urlsOpened;
+    std::optional<std::string> openURLError;
+    std::unique_ptr<TessivaneView> view;
+    HeaderStatus header;
+
+    void SetUp() override {
+        view = std::make_unique<TessivaneView>(
+            model, [this](const std::vector<model::Rule>& r) { rulesSent.push_back(r); },
+            [this](const model::RuleOutputVariantsV2& m) { messagesSent.push_back(m); });
+        ui.setView([this] {
+            platform::ui::OpenURLAction opener = [this](const std::string& url) {
+                urlsOpened.push_back(url);
+                return openURLError;
+            };
+            platform::ui::withEnvironment<platform::ui::FileDialogsKey>(dialogs, [&] {
+                platform::ui::withEnvironment<platform::ui::OpenURLKey>(opener, [&] { view->draw(); });
+            });
+            header = headerStatus();
+        });
+        ui.settle();
+    }
+
+    const std::vector<platform::ui::ElementRecord>& elements() const { return ui.context().elements(); }
+
+    // The position of the n-th element with this label in draw order, or -1.
+    int indexOf(const std::string& label, int occurrence = 0) const {
+        const auto& all = elements();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].label == label && occurrence-- == 0) return static_cast<int>(i);
+        return -1;
+    }
+    // The element drawn right after a caption ("Trigger:" → its value).
+    const platform::ui::ElementRecord* valueAfter(const std::string& caption, int occurrence = 0) const {
+        int i = indexOf(caption, occurrence);
+        if (i < 0 || static_cast<size_t>(i) + 1 >= elements().size()) return nullptr;
+        return &elements()[static_cast<size_t>(i) + 1];
+    }
+    size_t count(const std::string& label) const { return ui.context().elementsNamed(label).size(); }
+    bool shown(const std::string& label) const { return ui.element(label) != nullptr; }
+
+    void tap(const std::string& label, int occurrence = 0) {
+        auto all = ui.context().elementsNamed(label);
+        ASSERT_LT(static_cast<size_t>(occurrence), all.size()) << label;
+        ui.click(all[static_cast<size_t>(occurrence)]->rect.GetCenter());
+    }
+    // Taps the last element with this label: the row of an open list, drawn after the views.
+    void tapLast(const std::string& label) {
+        auto all = ui.context().elementsNamed(label);
+        ASSERT_FALSE(all.empty()) << label;
+        ui.click(all.back()->rect.GetCenter());
+    }
+    // Taps `opener`, then the element labelled `option` that the tap brought up (a row of
+    // the list that opened, wherever it was drawn).
+    void openAndChoose(ImVec2 opener, const std::string& option) {
+        const std::vector<platform::ui::ElementRecord> before = elements();
+        ui.click(opener);
+        for (const auto* e : ui.context().elementsNamed(option)) {
+            bool old = false;
+            for (const auto& b : before)
+                old = old || (b.label == option && b.rect.Min.x == e->rect.Min.x && b.rect.Min.y == e->rect.Min.y);
+            if (old) continue;
+            ui.click(e->rect.GetCenter());
+            return;
+        }
+        ADD_FAILURE() << "no new " << option;
+    }
+    // Opens the picker after a caption and chooses an entry of its list.
+    void choose(const std::string& caption, const std::string& option, int occurrence = 0) {
+        const auto* value = valueAfter(caption, occurrence);
+        ASSERT_TRUE(value) << caption;
+        openAndChoose(value->rect.GetCenter(), option);
+    }
+    // Adds a rule through "Add new".
+    void addNew(const std::string& option) {
+        ASSERT_TRUE(shown("Add new"));
+        openAndChoose(ui.center("Add new"), option);
+    }
+    // The labels offered by the picker after a caption, then closes it.
+    bool offers(const std::string& caption, const std::string& option, int occurrence = 0) {
+        const auto* value = valueAfter(caption, occurrence);
+        if (!value) return false;
+        const size_t before = count(option);
+        ui.click(value->rect.GetCenter());
+        const bool offered = count(option) > before;
+        ui.key(platform::ui::Key::Escape);
+        ui.click(ImVec2(890, 590)); // outside: closes the list
+        return offered;
+    }
+
+    void setRules(std::vector<RuleEntry> entries) {
+        RuleList list;
+        for (auto& e : entries) list.push_back(RuleEntryIdentifiable::make(std::move(e)));
+        model.setRules(std::move(list));
+        ui.settle();
+    }
+    const RuleEntry& entry(size_t i) const { return model.rules().at(i).rule; }
+};
+
+} // namespace tessivane::editor::testing

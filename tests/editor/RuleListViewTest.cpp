@@ -1,0 +1,245 @@
+// The rule list and its rows driven headless through the whole editor: "Add new",
+// duplicate and delete, "Send", trigger-kind changes and what the trigger may lend the
+// output, the name field, and the rules-changed watch of the root view.
+
+#include "EditorViewFixture.hpp"
+#include "Fixtures.hpp"
+
+namespace tessivane::editor::testing {
+namespace {
+
+using namespace fixtures;
+
+using RuleListView = EditorFixture;
+
+TEST_F(RuleListView, AddNewAppendsEveryKindNumberedAfterTheLargestName) {
+    struct Case {
+        const char* option;
+        OutputEntryType kind;
+        std::optional<Byte> controller;
+    };
+    const Case cases[] = {{"Note On", OutputEntryType::NoteOn, {}},
+                          {"Note Off", OutputEntryType::NoteOff, {}},
+                          {"CC", OutputEntryType::ControlChange, {}},
+                          {"Program Change", OutputEntryType::ProgramChange, {}},
+                          {"Channel Pressure", OutputEntryType::ChannelPressure, {}},
+                          {"Pitch Wheel", OutputEntryType::PitchWheel, {}},
+                          {"SysEx", OutputEntryType::SystemExclusive, {}},
+                          {"All Sound Off", OutputEntryType::ControlChange, Byte{120}},
+                          {"All Notes Off", OutputEntryType::ControlChange, Byte{123}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        // One rule with a number in its name and one without: the new one gets 8.
+        RuleEntry seven = RuleEntry::newRule(OutputEntryType::SystemExclusive, 7);
+        RuleEntry unnamed = RuleEntry::newRule(OutputEntryType::SystemExclusive, 1);
+        unnamed.name = model::Text("Lead");
+        setRules({seven, unnamed});
+        addNew(c.option);
+        ASSERT_EQ(model.rules().size(), 3u);
+        RuleEntry expected = RuleEntry::newRule(c.kind, 8);
+        if (c.controller) expected.output.controller = v(*c.controller);
+        EXPECT_EQ(entry(2), expected);
+        EXPECT_EQ(entry(2).output.controllerValue, v(0));
+        // The selector shows "Add new" again, and its list is closed.
+        EXPECT_EQ(count("Add new"), 1u);
+    }
+}
+
+TEST_F(RuleListView, FirstRuleOfAnEmptyListIsMessageOne) {
+    addNew("Note On");
+    ASSERT_EQ(model.rules().size(), 1u);
+    EXPECT_EQ(entry(0).name, model::Text("Message #1"));
+    EXPECT_EQ(entry(0).output.channel, ch(0));
+    EXPECT_EQ(entry(0).output.note, v(60));
+    EXPECT_EQ(entry(0).output.velocity, v(64));
+    EXPECT_EQ(entry(0).trigger, defaultTrigger);
+    EXPECT_EQ(entry(0).output.delay.ms, 0);
+    EXPECT_TRUE(shown("Message #1"));
+}
+
+TEST_F(RuleListView, DuplicateInsertsACopyAfterTheRowAndDeleteRemovesExactlyIt) {
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1), RuleEntry::newRule(OutputEntryType::PitchWheel, 2),
+              RuleEntry::newRule(OutputEntryType::SystemExclusive, 3)});
+    const RuleList before = model.rules();
+
+    tap("icon-more", 1);
+    ASSERT_TRUE(shown("Duplicate"));
+    tap("Duplicate");
+    EXPECT_FALSE(shown("Duplicate")); // the menu closed
+    ASSERT_EQ(model.rules().size(), 4u);
+    EXPECT_EQ(model.rules()[2].rule, before[1].rule);
+    EXPECT_FALSE(model.rules()[2].id == before[1].id);
+    EXPECT_EQ(model.rules()[3], before[2]);
+
+    tap("icon-more", 0);
+    tap("Delete");
+    ASSERT_EQ(model.rules().size(), 3u);
+    EXPECT_EQ(model.rules()[0], before[1]);
+    EXPECT_EQ(model.rules()[2], before[2]);
+}
+
+TEST_F(RuleListView, MenuClosesWhenDismissedOutside) {
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
+    tap("icon-more");
+    ASSERT_TRUE(shown("Delete"));
+    ui.click(ImVec2(450, 500));
+    EXPECT_FALSE(shown("Delete"));
+    EXPECT_EQ(model.rules().size(), 1u);
+}
+
+TEST_F(RuleListView, SendIsOfferedOnlyForOutputsThatNeedNothingFromATrigger) {
+    RuleEntry noteFromTrigger = RuleEntry::newRule(OutputEntryType::NoteOn, 1);
+    noteFromTrigger.output.velocity = fromTrigger;
+    RuleEntry sysEx = RuleEntry::newRule(OutputEntryType::SystemExclusive, 2);
+    sysEx.output.channel = triggerChannel; // unused by the message
+    RuleEntry pitch = RuleEntry::newRule(OutputEntryType::PitchWheel, 3);
+    setRules({noteFromTrigger, sysEx, pitch});
+    auto sends = ui.context().elementsNamed("MyTextButton:Send");
+    ASSERT_EQ(sends.size(), 2u);
+    // They belong to the second and third rows: each sits below its row's name.
+    EXPECT_GT(sends[0]->rect.Min.y, ui.element("Message #2")->rect.Min.y);
+    EXPECT_GT(sends[1]->rect.Min.y, ui.element("Message #3")->rect.Min.y);
+}
+
+TEST_F(RuleListView, SendHandsOverTheMessageWithoutItsDelay) {
+    RuleEntry delayed = RuleEntry::newRule(OutputEntryType::ControlChange, 1);
+    delayed.output.controller = v(7);
+    delayed.output.controllerValue = v(100);
+    delayed.output.channel = ch(3);
+    delayed.output.delay.ms = 500;
+    setRules({delayed});
+    rulesSent.clear();
+    tap("Send");
+    ASSERT_EQ(messagesSent.size(), 1u);
+    EXPECT_EQ(messagesSent[0], protocol(StatusV2::CC, ch(3), v(7), v(100)));
+    EXPECT_TRUE(rulesSent.empty()); // sending changes no rule
+}
+
+TEST_F(RuleListView, TriggerKindChangesResetTriggerTakenOutputsInOrder) {
+    RuleEntry e = RuleEntry::newRule(OutputEntryType::NoteOn, 1);
+    e.trigger.type = TriggerEntryType::NoteOn;
+    e.output.channel = triggerChannel;
+    e.output.note = fromTrigger;
+    e.output.velocity = fromTrigger;
+    setRules({e});
+    EXPECT_TRUE(offers("Note:", "From Trigger", 1)); // the output's note; 0 is the trigger's
+
+    choose("Trigger:", "CC");
+    EXPECT_EQ(entry(0).trigger.type, TriggerEntryType::ControlChange);
+    EXPECT_EQ(entry(0).output.note, v(60));
+    EXPECT_EQ(entry(0).output.velocity, v(64));
+    EXPECT_EQ(entry(0).output.channel, triggerChannel); // a CC trigger has a channel
+    EXPECT_FALSE(offers("Note:", "From Trigger"));
+
+    choose("Trigger:", "On Load");
+    EXPECT_EQ(entry(0).output.channel, ch(0));
+    EXPECT_FALSE(offers("Ch:", "From Trigger"));
+}
+
+TEST_F(RuleListView, ControllerFromTriggerStaysOnlyWhileTheTriggerIsAControlChange) {
+    RuleEntry e = RuleEntry::newRule(OutputEntryType::ControlChange, 1);
+    e.trigger.type = TriggerEntryType::ControlChange;
+    e.output.controller = fromTrigger;
+    e.output.controllerValue = fromTrigger;
+    setRules({e});
+    EXPECT_TRUE(offers("#:", "From Trigger", 1));
+    choose("Trigger:", "CC"); // the same kind again: nothing to reset
+    EXPECT_EQ(entry(0).output.controller, fromTrigger);
+    choose("Trigger:", "Program Change");
+    EXPECT_EQ(entry(0).output.controller, v(0));
+    EXPECT_EQ(entry(0).output.controllerValue, v(0));
+}
+
+TEST_F(RuleListView, FromTriggerOffersFollowTheTriggerKind) {
+    struct Case {
+        TriggerEntryType trigger;
+        OutputEntryType output;
+        const char* caption; // of the output field, after the trigger row's own fields
+        bool offered;
+    };
+    const Case cases[] = {
+        {TriggerEntryType::NoteOff, OutputEntryType::NoteOn, "Velocity:", true},
+        {TriggerEntryType::ControlChange, OutputEntryType::NoteOn, "Velocity:", false},
+        {TriggerEntryType::ProgramChange, OutputEntryType::ProgramChange, "Program:", true},
+        {TriggerEntryType::NoteOn, OutputEntryType::ProgramChange, "Program:", false},
+        {TriggerEntryType::HostStart, OutputEntryType::PitchWheel, "Ch:", false},
+        {TriggerEntryType::ProgramChange, OutputEntryType::PitchWheel, "Ch:", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(static_cast<int>(c.trigger)) + " " + c.caption);
+        RuleEntry e = RuleEntry::newRule(c.output, 1);
+        e.trigger.type = c.trigger;
+        setRules({e});
+        // The trigger row's own caption of that name, if any, comes first.
+        const int last = static_cast<int>(count(c.caption)) - 1;
+        ASSERT_GE(last, 0);
+        bool offered = false;
+        if (c.caption == std::string("Velocity:")) {
+            // A text input: its presets show while it is edited.
+            ui.click(valueAfter(c.caption, last)->rect.GetCenter());
+            offered = shown("From Trigger");
+            ui.click(ImVec2(890, 590));
+        } else {
+            offered = offers(c.caption, "From Trigger", last);
+        }
+        EXPECT_EQ(offered, c.offered);
+    }
+}
+
+TEST_F(RuleListView, KindPickerShortcutWritesControllerAndKeepsTheNoteFields) {
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
+    openAndChoose(ui.center("Note On"), "All Notes Off"); // the output kind; the trigger shows "On Load"
+    EXPECT_EQ(entry(0).output.type, OutputEntryType::ControlChange);
+    EXPECT_EQ(entry(0).output.controller, v(123));
+    EXPECT_EQ(entry(0).output.controllerValue, v(0));
+    EXPECT_EQ(entry(0).output.note, v(60));
+    EXPECT_TRUE(shown("CC"));
+}
+
+TEST_F(RuleListView, NameIsStoredExactlyAsTypedTheEmptyNameIncluded) {
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
+    tap("Message #1");
+    for (int i = 0; i < 10; ++i) ui.key(platform::ui::Key::Backspace);
+    ui.key(platform::ui::Key::Return);
+    EXPECT_EQ(entry(0).name, model::Text(""));
+    EXPECT_TRUE(shown("Message name")); // the prompt
+    tap("Message name");
+    ui.type(" Pad  ♯ ");
+    ui.key(platform::ui::Key::Return);
+    EXPECT_EQ(entry(0).name, model::Text(" Pad  ♯ "));
+}
+
+TEST_F(RuleListView, EveryChangeSendsTheWholeListButTheFirstListShownIsNotSent) {
+    EXPECT_TRUE(rulesSent.empty());
+    addNew("Note On");
+    ASSERT_EQ(rulesSent.size(), 1u);
+    EXPECT_EQ(rulesSent.back(), toRules(model.rules()));
+    choose("Ch:", "5");
+    ASSERT_EQ(rulesSent.size(), 2u);
+    EXPECT_EQ(rulesSent.back()[0].output.message, protocol(StatusV2::noteOn, ch(4), v(60), v(64)));
+    // A reload by the view controller is echoed back in the editor's form.
+    model.setRules(loadedList({fixtures::rule(protocol(StatusV2::noteOff, ch(1), v(1), v(2)))}));
+    ui.settle();
+    ASSERT_EQ(rulesSent.size(), 3u);
+    EXPECT_EQ(rulesSent.back(), toRules(model.rules()));
+    // Deleting the last rule sends the empty list.
+    tap("icon-more");
+    tap("Delete");
+    ASSERT_EQ(rulesSent.size(), 4u);
+    EXPECT_TRUE(rulesSent.back().empty());
+}
+
+TEST(RootView, TheListShownFirstIsNotSentEvenWhenItHasRules) {
+    platform::ui::Headless ui(ImVec2(500, 250));
+    TessivaneModel model;
+    model.setRules(loadedList({fixtures::rule(RuleOutputVariantsV2::SystemExclusive{{1, 2}})}));
+    int calls = 0;
+    TessivaneView view(model, [&](const std::vector<model::Rule>&) { ++calls; }, {});
+    ui.setView([&] { view.draw(); });
+    ui.settle();
+    ui.step(3);
+    EXPECT_EQ(calls, 0);
+}
+
+} // namespace
+} // namespace tessivane::editor::testing
