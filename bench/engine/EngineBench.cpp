@@ -3,6 +3,7 @@
 //
 //   processMIDIEvent/0      one event, no rules: the forward-only baseline
 //   processMIDIEvent/N      one event against N rules of mixed kinds (a few match)
+//   processMIDIEventWithoutQueue/N   the same without the queue call
 //   drainDelayed            one cycle sending 1,000 due delayed messages
 //   setRules10000           compiling 10,000 rules
 //   queueSync/*             an empty plain call on the queue, and the reader-writer
@@ -208,6 +209,21 @@ void processMIDIEvent(benchmark::State& state) {
         static_cast<double>(sink.sends) / static_cast<double>(state.iterations());
 }
 BENCHMARK(processMIDIEvent)->Arg(0)->Arg(1)->Arg(16)->Arg(256);
+
+// The same walk called directly, to tell the engine's own cost from the queue's.
+void processMIDIEventWithoutQueue(benchmark::State& state) {
+    RuleProcessor p;
+    p.setRules(mixedRules(static_cast<int>(state.range(0))));
+    const std::vector<AUMIDIEvent> events = mixedEvents();
+    Sink sink;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const AUMIDIEvent& e = events[i++ & 255];
+        benchmark::DoNotOptimize(p.processMIDIEvent(e, sink, 1 << 30));
+    }
+    benchmark::DoNotOptimize(sink.bytes);
+}
+BENCHMARK(processMIDIEventWithoutQueue)->Arg(0)->Arg(16);
 
 void drainDelayed(benchmark::State& state) {
     RuleProcessor p;
