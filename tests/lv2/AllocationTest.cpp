@@ -1,5 +1,5 @@
 // The effect bundle's run() must not touch the heap, whatever its rules do. This binary
-// replaces operator new and counts calls made while a run is in progress.
+// replaces operator new and delete and counts calls made while a run is in progress.
 #include "LilvHost.hpp"
 #include "RuleJSON.hpp"
 
@@ -12,6 +12,14 @@
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
+std::atomic<long> frees{0};
+
+void release(void* p) noexcept {
+    if (p != nullptr && counting.load(std::memory_order_relaxed)) {
+        frees.fetch_add(1, std::memory_order_relaxed);
+    }
+    std::free(p);
+}
 
 void* allocate(std::size_t size) {
     if (counting.load(std::memory_order_relaxed)) {
@@ -61,28 +69,28 @@ void* operator new[](std::size_t size, std::align_val_t a) {
     return allocateAligned(size, a);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 
 namespace tessivane::lv2::test {
@@ -123,6 +131,7 @@ TEST(Allocation, RunOfTheEffectWithRulesOfEveryKindAllocatesNothing) {
     p.activate();
 
     long during = 0;
+    long freedDuring = 0;
     std::size_t sent = 0;
     for (int cycle = 0; cycle < 64; ++cycle) {
         p.midi(1, {0x93, 60, 100});
@@ -142,9 +151,11 @@ TEST(Allocation, RunOfTheEffectWithRulesOfEveryKindAllocatesNothing) {
         p.runPrepared(256);
         counting = false;
         during += allocations.exchange(0);
+        freedDuring += frees.exchange(0);
         sent += p.output().size();
     }
     EXPECT_EQ(during, 0);
+    EXPECT_EQ(freedDuring, 0);
     EXPECT_GT(sent, 64U * 3); // the rules did fire
 }
 
