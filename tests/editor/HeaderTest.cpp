@@ -1,0 +1,265 @@
+// The header driven headless: the title group by size, the version text, the link, and
+// the import and export of rule files through scripted file panels, with every failure
+// shown in the "Error" alert and the rules kept.
+
+#include "EditorViewFixture.hpp"
+#include "Fixtures.hpp"
+
+#include "editor/RulesDocument.hpp"
+#include "model/RuleCoding.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+namespace tessivane::editor::testing {
+namespace {
+
+using namespace fixtures;
+namespace fs = std::filesystem;
+
+struct HeaderView : EditorFixture {
+    fs::path folder;
+
+    void SetUp() override {
+        EditorFixture::SetUp();
+        folder = fs::path(::testing::TempDir()) /
+                 ("header-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string file(const std::string& name, const std::string& contents) {
+        fs::path p = folder / name;
+        std::ofstream(p, std::ios::binary) << contents;
+        return p.string();
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void importFile(const std::string& path) {
+        dialogs->pick(path);
+        tap("icon-import");
+    }
+    void exportTo(const std::string& path) {
+        dialogs->pick(path);
+        tap("icon-export");
+    }
+    // Three rules of different kinds, as the list before an import.
+    void threeRules() {
+        setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1), RuleEntry::newRule(OutputEntryType::PitchWheel, 2),
+                  RuleEntry::newRule(OutputEntryType::SystemExclusive, 3)});
+        rulesSent.clear();
+    }
+    bool alertShows(const std::string& message) {
+        return header.alertErrorMessage == message && shown("Error") && shown(message);
+    }
+};
+
+TEST_F(HeaderView, TitleGroupShowsLogoTitleAndVersion) {
+    EXPECT_TRUE(shown("maker-logo"));
+    EXPECT_TRUE(shown("MIDI Tessivane"));
+    EXPECT_TRUE(shown(versionText(PROJECT_VERSION_TEXT)));
+    EXPECT_TRUE(shown("Docs / Donate"));
+    // Logo, title, version, import, export from the leading edge; the link at the trailing one.
+    EXPECT_LT(ui.element("maker-logo")->rect.Max.x, ui.element("MIDI Tessivane")->rect.Min.x);
+    EXPECT_LT(ui.element("MIDI Tessivane")->rect.Max.x, ui.element("icon-import")->rect.Min.x);
+    EXPECT_LT(ui.element("icon-import")->rect.Max.x, ui.element("icon-export")->rect.Min.x);
+    EXPECT_NEAR(ui.element("Docs / Donate")->rect.Max.x, 900 - 16, 1.0);
+    // The version is raised above the title's baseline.
+    EXPECT_LT(ui.element(versionText(PROJECT_VERSION_TEXT))->rect.Max.y, ui.element("MIDI Tessivane")->rect.Max.y);
+}
+
+TEST_F(HeaderView, LogoIsHiddenBelowTheSmallLimit) {
+    for (float width : {429.0f, 430.0f, 500.0f, 300.0f}) {
+        ui.setSize(ImVec2(width, 250));
+        ui.settle();
+        EXPECT_EQ(shown("maker-logo"), width >= 430) << width;
+        EXPECT_TRUE(shown("MIDI Tessivane")) << width;
+    }
+}
+
+TEST(VersionText, FirstPartOfTheShortVersion) {
+    EXPECT_EQ(versionText("1.4.2"), "v1");
+    EXPECT_EQ(versionText("2.0"), "v2");
+    EXPECT_EQ(versionText("0.9"), "v0");
+    EXPECT_EQ(versionText("12"), "v12");
+    EXPECT_EQ(versionText(""), "");
+}
+
+TEST_F(HeaderView, LinkOpensTheConfiguredPageAndAFailureShowsTheAlert) {
+    tap("Docs / Donate");
+    ASSERT_EQ(urlsOpened.size(), 1u);
+    EXPECT_FALSE(urlsOpened[0].empty());
+    EXPECT_FALSE(header.alertErrorMessage);
+    openURLError = "The web page cannot be opened: The program \"xdg-open\" was not found.";
+    tap("Docs / Donate");
+    EXPECT_TRUE(alertShows(*openURLError));
+}
+
+TEST_F(HeaderView, ImportOfACurrentFileReplacesTheListInFileOrderWithNewIdentities) {
+    threeRules();
+    const RuleList before = model.rules();
+    const std::vector<model::Rule> fileRules = {
+        rule(protocol(StatusV2::CC, ch(2), v(7), v(100)), RuleTriggerV2::OnLoad{}, 5, "Volume"),
+        rule(RuleOutputVariantsV2::SystemExclusive{{0x7e, 0x7f}}, RuleTriggerV2::OnLoad{}, 0, "Sys"),
+        rule(protocol(StatusV2::noteOn, triggerChannel, fromTrigger, fromTrigger),
+             voiceTrigger(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue}, anyValue), 0, "Echo")};
+    importFile(file("three.json", writePluginData(PluginData{fileRules})));
+    EXPECT_FALSE(header.importerOpen);
+    ASSERT_EQ(model.rules().size(), 3u);
+    EXPECT_EQ(toRules(model.rules()), fileRules);
+    for (const auto& row : model.rules())
+        for (const auto& old : before) EXPECT_FALSE(row.id == old.id);
+    ASSERT_EQ(rulesSent.size(), 1u);
+    EXPECT_EQ(rulesSent[0], fileRules);
+    ASSERT_EQ(dialogs->requests.size(), 1u);
+    EXPECT_EQ(dialogs->requests[0].mode, FileDialogRequest::Mode::open);
+    EXPECT_EQ(dialogs->requests[0].pattern, "*.json");
+}
+
+TEST_F(HeaderView, ImportOfALegacyBareArrayNamesTheRulesByPosition) {
+    importFile(std::string(TESSIVANE_FIXTURES_DIR) + "/model/mixed-v2-v1.json");
+    ASSERT_EQ(model.rules().size(), 2u);
+    EXPECT_EQ(entry(0).name, model::Text("Message #1"));
+    EXPECT_EQ(entry(1).name, model::Text("Message #2"));
+    EXPECT_FALSE(header.alertErrorMessage);
+}
+
+TEST_F(HeaderView, ImportOfAnEmptyRuleListEmptiesTheEditorAndTheEngine) {
+    threeRules();
+    importFile(file("empty.json", R"({"rules":[]})"));
+    EXPECT_TRUE(model.rules().empty());
+    ASSERT_EQ(rulesSent.size(), 1u);
+    EXPECT_TRUE(rulesSent[0].empty());
+}
+
+TEST_F(HeaderView, EveryImportFailureShowsTheAlertAndKeepsTheRules) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> path; // empty: the panel itself fails
+        std::string message;                // empty: any text
+    };
+    const std::vector<model::Rule> unrepresentable = {
+        rule(justStatus(StatusV2::noteOn, v(60), v(64)), RuleTriggerV2::OnLoad{}, 0, "Bare")};
+    const Case cases[] = {
+        {"not JSON", [&] { return file("notes.txt", "just some text"); }, ""},
+        {"JSON of another shape", [&] { return file("other.json", R"({"presets": [1, 2]})"); }, ""},
+        {"a missing file", [&] { return (folder / "gone.json").string(); }, ""},
+        {"a folder", [&] { return folder.string(); }, ""},
+        {"a rule no entry can hold", [&] { return file("bare.json", writePluginData(PluginData{unrepresentable})); },
+         toEntry(unrepresentable[0]).failure().description},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        threeRules();
+        const RuleList before = model.rules();
+        importFile(c.path());
+        ASSERT_TRUE(header.alertErrorMessage);
+        EXPECT_FALSE(header.alertErrorMessage->empty());
+        if (!c.message.empty()) EXPECT_EQ(*header.alertErrorMessage, c.message);
+        EXPECT_TRUE(shown("Error"));
+        EXPECT_TRUE(shown(*header.alertErrorMessage));
+        EXPECT_EQ(model.rules(), before);
+        EXPECT_TRUE(rulesSent.empty());
+        // "OK" removes the alert; the next failure shows it again.
+        tap("OK");
+        EXPECT_FALSE(header.alertErrorMessage);
+        EXPECT_FALSE(shown("Error"));
+    }
+    // The reader's own description for a document that is not JSON.
+    importFile(file("broken.json", "{"));
+    EXPECT_EQ(*header.alertErrorMessage, model::readPluginData("{").error().what());
+}
+
+TEST_F(HeaderView, APanelThatFailsOrIsCancelledChangesNothing) {
+    threeRules();
+    const RuleList before = model.rules();
+    dialogs->cancel();
+    tap("icon-import");
+    EXPECT_FALSE(header.alertErrorMessage);
+    dialogs->fail("No file dialog program was found. Install zenity or kdialog to import and export rules.");
+    tap("icon-import");
+    EXPECT_TRUE(alertShows("No file dialog program was found. Install zenity or kdialog to import and export rules."));
+    tap("OK");
+    dialogs->fail("The exporter broke.");
+    tap("icon-export");
+    EXPECT_TRUE(alertShows("The exporter broke."));
+    EXPECT_EQ(model.rules(), before);
+    EXPECT_TRUE(rulesSent.empty());
+}
+
+TEST_F(HeaderView, ExportThenImportGivesTheSameRulesUnderNewIdentities) {
+    RuleEntry cc = RuleEntry::newRule(OutputEntryType::ControlChange, 4);
+    cc.output.controller = v(64);
+    cc.output.note = v(1); // a field the kind does not carry comes back at its default
+    cc.trigger.type = TriggerEntryType::HostStop;
+    cc.trigger.passThrough = PassThroughV2::EatMatching{};
+    RuleEntry named = RuleEntry::newRule(OutputEntryType::SystemExclusive, 9);
+    named.name = model::Text("Ünïcode ♯ name");
+    named.output.systemExclusive = {0xf0, 0x01, 0xf7};
+    setRules({cc, named, RuleEntry::newRule(OutputEntryType::PitchWheel, 2)});
+    const std::vector<model::Rule> exported = toRules(model.rules());
+    const RuleList before = model.rules();
+
+    const std::string path = (folder / "preset.json").string();
+    exportTo(path);
+    EXPECT_FALSE(header.alertErrorMessage);
+    ASSERT_EQ(dialogs->requests.size(), 1u);
+    EXPECT_EQ(dialogs->requests[0].mode, FileDialogRequest::Mode::save);
+    EXPECT_EQ(dialogs->requests[0].defaultName, "midi-tessivane-preset.json");
+    EXPECT_EQ(read(path), writePluginData(PluginData{exported}));
+
+    setRules({});
+    importFile(path);
+    EXPECT_EQ(toRules(model.rules()), exported);
+    ASSERT_EQ(model.rules().size(), 3u);
+    EXPECT_FALSE(model.rules()[0].id == before[0].id);
+    EXPECT_EQ(entry(0).output.note, v(60));
+}
+
+TEST_F(HeaderView, ExportOfAnEmptyListWritesAnEmptyDocument) {
+    const std::string path = (folder / "empty.json").string();
+    exportTo(path);
+    EXPECT_EQ(read(path), writePluginData(PluginData{}));
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
+    importFile(path);
+    EXPECT_TRUE(model.rules().empty());
+}
+
+TEST_F(HeaderView, ExportIntoAFolderThatCannotBeWrittenShowsTheAlertAndLeavesNoFile) {
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
+    exportTo((folder / "missing-folder" / "x.json").string());
+    ASSERT_TRUE(header.alertErrorMessage);
+    EXPECT_NE(header.alertErrorMessage->find("x.json"), std::string::npos);
+    EXPECT_EQ(model.rules().size(), 1u);
+}
+
+TEST(RulesDocument, ExportPathAddsTheEndingOnlyToANameWithout) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "export-path";
+    fs::create_directories(folder);
+    const std::string plain = (folder / "preset").string();
+    EXPECT_EQ(exportPath(plain), plain + ".json");
+    EXPECT_EQ(exportPath(plain + ".json"), plain + ".json");
+    EXPECT_EQ(exportPath(plain + ".txt"), plain + ".txt");
+    // The panel confirmed overwriting the name typed, not a longer one that exists.
+    std::ofstream(plain + ".json") << "keep";
+    EXPECT_EQ(exportPath(plain), plain);
+    fs::remove_all(folder);
+}
+
+TEST(RulesDocument, ReadsWhatItWritesAndReportsTheReadersError) {
+    RulesDocument document{PluginData{{rule(protocol(StatusV2::pitchWheel, ch(1), v(0), v(64)))}}};
+    auto back = RulesDocument::read(document.write());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->data, document.data);
+    auto broken = RulesDocument::read("[1]");
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error(), readPluginData("[1]").error());
+}
+
+} // namespace
+} // namespace tessivane::editor::testing
