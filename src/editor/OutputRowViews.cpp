@@ -12,7 +12,10 @@
 #include "toolkit/MyWrappingHStack.hpp"
 #include "toolkit/Palette.hpp"
 
+#include <imgui.h>
+
 #include <string>
+#include <utility>
 
 namespace tessivane::editor {
 
@@ -43,54 +46,53 @@ void ControlValueView(const OutputBinding& data, bool showTriggerValueOption) {
     });
 }
 
+// Every output row draws under one identity of its own, so that the state of its views
+// (the wrapping row's measurements, an open list) does not depend on how many views the
+// trigger row beside it drew, and survives a change of the output kind.
+template <class... Views> void outputRow(Views&&... views) {
+    ImGui::PushID("RuleOutputRow");
+    MyWrappingHStack(wrappingHStackSpacing, true, std::forward<Views>(views)...);
+    ImGui::PopID();
+}
+
 } // namespace
 
 void NoteOnOffView(const OutputBinding& data, bool showTriggerChannelOption,
                    bool showTriggerNoteAndVelocityOption) {
-    MyWrappingHStack(
-        wrappingHStackSpacing, true, [&] { TypeView(data); },
-        [&] { ChannelView(data, showTriggerChannelOption); },
-        [&] { NoteView(data, showTriggerNoteAndVelocityOption); },
-        [&] { VelocityView(data, showTriggerNoteAndVelocityOption); }, [&] { DelayView(data); });
+    outputRow([&] { TypeView(data); }, [&] { ChannelView(data, showTriggerChannelOption); },
+              [&] { NoteView(data, showTriggerNoteAndVelocityOption); },
+              [&] { VelocityView(data, showTriggerNoteAndVelocityOption); },
+              [&] { DelayView(data); });
 }
 
 void ControlChangeView(const OutputBinding& data, bool showTriggerChannelOption,
                        bool showTriggerControlAndValueOption) {
-    MyWrappingHStack(
-        wrappingHStackSpacing, true, [&] { TypeView(data); },
-        [&] { ChannelView(data, showTriggerChannelOption); },
-        [&] { ControlView(data, showTriggerControlAndValueOption); },
-        [&] { ControlValueView(data, showTriggerControlAndValueOption); },
-        [&] { DelayView(data); });
+    outputRow([&] { TypeView(data); }, [&] { ChannelView(data, showTriggerChannelOption); },
+              [&] { ControlView(data, showTriggerControlAndValueOption); },
+              [&] { ControlValueView(data, showTriggerControlAndValueOption); },
+              [&] { DelayView(data); });
 }
 
 void BankAndProgramChangeView(const OutputBinding& data, bool showTriggerChannelOption,
                               bool showTriggerProgramOption) {
-    MyWrappingHStack(
-        wrappingHStackSpacing, true, [&] { TypeView(data); },
-        [&] { ChannelView(data, showTriggerChannelOption); }, [&] { BankView(data); },
-        [&] { ProgramValueView(data, showTriggerProgramOption); }, [&] { DelayView(data); });
+    outputRow([&] { TypeView(data); }, [&] { ChannelView(data, showTriggerChannelOption); },
+              [&] { BankView(data); }, [&] { ProgramValueView(data, showTriggerProgramOption); },
+              [&] { DelayView(data); });
 }
 
 void ChannelPressureView(const OutputBinding& data, bool showTriggerChannelOption) {
-    MyWrappingHStack(
-        wrappingHStackSpacing, true, [&] { TypeView(data); },
-        [&] { ChannelView(data, showTriggerChannelOption); }, [&] { PressureValueView(data); },
-        [&] { DelayView(data); });
+    outputRow([&] { TypeView(data); }, [&] { ChannelView(data, showTriggerChannelOption); },
+              [&] { PressureValueView(data); }, [&] { DelayView(data); });
 }
 
 void PitchWheelView(const OutputBinding& data, bool showTriggerChannelOption) {
-    MyWrappingHStack(
-        wrappingHStackSpacing, true, [&] { TypeView(data); },
-        [&] { ChannelView(data, showTriggerChannelOption); }, [&] { PitchValueView(data); },
-        [&] { DelayView(data); });
+    outputRow([&] { TypeView(data); }, [&] { ChannelView(data, showTriggerChannelOption); },
+              [&] { PitchValueView(data); }, [&] { DelayView(data); });
 }
 
 void SystemExclusiveView(const OutputBinding& data, bool showTriggerChannelOption) {
-    MyWrappingHStack(
-        wrappingHStackSpacing, true, [&] { TypeView(data); },
-        [&] { ChannelView(data, showTriggerChannelOption); }, [&] { SysExInput(data); },
-        [&] { DelayView(data); });
+    outputRow([&] { TypeView(data); }, [&] { ChannelView(data, showTriggerChannelOption); },
+              [&] { SysExInput(data); }, [&] { DelayView(data); });
 }
 
 } // namespace tessivane::editor

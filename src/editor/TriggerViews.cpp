@@ -13,6 +13,8 @@
 #include "toolkit/MyWrappingHStack.hpp"
 #include "toolkit/Palette.hpp"
 
+#include <imgui.h>
+
 #include <optional>
 #include <string>
 
@@ -111,6 +113,9 @@ void OnControlChangeView(const TriggerBinding& data,
 }
 
 void RuleTriggerView(const TriggerBinding& data, const OnTriggerTypeChange& onTriggerTypeChange) {
+    // One identity for whichever row is shown, so that the views drawn after it keep
+    // theirs when the kind changes the number of views drawn here.
+    ImGui::PushID("RuleTriggerView");
     const TriggerEntryType kind = data.read([](const RuleTriggerEntry& t) { return t.type; });
     switch (kind) {
     case TriggerEntryType::OnLoad:
@@ -135,6 +140,7 @@ void RuleTriggerView(const TriggerBinding& data, const OnTriggerTypeChange& onTr
         OnTransportView(data, onTriggerTypeChange);
         break;
     }
+    ImGui::PopID();
 }
 
 } // namespace tessivane::editor
