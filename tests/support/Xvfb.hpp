@@ -54,7 +54,7 @@ class Xvfb {
         }
         char socket[64];
         std::snprintf(socket, sizeof socket, "/tmp/.X11-unix/X%d", n);
-        for (int i = 0; i < 100; ++i) {                    // up to 5 s
+        for (int i = 0; i < 200; ++i) {                    // up to 10 s on a busy machine
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) { // it gave up: display taken
                 pid_ = 0;
                 return false;
