@@ -13,6 +13,11 @@
 //       ...
 //   });
 //
+// Two details kept on purpose: a row's handle state starts as "over the handle" and
+// follows the handle only from the handle's first change, as the row's hover state does
+// on the platform; and the handle state that counts is the one at the press that starts
+// the drag (the pointer has left a 16-point handle by the time a drag is recognised).
+//
 // The row takes the presses that its controls leave: a press on a picker or a field is
 // theirs, a press on the handle or on empty parts of the row is the row's.
 // Editor's thread, inside a frame.
