@@ -6,6 +6,7 @@
 
 #include "editor/Formatters.hpp"
 #include "editor/UIText.hpp"
+#include "toolkit/HighlightStyle.hpp"
 
 namespace tessivane::editor::testing {
 namespace {
@@ -237,6 +238,18 @@ TEST_F(OutputRows, ChoosingFromTriggerWritesTheTriggerByte) {
     ASSERT_TRUE(open("Ch:"));
     ASSERT_TRUE(choose(FromTrigger));
     EXPECT_TRUE(entry.output.channel.is<RuleOutputChannelV2::TriggerChannel>());
+
+    // A control change triggered by a control change: controller and value.
+    entry.trigger.type = TriggerEntryType::ControlChange;
+    setOutput(OutputEntryType::ControlChange);
+    ASSERT_TRUE(open("#:"));
+    ASSERT_TRUE(choose(FromTrigger));
+    EXPECT_EQ(entry.output.controller, fromTrigger);
+    EXPECT_EQ(valueAfter("#:")->label, FromTrigger);
+    ASSERT_TRUE(open("Value:"));
+    ASSERT_TRUE(choose(FromTrigger));
+    EXPECT_EQ(entry.output.controllerValue, fromTrigger);
+    EXPECT_EQ(valueAfter("Value:")->label, FromTrigger);
 }
 
 TEST_F(OutputRows, ATriggerTakenValueWithoutTheOfferStaysAndShowsAsItCan) {
@@ -399,6 +412,13 @@ TEST_F(OutputRows, EachFieldIsColouredByItsRole) {
     }
     setOutput(O::NoteOn);
     EXPECT_EQ(ui.element("Note On")->color, p.typeInput.color());
+    // Hover feedback: the value under the pointer brightens.
+    ui.moveTo(ui.center("Note On"));
+    EXPECT_EQ(ui.element("Note On")->color,
+              toolkit::HighlightStyle(p.typeInput).colorHover.color());
+    ui.moveTo(valueAfter("Velocity:")->rect.GetCenter());
+    EXPECT_EQ(valueAfter("Velocity:")->color,
+              toolkit::HighlightStyle(p.midi3dByteInput).colorHover.color());
 }
 
 } // namespace

@@ -145,8 +145,13 @@ TEST_F(TriggerRows, FieldPickersWriteTheirField) {
     ASSERT_TRUE(choose("Consume non-matching"));
     EXPECT_EQ(entry.trigger.passThrough, PassThroughV2(PassThroughV2::EatNonMatching{}));
 
+    // The controller has no "Any": nothing else here shows it.
+    entry.trigger.channel = tv(0);
+    entry.trigger.controllerValue = tv(1);
     setTrigger(TriggerEntryType::ControlChange);
     ASSERT_TRUE(open("#:"));
+    EXPECT_TRUE(shown("0 = Bank MSB"));
+    EXPECT_FALSE(shown("Any"));
     ASSERT_TRUE(choose("1 = Modulation"));
     EXPECT_EQ(entry.trigger.controller, 1);
     EXPECT_EQ(kindChanges.size(), 0u);
