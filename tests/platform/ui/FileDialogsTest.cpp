@@ -1,0 +1,109 @@
+// Child processes without a shell, the file panels' answers and arguments, and the
+// fallback when no dialog program exists. The programs run are the system's own
+// (printf, sleep, a missing one), never a real dialog.
+
+#include "platform/ui/ChildProcess.hpp"
+#include "platform/ui/FileDialogs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace tessivane::platform::ui {
+namespace {
+
+// Polls until the child ends (bounded), as the editor does once per frame.
+std::optional<ChildProcess::Result> waitFor(ChildProcess& child) {
+    for (int i = 0; i < 500; ++i) {
+        if (auto r = child.poll()) return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+TEST(ChildProcess, RunsWithoutAShellAndCollectsItsOutput) {
+    std::string error;
+    // A shell would expand the variable and split the words; the child gets them as they are.
+    auto child = ChildProcess::start({"printf", "%s|", "$HOME", "a b"}, &error);
+    ASSERT_TRUE(child) << error;
+    auto result = waitFor(*child);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->exitCode, 0);
+    EXPECT_EQ(result->output, "$HOME|a b|");
+    EXPECT_EQ(child->poll()->output, "$HOME|a b|"); // the answer stays
+}
+
+TEST(ChildProcess, ReportsItsExitCodeAndAMissingProgram) {
+    std::string error;
+    auto child = ChildProcess::start({"false"}, &error);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(waitFor(*child)->exitCode, 1);
+    EXPECT_FALSE(ChildProcess::start({"no-such-program-tessivane"}, &error));
+    EXPECT_NE(error.find("no-such-program-tessivane"), std::string::npos);
+    EXPECT_FALSE(findProgram(""));
+    EXPECT_TRUE(findProgram("sh"));
+}
+
+TEST(ChildProcess, PollingNeverWaitsAndARunningChildEndsWithItsOwner) {
+    std::string error;
+    auto child = ChildProcess::start({"sleep", "30"}, &error);
+    ASSERT_TRUE(child) << error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(child->poll());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    const int pid = child->pid();
+    child.reset(); // asks it to end; reaped by a later poll
+    for (int i = 0; i < 200 && kill(pid, 0) == 0; ++i) {
+        reapOrphans();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(kill(pid, 0), 0); // gone, and not a zombie
+}
+
+TEST(FileDialogs, AnswerFromExitCodeAndOutput) {
+    auto picked = fileDialogResult(0, "/home/me/my preset.json\n");
+    EXPECT_EQ(picked.kind, FileDialogResult::Kind::picked);
+    EXPECT_EQ(picked.path, "/home/me/my preset.json");
+    EXPECT_EQ(fileDialogResult(1, "").kind, FileDialogResult::Kind::cancelled);
+    EXPECT_EQ(fileDialogResult(0, "").kind, FileDialogResult::Kind::cancelled);
+    auto failed = fileDialogResult(255, "");
+    EXPECT_EQ(failed.kind, FileDialogResult::Kind::failed);
+    EXPECT_FALSE(failed.error.empty());
+}
+
+TEST(FileDialogs, ArgumentsOfBothPrograms) {
+    FileDialogRequest save{FileDialogRequest::Mode::save, "Export rules", "midi-tessivane-preset.json", "JSON files",
+                           "*.json"};
+    EXPECT_EQ(zenityArguments(save, "/home/me"),
+              (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite",
+                                        "--filename=/home/me/midi-tessivane-preset.json", "--title=Export rules",
+                                        "--file-filter=JSON files | *.json", "--file-filter=All files | *"}));
+    EXPECT_EQ(kdialogArguments(save, "/home/me"),
+              (std::vector<std::string>{"kdialog", "--title", "Export rules", "--getsavefilename",
+                                        "/home/me/midi-tessivane-preset.json", "*.json|JSON files"}));
+    FileDialogRequest open{FileDialogRequest::Mode::open, "", "", "JSON files", "*.json"};
+    EXPECT_EQ(kdialogArguments(open, "/home/me"),
+              (std::vector<std::string>{"kdialog", "--getopenfilename", "/home/me", "*.json|JSON files"}));
+}
+
+TEST(FileDialogs, WithoutADialogProgramEveryPanelFailsAtOnce) {
+    const char* saved = std::getenv("PATH");
+    std::string path = saved ? saved : "";
+    setenv("PATH", "/nonexistent-tessivane", 1);
+    auto panel = systemFileDialogs()->present({});
+    auto result = panel->poll();
+    auto opened = systemOpenURL("file:///nowhere");
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->kind, FileDialogResult::Kind::failed);
+    EXPECT_NE(result->error.find("zenity"), std::string::npos);
+    ASSERT_TRUE(opened);
+    EXPECT_NE(opened->find("xdg-open"), std::string::npos);
+}
+
+} // namespace
+} // namespace tessivane::platform::ui
