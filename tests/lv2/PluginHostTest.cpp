@@ -138,6 +138,18 @@ TEST(PluginHost, OnLoadRulesFireOnTheFirstNonEmptyRunOnly) {
     EXPECT_TRUE(p->run(128).empty());
 }
 
+TEST(PluginHost, PendingDelaysKeepTheirTimeAcrossDeactivate) {
+    auto p =
+        start(kEffect, j::document({j::rule(
+                           j::output(j::protocol(j::justStatus(176), j::value(1), j::value(1)), 10),
+                           j::voice(j::noteOn(j::any()), j::any(), "EatMatching"))}));
+    p->midi(0, {0x90, 1, 1}); // due 480 samples later
+    EXPECT_TRUE(p->run(256).empty());
+    p->deactivate();
+    p->activate(); // the sample count goes on from 256
+    EXPECT_EQ(p->run(256), (std::vector<OutEvent>{midiOut(480 - 256, {0xB0, 1, 1})}));
+}
+
 TEST(PluginHost, DelayRestoredBeforeActivateUsesTheHostRate) {
     auto p = start(kEffect,
                    j::document({j::rule(
