@@ -151,20 +151,25 @@ TEST(PluginHost, PendingDelaysKeepTheirTimeAcrossDeactivate) {
 }
 
 TEST(PluginHost, DelayRestoredBeforeActivateUsesTheHostRate) {
-    auto p = start(kEffect,
-                   j::document({j::rule(
-                       j::output(j::protocol(j::justStatus(144), j::value(1), j::value(2)), 100),
-                       j::onLoad())}),
-                   /*activate=*/false);
-    p->activate();
-    std::vector<std::pair<std::int64_t, OutEvent>> seen;
-    for (int cycle = 0; cycle < 12; ++cycle) {
-        for (const auto& e : p->run(512)) {
-            seen.push_back({cycle * 512 + e.frames, e});
+    const auto doc = j::document({j::rule(
+        j::output(j::protocol(j::justStatus(144), j::value(1), j::value(2)), 100), j::onLoad())});
+    // 100 ms at 48 kHz is 4800 samples, never the 4410 of the unit's default rate.
+    for (const auto& [rate, due] :
+         {std::pair{48000.0, 4800}, std::pair{44100.0, 4410}, std::pair{96000.0, 9600}}) {
+        HostedPlugin::Options options;
+        options.sampleRate = rate;
+        HostedPlugin p(host(), kEffect, options);
+        ASSERT_TRUE(p.ok());
+        p.restoreProperty(doc, host().map(LV2_ATOM__String));
+        p.activate();
+        std::vector<std::int64_t> seen;
+        for (int cycle = 0; cycle < 24; ++cycle) {
+            for (const auto& e : p.run(512)) {
+                seen.push_back(cycle * 512 + e.frames);
+            }
         }
+        EXPECT_EQ(seen, std::vector<std::int64_t>{due}) << rate;
     }
-    ASSERT_EQ(seen.size(), 1U);
-    EXPECT_EQ(seen[0].first, 4800); // 100 ms at 48 kHz, never 4410
 }
 
 TEST(PluginHost, TransportPositionsStartContinueAndStop) {
