@@ -9,7 +9,9 @@
 
 #include <map>
 #include <ostream>
+
 #include <string>
+#include <unistd.h>
 
 using namespace tessivane::model;
 
@@ -133,6 +135,9 @@ BENCHMARK(BM_DecodeParsed)
 // medians of the repetitions (single runs swing with the machine's load).
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // Colours only on a terminal, so that logs stay readable.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (!run.error_occurred &&
