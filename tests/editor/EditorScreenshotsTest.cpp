@@ -1,0 +1,209 @@
+// Pictures of the whole editor in a real window under Xvfb, with the renderer: the host's
+// 500 × 250 view and a 900 × 600 one with a rule of every output kind and every trigger
+// kind, an open picker, an open menu, the expanded log and the alert. They are kept as
+// test output for people to look at; the test checks that each shows what it should.
+
+#include "EditorViewFixture.hpp"
+#include "support/Xvfb.hpp"
+
+#include "platform/ui/Screenshot.hpp"
+#include "platform/ui/Window.hpp"
+
+#include <filesystem>
+
+#include <imgui_internal.h>
+
+namespace tessivane::editor::testing {
+namespace {
+
+using platform::ui::InputEvent;
+using platform::ui::Picture;
+using platform::ui::Window;
+using toolkit::MyRGB;
+using toolkit::palette;
+
+struct EditorScreens : ::testing::Test {
+    static inline std::unique_ptr<testsupport::Xvfb> server;
+    static inline bool serverUp = false;
+    static void SetUpTestSuite() {
+        server = std::make_unique<testsupport::Xvfb>();
+        serverUp = server->start();
+    }
+    static void TearDownTestSuite() { server.reset(); }
+
+    std::string directory = TESSIVANE_TEST_OUTPUT_DIR;
+    TessivaneModel model;
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::unique_ptr<TessivaneView> view;
+    std::unique_ptr<Window> window;
+
+    void SetUp() override {
+        if (!serverUp) GTEST_SKIP() << "Xvfb is not available; install it with scripts/install-deps";
+        std::filesystem::create_directories(directory);
+        view = std::make_unique<TessivaneView>(model, nullptr, nullptr);
+    }
+
+    void open(int width, int height) {
+        platform::ui::WindowOptions options;
+        options.width = width;
+        options.height = height;
+        options.title = "MIDI Tessivane";
+        options.display = server->display();
+        std::string error;
+        window = Window::create(
+            options,
+            [this] { platform::ui::withEnvironment<platform::ui::FileDialogsKey>(dialogs, [&] { view->draw(); }); },
+            &error);
+        ASSERT_TRUE(window) << error;
+        window->context().setRecordElements(true);
+        settle();
+    }
+    void settle() {
+        window->context().setNeedsDisplay();
+        for (int i = 0; i < 16; ++i) window->idle();
+    }
+    const platform::ui::ElementRecord* element(const std::string& label) const {
+        return window->context().element(label);
+    }
+    void click(ImVec2 at) {
+        auto& input = window->context().input();
+        input.push(InputEvent::move(at));
+        input.push(InputEvent::mouse(0, true));
+        input.push(InputEvent::mouse(0, false));
+        settle();
+    }
+    void click(const std::string& label) {
+        const auto* e = element(label);
+        ASSERT_TRUE(e) << label;
+        click(e->rect.GetCenter());
+    }
+    void scroll(ImVec2 at, float lines) {
+        auto& input = window->context().input();
+        input.push(InputEvent::move(at));
+        input.push(InputEvent::scroll(ImVec2(0, lines)));
+        settle();
+    }
+    Picture shoot(const std::string& name) {
+        settle();
+        Picture picture;
+        EXPECT_TRUE(window->capture(picture.rgba, picture.width, picture.height));
+        EXPECT_TRUE(picture.savePNG(directory + "/" + name + ".png")) << name;
+        return picture;
+    }
+    static bool has(const Picture& p, MyRGB c, int tolerance = 3) {
+        return p.contains(0, 0, p.width - 1, p.height - 1, c.r, c.g, c.b, tolerance);
+    }
+    void setRules(const std::vector<RuleEntry>& entries) {
+        RuleList list;
+        for (const auto& e : entries) list.push_back(RuleEntryIdentifiable::make(e));
+        model.setRules(std::move(list));
+    }
+    // Eleven rules: every trigger kind, with the seven output kinds in turn.
+    void everyKind() {
+        const OutputEntryType outputs[] = {OutputEntryType::NoteOn,          OutputEntryType::NoteOff,
+                                           OutputEntryType::ControlChange,   OutputEntryType::ProgramChange,
+                                           OutputEntryType::ChannelPressure, OutputEntryType::PitchWheel,
+                                           OutputEntryType::SystemExclusive};
+        std::vector<RuleEntry> entries;
+        for (int t = 0; t <= static_cast<int>(TriggerEntryType::HostStop); ++t) {
+            RuleEntry e = RuleEntry::newRule(outputs[t % 7], t + 1);
+            e.trigger.type = static_cast<TriggerEntryType>(t);
+            if (e.output.type == OutputEntryType::SystemExclusive) e.output.systemExclusive = {0x7e, 0x7f, 0x09, 0x01};
+            entries.push_back(e);
+        }
+        setRules(entries);
+    }
+};
+
+TEST_F(EditorScreens, HostViewOf500By250) {
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
+    model.appendToInLog({1000, audio_unit::EventLogEntryVariants::MIDI{{0x90, 0x3c, 0x64}}});
+    open(500, 250);
+    Picture p = shoot("editor-500x250");
+    EXPECT_TRUE(has(p, palette().background));
+    EXPECT_TRUE(has(p, palette().triggerInput, 30));
+    EXPECT_TRUE(element("maker-logo"));
+    EXPECT_TRUE(element("[1000] 90 3c 64"));
+}
+
+TEST_F(EditorScreens, NarrowEditorWithoutLogoAndItsAddNewList) {
+    open(420, 250);
+    EXPECT_FALSE(element("maker-logo"));
+    shoot("editor-420x250-no-logo");
+    click("Add new");
+    // The list fits in the short editor (it scrolls inside).
+    ASSERT_TRUE(element("Note On"));
+    window->context().makeCurrent();
+    int popovers = 0;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+        if (!w->Active || (w->Flags & ImGuiWindowFlags_ChildWindow) || std::string(w->Name).rfind("##popover", 0) != 0)
+            continue;
+        ++popovers;
+        EXPECT_GE(w->Pos.y, 0);
+        EXPECT_LE(w->Pos.y + w->Size.y, 250);
+    }
+    EXPECT_EQ(popovers, 1);
+    shoot("editor-420x250-add-new-list");
+}
+
+TEST_F(EditorScreens, EveryOutputAndTriggerKindAt900By600) {
+    everyKind();
+    open(900, 600);
+    Picture first = shoot("editor-900x600-every-kind-1");
+    EXPECT_TRUE(has(first, palette().channelInput, 30));
+    EXPECT_TRUE(has(first, palette().delayInput, 30));
+    // Scroll the list page by page until the last rule shows.
+    const ImVec2 overList(450, 300);
+    for (int page = 2; page <= 6 && !element("Message #11"); ++page) {
+        scroll(overList, -6);
+        shoot("editor-900x600-every-kind-" + std::to_string(page));
+    }
+    EXPECT_TRUE(element("Message #11"));
+}
+
+TEST_F(EditorScreens, OpenPickerAndOpenMenu) {
+    everyKind();
+    open(900, 600);
+    const auto* trigger = window->context().elementsNamed("Trigger:").front();
+    click(ImVec2(trigger->rect.Max.x + 20, trigger->rect.GetCenter().y));
+    EXPECT_TRUE(element("AU Host Transport Continue"));
+    shoot("editor-900x600-open-trigger-picker");
+    click(ImVec2(890, 590)); // closes it
+    click("icon-more");
+    EXPECT_TRUE(element("Duplicate"));
+    Picture menu = shoot("editor-900x600-open-menu");
+    EXPECT_TRUE(has(menu, palette().secondaryText, 30));
+}
+
+TEST_F(EditorScreens, ExpandedLogAndTheAlert) {
+    everyKind();
+    for (std::int64_t t = 0; t < 30; ++t) {
+        model.appendToInLog({t * 256, audio_unit::EventLogEntryVariants::MIDI{{0x90, static_cast<Byte>(t), 0x64}}});
+        model.appendToOutLog({t * 256, audio_unit::EventLogEntryVariants::MIDI{{0xb0, 0x07, static_cast<Byte>(t)}}});
+    }
+    open(900, 600);
+    click("icon-arrow-up");
+    EXPECT_TRUE(element("icon-clear"));
+    EXPECT_TRUE(element("[7424] 90 1d 64"));
+    shoot("editor-900x600-expanded-log");
+
+    dialogs->pick("/nonexistent/preset.json");
+    click("icon-import");
+    EXPECT_TRUE(element("Error"));
+    EXPECT_TRUE(element("OK"));
+    shoot("editor-900x600-alert");
+}
+
+TEST_F(EditorScreens, AlertIn500By250) {
+    setRules({RuleEntry::newRule(OutputEntryType::PitchWheel, 1)});
+    open(500, 250);
+    dialogs->fail("No file dialog program was found. Install zenity or kdialog to import and export rules.");
+    click("icon-export");
+    EXPECT_TRUE(element("Error"));
+    shoot("editor-500x250-alert");
+    click("OK");
+    EXPECT_FALSE(element("Error"));
+}
+
+} // namespace
+} // namespace tessivane::editor::testing
