@@ -17,6 +17,8 @@
 //   host build a huge tree.
 // - NUL bytes at the end of the text (a C string's terminator) are ignored; a NUL
 //   anywhere else makes the text corrupted data.
+// - Null: where a field or payload value is required it is "value not found"; under a
+//   case key, whose value must be an object, it is a type mismatch like any non-object.
 // - Error descriptions are our own wording, except the tagged-union one that the
 //   system relies on (see DecodingError.hpp).
 // - Names are written exactly as stored; bytes that are not UTF-8 (which no reader
