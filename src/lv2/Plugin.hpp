@@ -9,6 +9,9 @@
 //  - save, restore: any non-audio thread; restore may even overlap run(), because the
 //    unit takes the processor's barrier for it;
 //  - markStateChanged: any thread (the editor's).
+//
+// The LV2_Handle a host holds is this object: an editor that reaches the instance
+// through the instance-access feature casts it back and uses controller().
 
 #include "lv2/MIDIOutputCollector.hpp"
 #include "lv2/TransportTracker.hpp"
