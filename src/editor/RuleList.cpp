@@ -1,6 +1,7 @@
 #include "editor/RuleViews.hpp"
 
 #include "editor/OutputOptions.hpp"
+#include "editor/ViewHelpers.hpp"
 #include "platform/ui/ScrollView.hpp"
 #include "toolkit/MyDragAndDropForEach.hpp"
 #include "toolkit/MyPicker.hpp"
@@ -9,6 +10,11 @@
 namespace tessivane::editor {
 
 namespace ui = platform::ui;
+
+namespace {
+// Rows this close to the visible part are drawn anyway, so that scrolling never shows a gap.
+constexpr float offscreenMargin = 200;
+} // namespace
 
 void Rules(const RulesBinding& rules, const SendMessage& sendMessage, float height) {
     ImGui::PushID("Rules");
@@ -20,7 +26,22 @@ void Rules(const RulesBinding& rules, const SendMessage& sendMessage, float heig
             rules, [&](const toolkit::Binding<RuleEntryIdentifiable>& rule) {
                 ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, spacing);
                 ImGui::SetCursorPosY(ImGui::GetCursorPosY() + ruleRowTopPadding);
-                RuleItemHelperView(rule, rules, sendMessage);
+                // A row out of sight stands in by its height: a list of a hundred rules
+                // then costs little more per frame than the few rows on the screen.
+                const ImGuiID heightId = ImGui::GetID("##rowHeight");
+                const float height = measuredHeight(heightId);
+                const ImVec2 top = ImGui::GetCursorScreenPos();
+                const ImRect& clip = ImGui::GetCurrentWindow()->ClipRect;
+                const bool outOfSight = height > 0 && (top.y + height < clip.Min.y - offscreenMargin ||
+                                                       top.y > clip.Max.y + offscreenMargin);
+                if (outOfSight) {
+                    ImGui::Dummy(ImVec2(ImGui::GetContentRegionAvail().x, height));
+                } else {
+                    ImGui::BeginGroup();
+                    RuleItemHelperView(rule, rules, sendMessage);
+                    ImGui::EndGroup();
+                    storeMeasuredHeight(heightId, ImGui::GetItemRectSize().y);
+                }
                 ImGui::PopStyleVar();
             });
         ImGui::PopStyleVar();

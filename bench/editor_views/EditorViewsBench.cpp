@@ -1,0 +1,62 @@
+// CPU time of one editor frame (building ImGui's draw lists, no GPU) with 100 rules of
+// mixed kinds, headless: collapsed and expanded log, at the host's size and a large one.
+
+#include "editor/TessivaneView.hpp"
+#include "platform/ui/Headless.hpp"
+
+#include <benchmark/benchmark.h>
+
+using namespace tessivane;
+using namespace tessivane::editor;
+
+namespace {
+
+void fill(TessivaneModel& model) {
+    const OutputEntryType outputs[] = {OutputEntryType::NoteOn,          OutputEntryType::NoteOff,
+                                       OutputEntryType::ControlChange,   OutputEntryType::ProgramChange,
+                                       OutputEntryType::ChannelPressure, OutputEntryType::PitchWheel,
+                                       OutputEntryType::SystemExclusive};
+    RuleList rules;
+    for (int i = 0; i < 100; ++i) {
+        RuleEntry e = RuleEntry::newRule(outputs[i % 7], i + 1);
+        e.trigger.type = static_cast<TriggerEntryType>(i % 11);
+        e.output.systemExclusive = {0x7e, 0x7f, 0x09, 0x01};
+        rules.push_back(RuleEntryIdentifiable::make(e));
+    }
+    model.setRules(std::move(rules));
+    for (std::int64_t t = 0; t < 100; ++t) {
+        model.appendToInLog({t * 64, audio_unit::EventLogEntryVariants::MIDI{{0x90, 0x3c, 0x64}}});
+        model.appendToOutLog({t * 64, audio_unit::EventLogEntryVariants::MIDI{{0xb0, 0x07, 0x64}}});
+    }
+}
+
+void editorFrame(benchmark::State& state) {
+    const float width = static_cast<float>(state.range(0));
+    const float height = static_cast<float>(state.range(1));
+    const bool expanded = state.range(2) != 0;
+    platform::ui::Headless ui(ImVec2(width, height));
+    ui.context().setRecordElements(expanded); // to find the log's button once
+    TessivaneModel model;
+    fill(model);
+    int changes = 0;
+    TessivaneView view(model, [&](const std::vector<model::Rule>&) { ++changes; }, {});
+    ui.setView([&] { view.draw(); });
+    ui.settle();
+    if (expanded) {
+        ui.click(ui.center("icon-arrow-up"));
+        ui.context().setRecordElements(false);
+    }
+    ui.step(10); // every row has measured itself
+    for (auto _ : state) ui.step(1);
+    state.counters["rules"] = static_cast<double>(model.rules().size());
+    state.counters["changes"] = changes;
+}
+
+} // namespace
+
+BENCHMARK(editorFrame)
+    ->ArgNames({"w", "h", "expandedLog"})
+    ->Args({500, 250, 0})
+    ->Args({900, 600, 0})
+    ->Args({900, 600, 1})
+    ->Unit(benchmark::kMicrosecond);
