@@ -25,7 +25,7 @@
 namespace tessivane::audio_unit {
 
 class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
-public:
+  public:
     using LogCallback = std::function<void(EventLogEntry)>;
 
     static constexpr double busSampleRate = 44100;
@@ -33,7 +33,8 @@ public:
     static constexpr platform::AVAudioChannelCount busMaximumChannelCount = 8;
     static constexpr const char* midiOutputName = "MIDITessivane";
     static constexpr const char* fullStateKey = "midi-tessivane-state";
-    static constexpr std::int32_t renderResourcesError = platform::kAudioUnitErr_FailedInitialization; // -10875
+    static constexpr std::int32_t renderResourcesError =
+        platform::kAudioUnitErr_FailedInitialization; // -10875
     static constexpr double minimumViewSize = 200;
 
     // Host thread. Create it with AUAudioUnit::instantiate<MIDITessivaneAUAudioUnit>.
@@ -61,30 +62,39 @@ public:
     void setFullState(std::optional<platform::AUStateDictionary> state) override;
     // Main thread. Sizes of at least 200 by 200, and 0 by 0.
     std::set<std::size_t> supportedViewConfigurations(
-        const std::vector<platform::AUAudioUnitViewConfiguration>& availableViewConfigurations) override;
+        const std::vector<platform::AUAudioUnitViewConfiguration>& availableViewConfigurations)
+        override;
 
     // Render thread (the processor's send function): sends each message in order on
     // `cable` through the host's MIDI output and logs it; stops at the first failure.
     // Without an output block the messages are dropped, unlogged.
-    platform::OSStatus sendMIDIMessages(std::int64_t sampleTime, std::uint8_t cable, engine::MessageList messages);
+    platform::OSStatus sendMIDIMessages(std::int64_t sampleTime, std::uint8_t cable,
+                                        engine::MessageList messages);
 
     // Any thread. Called on the render thread with each record; an empty callback does
     // nothing (no record is even built, so the render path allocates nothing).
     void setLogInput(LogCallback callback);
     void setLogOutput(LogCallback callback);
-    bool hasLogInput() const { return logInput.load() != nullptr; }
-    bool hasLogOutput() const { return logOutput.load() != nullptr; }
+    bool hasLogInput() const;
+    bool hasLogOutput() const;
 
     // Long-lived engine of this unit. Reach its rules and queues only through its
     // dispatchQueue (plain sync to read, syncBarrier to write).
     engine::RuleProcessor processor;
 
-private:
+  private:
     using SharedLogCallback = std::shared_ptr<const LogCallback>;
     static SharedLogCallback share(LogCallback callback);
 
+    // Render thread: takes up callbacks set since the last call, unless a setter holds
+    // the lock at this moment (then the next cycle does), so the render thread never waits.
+    void refreshLogCallbacks();
+    // Render thread: sendMIDIMessages with the output log callback given.
+    platform::OSStatus send(const LogCallback* log, std::int64_t sampleTime, std::uint8_t cable,
+                            engine::MessageList messages);
     // Render thread: one cycle.
-    platform::OSStatus render(const platform::AudioTimeStamp* timestamp, platform::AUAudioFrameCount frameCount,
+    platform::OSStatus render(const platform::AudioTimeStamp* timestamp,
+                              platform::AUAudioFrameCount frameCount,
                               const platform::AURenderEvent* events);
 
     std::once_flag inputOnce;
@@ -94,11 +104,17 @@ private:
     std::shared_ptr<platform::AUAudioUnitBus> outputBus;
     std::shared_ptr<platform::AUAudioUnitBusArray> _outputBusses;
     std::shared_ptr<platform::AUParameterTree> _parameterTree;
-    // Replaced by the view controller while the render thread may be logging, hence
-    // atomic; null means "do nothing".
-    std::atomic<SharedLogCallback> logInput;
-    std::atomic<SharedLogCallback> logOutput;
+    // Replaced by the view controller while the render thread may be logging; null
+    // means "do nothing". Setters write under the mutex and bump the generation; the
+    // render thread copies them into its own pair when the generation moved.
+    mutable std::mutex logMutex;
+    SharedLogCallback logInput;
+    SharedLogCallback logOutput;
+    std::atomic<std::uint64_t> logGeneration{0};
     // Render thread only.
+    SharedLogCallback renderLogInput;
+    SharedLogCallback renderLogOutput;
+    std::uint64_t renderLogGeneration = 0;
     platform::AUHostTransportStateFlags previousTransportState = 0;
 };
 

@@ -1,0 +1,96 @@
+// Whole render cycles through the unit's render block: 64 MIDI events per cycle, a host
+// whose MIDI output copies into fixed storage. Reported per event, to compare with
+// other MIDI filters measured the same way.
+
+#include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+using namespace tessivane::platform;
+using namespace tessivane::model;
+using tessivane::audio_unit::EventLogEntry;
+using tessivane::audio_unit::MIDITessivaneAUAudioUnit;
+
+namespace {
+
+constexpr std::size_t eventsPerCycle = 64;
+
+Rule transposeRule() {
+    const auto anyNoteOn = RuleTriggerV2::MessageBased{MessageBasedTriggerV2{
+        MessageBasedTriggerVariantsV2::VoiceCategory{VoiceCategoryTriggerV2{
+            VoiceCategoryTriggerVariantsV2::NoteOn{TriggerValueV2::AnyValue{}},
+            TriggerValueV2::AnyValue{}}},
+        PassThroughV2::EatMatching{}}};
+    return Rule{
+        RuleOutputV2{
+            RuleOutputVariantsV2::Protocol{
+                StatusByteV2::WithChannel{StatusV2::noteOn, RuleOutputChannelV2::TriggerChannel{}},
+                GenericByteV2::RespectiveTriggerByte{}, GenericByteV2::RespectiveTriggerByte{}},
+            DelayV2{0}},
+        anyNoteOn, "echo"};
+}
+
+Rule controlChangeRule() {
+    return Rule{
+        RuleOutputV2{RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
+                                                    GenericByteV2::Value{1},
+                                                    GenericByteV2::Value{2}},
+                     DelayV2{0}},
+        RuleTriggerV2::MessageBased{MessageBasedTriggerV2{
+            MessageBasedTriggerVariantsV2::VoiceCategory{VoiceCategoryTriggerV2{
+                VoiceCategoryTriggerVariantsV2::ControlChange{7, TriggerValueV2::AnyValue{}},
+                TriggerValueV2::AnyValue{}}},
+            PassThroughV2::PassThrough{}}},
+        "cc"};
+}
+
+// rules: how many non-matching control-change rules stand before the matching one.
+void renderCycle(benchmark::State& state, bool withLogs, int rules) {
+    auto unit = AUAudioUnit::instantiate<MIDITessivaneAUAudioUnit>(
+        AudioComponentDescription{kAudioUnitType_MIDIProcessor, 1, 1, 0, 0}, 0, nullptr);
+    std::array<std::uint8_t, 1 << 12> storage{};
+    std::size_t used = 0;
+    unit->setMIDIOutputEventBlock([&](AUEventSampleTime, std::uint8_t, std::int64_t length,
+                                      const std::uint8_t* bytes) -> OSStatus {
+        if (used + std::size_t(length) > storage.size()) used = 0;
+        std::copy(bytes, bytes + length, storage.begin() + std::ptrdiff_t(used));
+        used += std::size_t(length);
+        return noErr;
+    });
+    if (withLogs) {
+        unit->setLogInput([](EventLogEntry e) { benchmark::DoNotOptimize(e); });
+        unit->setLogOutput([](EventLogEntry e) { benchmark::DoNotOptimize(e); });
+    }
+    // Rules that never match the note-ons, walked before the one that does.
+    std::vector<Rule> list(std::size_t(rules), controlChangeRule());
+    list.push_back(transposeRule());
+    unit->processor.dispatchQueue.syncBarrier([&] { unit->processor.setRules(list); });
+    (void)unit->allocateRenderResources();
+    const AUInternalRenderBlock render = unit->internalRenderBlock();
+
+    std::array<AURenderEvent, eventsPerCycle> events;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const std::array<std::uint8_t, 3> bytes{std::uint8_t(0x90 | (i % 16)), std::uint8_t(i),
+                                                100};
+        events[i] = AURenderEvent::makeMIDI(0, 0, bytes);
+    }
+    std::int64_t now = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            events[i].head.eventSampleTime = events[i].MIDI.eventSampleTime = now + std::int64_t(i);
+        }
+        const AudioTimeStamp stamp{double(now)};
+        benchmark::DoNotOptimize(
+            render(nullptr, &stamp, 256, 0, nullptr, linkRenderEvents(events), nullptr));
+        now += 256;
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(eventsPerCycle));
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(renderCycle, one_rule_no_logs, false, 0);
+BENCHMARK_CAPTURE(renderCycle, one_rule_with_logs, true, 0);
+BENCHMARK_CAPTURE(renderCycle, sixteen_rules_no_logs, false, 15);

@@ -1,0 +1,263 @@
+#include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
+
+#include "model/RuleCoding.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace tessivane::audio_unit {
+
+using namespace platform;
+using model::HostTransportTriggerVariantsV2;
+
+namespace {
+
+// The host's sample time, truncated toward zero; a value outside the signed 64-bit
+// range (or not a number) saturates instead of being undefined.
+std::int64_t toSampleTime(double sampleTime) {
+    if (std::isnan(sampleTime)) return 0;
+    if (sampleTime >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+    if (sampleTime <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(sampleTime);
+}
+
+std::int64_t saturatingAdd(std::int64_t a, std::uint32_t b) {
+    return a > std::numeric_limits<std::int64_t>::max() - std::int64_t(b)
+               ? std::numeric_limits<std::int64_t>::max()
+               : a + std::int64_t(b);
+}
+
+std::uint64_t toSampleRate(double sampleRate) {
+    if (!(sampleRate > 0)) return 0;
+    if (sampleRate >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(sampleRate);
+}
+
+HostTransportTriggerVariantsV2 transportKind(AUHostTransportStateFlags flags, double position) {
+    if ((flags & AUHostTransportStateMoving) == 0) return HostTransportTriggerVariantsV2::Stop{};
+    if (position > 0) return HostTransportTriggerVariantsV2::Continue{};
+    return HostTransportTriggerVariantsV2::Start{};
+}
+
+std::shared_ptr<AUAudioUnitBus> makeBus() {
+    auto bus = std::make_shared<AUAudioUnitBus>(AVAudioFormat(
+        AVAudioCommonFormat::PCMFormatFloat32, MIDITessivaneAUAudioUnit::busSampleRate,
+        MIDITessivaneAUAudioUnit::busChannelCount, false));
+    bus->setMaximumChannelCount(MIDITessivaneAUAudioUnit::busMaximumChannelCount);
+    return bus;
+}
+
+} // namespace
+
+MIDITessivaneAUAudioUnit::MIDITessivaneAUAudioUnit(const AudioComponentDescription& description,
+                                                   AudioComponentInstantiationOptions options)
+    : AUAudioUnit(description, options),
+      _parameterTree(AUParameterTree::createTreeWithChildren({})) {}
+
+std::shared_ptr<AUAudioUnitBusArray> MIDITessivaneAUAudioUnit::inputBusses() {
+    std::call_once(inputOnce, [this] {
+        inputBus = makeBus();
+        _inputBusses = std::make_shared<AUAudioUnitBusArray>(
+            *this, AUAudioUnitBusType::Input,
+            std::vector<std::shared_ptr<AUAudioUnitBus>>{inputBus});
+    });
+    return _inputBusses;
+}
+
+std::shared_ptr<AUAudioUnitBusArray> MIDITessivaneAUAudioUnit::outputBusses() {
+    std::call_once(outputOnce, [this] {
+        outputBus = makeBus();
+        _outputBusses = std::make_shared<AUAudioUnitBusArray>(
+            *this, AUAudioUnitBusType::Output,
+            std::vector<std::shared_ptr<AUAudioUnitBus>>{outputBus});
+    });
+    return _outputBusses;
+}
+
+std::optional<AUError> MIDITessivaneAUAudioUnit::allocateRenderResources() {
+    // The buses are made on first use; a host may allocate without ever asking for them.
+    inputBusses();
+    const auto outputs = outputBusses();
+    if (inputBus->format().channelCount() != outputBus->format().channelCount()) {
+        return AUError::osStatus(renderResourcesError);
+    }
+    if (auto error = AUAudioUnit::allocateRenderResources()) return error;
+    // Written outside the processor's queue on purpose: rules already set keep the delays
+    // they were compiled with; the new rate applies from the next rule set.
+    processor.sampleRate.store(toSampleRate((*outputs)[0]->format().sampleRate()));
+    return std::nullopt;
+}
+
+AUInternalRenderBlock MIDITessivaneAUAudioUnit::internalRenderBlock() {
+    // Weak, so that a host keeping the block does not keep the unit; a unit not made
+    // through a shared pointer gets a block that does nothing.
+    std::weak_ptr<AUAudioUnit> weakUnit = weak_from_this();
+    return [weakUnit](AudioUnitRenderActionFlags*, const AudioTimeStamp* timestamp,
+                      AUAudioFrameCount frameCount, std::int64_t, AudioBufferList*,
+                      const AURenderEvent* events, const AURenderPullInputBlock*) -> OSStatus {
+        const auto unit = weakUnit.lock();
+        if (!unit) return noErr;
+        return static_cast<MIDITessivaneAUAudioUnit*>(unit.get())
+            ->render(timestamp, frameCount, events);
+    };
+}
+
+OSStatus MIDITessivaneAUAudioUnit::render(const AudioTimeStamp* timestamp,
+                                          AUAudioFrameCount frameCount,
+                                          const AURenderEvent* events) {
+    if (!timestamp) return kAudioUnitErr_InvalidParameter;
+    // Read once per cycle, by reference: copying the block could allocate.
+    const AUHostTransportStateBlock& transportBlock = transportStateBlock();
+    const std::int64_t now = toSampleTime(timestamp->sampleTime);
+    const std::int64_t end = saturatingAdd(now, frameCount);
+    // The callbacks as they stand at the start of the cycle; one replaced meanwhile
+    // takes over from the next cycle.
+    refreshLogCallbacks();
+    const LogCallback* const logIn = renderLogInput.get();
+    auto send = [this, out = renderLogOutput.get()](std::int64_t sampleTime, std::uint8_t cable,
+                                                    engine::MessageList messages) {
+        return this->send(out, sampleTime, cable, messages);
+    };
+    auto& queue = processor.dispatchQueue;
+
+    OSStatus status = queue.sync([&] { return processor.processOnLoad(send, now, end); });
+    if (status != noErr) return status;
+    status = queue.sync([&] { return processor.sendInstantMessages(now, send); });
+    if (status != noErr) return status;
+    status = queue.sync([&] { return processor.processDelayedMessages(send, end); });
+    if (status != noErr) return status;
+
+    if (transportBlock) {
+        AUHostTransportStateFlags flags = 0;
+        double position = 0;
+        transportBlock(&flags, &position, nullptr, nullptr);
+        // The whole value counts, so recording or cycling toggling while moving is a change too.
+        if (flags != previousTransportState) {
+            previousTransportState = flags;
+            const HostTransportTriggerVariantsV2 kind = transportKind(flags, position);
+            if (logIn) (*logIn)(EventLogEntry{now, EventLogEntryVariants::Host{kind}});
+            status =
+                queue.sync([&] { return processor.processHostTransport(send, kind, now, end); });
+            if (status != noErr) return status;
+        }
+    }
+
+    for (const AURenderEvent* event = events; event; event = event->head.next) {
+        // System exclusive, parameter and event-list events are not ours to log or forward.
+        if (event->head.eventType != AURenderEventType::MIDI) continue;
+        const AUMIDIEvent& midi = event->MIDI;
+        // Logged before processing, so that consumed events show too.
+        if (logIn) {
+            const std::size_t count = std::min<std::size_t>(midi.length, 3);
+            (*logIn)(EventLogEntry{midi.eventSampleTime, EventLogEntryVariants::MIDI{model::Bytes(
+                                                             midi.data, midi.data + count)}});
+        }
+        status = queue.sync([&] { return processor.processMIDIEvent(midi, send, end); });
+        if (status != noErr) return status;
+    }
+    return noErr;
+}
+
+OSStatus MIDITessivaneAUAudioUnit::sendMIDIMessages(std::int64_t sampleTime, std::uint8_t cable,
+                                                    engine::MessageList messages) {
+    refreshLogCallbacks();
+    return send(renderLogOutput.get(), sampleTime, cable, messages);
+}
+
+OSStatus MIDITessivaneAUAudioUnit::send(const LogCallback* log, std::int64_t sampleTime,
+                                        std::uint8_t cable, engine::MessageList messages) {
+    // Read on every call, by reference (see render).
+    const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
+    if (!output || messages.empty()) return noErr;
+    for (engine::MessageBytes message : messages) {
+        const OSStatus status =
+            output(sampleTime, cable, std::int64_t(message.size()), message.data());
+        if (status != noErr) return status;
+        if (log)
+            (*log)(EventLogEntry{sampleTime, EventLogEntryVariants::MIDI{
+                                                 model::Bytes(message.begin(), message.end())}});
+    }
+    return noErr;
+}
+
+std::optional<AUStateDictionary> MIDITessivaneAUAudioUnit::fullState() {
+    // Should the base supply nothing, the rules are still saved.
+    AUStateDictionary state = AUAudioUnit::fullState().value_or(AUStateDictionary{});
+    auto rules = processor.dispatchQueue.sync([&] { return processor.rules(); });
+    const std::string json = model::writePluginData(model::PluginData{std::move(rules)});
+    state[fullStateKey] = AUStateData(json.begin(), json.end());
+    return state;
+}
+
+void MIDITessivaneAUAudioUnit::setFullState(std::optional<AUStateDictionary> state) {
+    if (!state) return;
+    // A missing key, a value that is no byte buffer and JSON that does not decode all
+    // leave an empty rule list.
+    std::vector<model::Rule> rules;
+    if (const auto entry = state->find(fullStateKey); entry != state->end()) {
+        if (const auto* data = std::get_if<AUStateData>(&entry->second)) {
+            auto decoded = model::readPluginData(
+                std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+            if (decoded) rules = std::move(decoded.value().rules);
+        }
+    }
+    processor.dispatchQueue.syncBarrier([&] { processor.setRules(std::move(rules)); });
+    AUAudioUnit::setFullState(std::move(state));
+    announceAllParameterValuesChange();
+}
+
+std::set<std::size_t> MIDITessivaneAUAudioUnit::supportedViewConfigurations(
+    const std::vector<AUAudioUnitViewConfiguration>& availableViewConfigurations) {
+    std::set<std::size_t> supported;
+    for (std::size_t i = 0; i < availableViewConfigurations.size(); ++i) {
+        const auto& c = availableViewConfigurations[i];
+        if ((c.width >= minimumViewSize && c.height >= minimumViewSize) ||
+            (c.width == 0 && c.height == 0)) {
+            supported.insert(i);
+        }
+    }
+    return supported;
+}
+
+MIDITessivaneAUAudioUnit::SharedLogCallback MIDITessivaneAUAudioUnit::share(LogCallback callback) {
+    if (!callback) return nullptr;
+    return std::make_shared<const LogCallback>(std::move(callback));
+}
+
+void MIDITessivaneAUAudioUnit::setLogInput(LogCallback callback) {
+    auto shared = share(std::move(callback));
+    std::lock_guard lock(logMutex);
+    logInput.swap(shared);
+    logGeneration.fetch_add(1, std::memory_order_release);
+}
+void MIDITessivaneAUAudioUnit::setLogOutput(LogCallback callback) {
+    auto shared = share(std::move(callback));
+    std::lock_guard lock(logMutex);
+    logOutput.swap(shared);
+    logGeneration.fetch_add(1, std::memory_order_release);
+}
+
+bool MIDITessivaneAUAudioUnit::hasLogInput() const {
+    std::lock_guard lock(logMutex);
+    return logInput != nullptr;
+}
+
+bool MIDITessivaneAUAudioUnit::hasLogOutput() const {
+    std::lock_guard lock(logMutex);
+    return logOutput != nullptr;
+}
+
+void MIDITessivaneAUAudioUnit::refreshLogCallbacks() {
+    if (logGeneration.load(std::memory_order_acquire) == renderLogGeneration) return;
+    std::unique_lock lock(logMutex, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    // Dropping the old pair may free a replaced callback here, once per replacement.
+    renderLogInput = logInput;
+    renderLogOutput = logOutput;
+    renderLogGeneration = logGeneration.load(std::memory_order_relaxed);
+}
+
+} // namespace tessivane::audio_unit

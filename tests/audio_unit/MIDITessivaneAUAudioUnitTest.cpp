@@ -1,0 +1,395 @@
+#include "UnitHarness.hpp"
+
+#include "model/RuleCoding.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <string>
+#include <thread>
+
+using namespace tessivane::audio_unit;
+using namespace tessivane::audio_unit::testing;
+
+using HT = HostTransportTriggerVariantsV2;
+
+// ---- construction, buses, parameters, names ------------------------------------------
+
+TEST(MIDITessivaneAUAudioUnit, DeclaresItsBusesParametersAndOutput) {
+    UnitHarness h;
+    auto& unit = *h.unit;
+    EXPECT_EQ(unit.MIDIOutputNames(), std::vector<std::string>{"MIDITessivane"});
+
+    for (const auto& busses : {unit.inputBusses(), unit.outputBusses()}) {
+        ASSERT_EQ(busses->count(), 1u);
+        EXPECT_EQ(&busses->ownerAudioUnit(), &unit);
+        const auto& bus = (*busses)[0];
+        EXPECT_EQ(bus->format(),
+                  AVAudioFormat(AVAudioCommonFormat::PCMFormatFloat32, 44100, 2, false));
+        EXPECT_EQ(bus->maximumChannelCount(), 8u);
+    }
+    EXPECT_EQ(unit.inputBusses()->busType(), AUAudioUnitBusType::Input);
+    EXPECT_EQ(unit.outputBusses()->busType(), AUAudioUnitBusType::Output);
+    EXPECT_EQ(unit.inputBusses(), unit.inputBusses()); // made once
+
+    const auto tree = unit.parameterTree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->allParameters().empty());
+    unit.setParameterTree(AUParameterTree::createTreeWithChildren(
+        {std::make_shared<AUParameter>("p", "P", 1, 0.0f, 1.0f, 0.0f)}));
+    EXPECT_EQ(unit.parameterTree(), tree);
+}
+
+TEST(MIDITessivaneAUAudioUnit, ABaseInitializerFailureReachesTheCaller) {
+    AUError error;
+    EXPECT_EQ(
+        AUAudioUnit::instantiate<MIDITessivaneAUAudioUnit>(AudioComponentDescription{}, 0, &error),
+        nullptr);
+    EXPECT_EQ(error.domain, NSOSStatusErrorDomain);
+    EXPECT_EQ(error.code, kAudioComponentErr_InvalidComponentID);
+}
+
+// ---- render resources ----------------------------------------------------------------
+
+TEST(MIDITessivaneAUAudioUnit, AllocationFailsWhenChannelCountsDiffer) {
+    UnitHarness h;
+    ASSERT_FALSE((*h.unit->outputBusses())[0]->setFormat(AVAudioFormat::standard(48000, 1)));
+    const auto error = h.unit->allocateRenderResources();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, (AUError{NSOSStatusErrorDomain, -10875}));
+    EXPECT_FALSE(h.unit->renderResourcesAllocated());
+    EXPECT_EQ(h.unit->processor.sampleRate.load(), 44100u);
+}
+
+TEST(MIDITessivaneAUAudioUnit, AllocationTakesTheOutputRateForLaterRuleSets) {
+    UnitHarness h;
+    h.setRules({ccRule(RuleTriggerV2::OnLoad{}, 1, 100)});
+    for (const auto& busses : {h.unit->inputBusses(), h.unit->outputBusses()}) {
+        ASSERT_FALSE((*busses)[0]->setFormat(AVAudioFormat::standard(48000.9, 2)));
+    }
+    ASSERT_EQ(h.unit->allocateRenderResources(), std::nullopt);
+    EXPECT_TRUE(h.unit->renderResourcesAllocated());
+    EXPECT_EQ(h.unit->processor.sampleRate.load(), 48000u); // truncated
+
+    // Rules set before keep their delays; the next set converts at the new rate.
+    const auto delay = [&] {
+        return h.unit->processor.dispatchQueue.sync(
+            [&] { return h.unit->processor.onLoadTable().at(0).delay; });
+    };
+    EXPECT_EQ(delay(), 4410);
+    h.setRules(h.rules());
+    EXPECT_EQ(delay(), 4800);
+
+    // Deallocation keeps the processor and its rules.
+    h.unit->deallocateRenderResources();
+    EXPECT_FALSE(h.unit->renderResourcesAllocated());
+    EXPECT_EQ(h.rules().size(), 1u);
+}
+
+// ---- render cycles -------------------------------------------------------------------
+
+TEST(MIDITessivaneAUAudioUnit, NoRulesForwardsTheEventAndLogsBothWays) {
+    struct Case {
+        const char* name;
+        std::uint8_t cable;
+    };
+    for (const Case c : {Case{"cable 0", 0}, Case{"cable 3 goes out on cable 0", 3}}) {
+        SCOPED_TRACE(c.name);
+        UnitHarness h;
+        EXPECT_EQ(h.cycle(900, 512, {midiEvent(1000, {0x90, 60, 100}, c.cable)}), noErr);
+        EXPECT_EQ(h.sent, (std::vector<Sent>{{1000, 0, {0x90, 60, 100}}}));
+        EXPECT_EQ(h.inLog, std::vector<EventLogEntry>{midiEntry(1000, {0x90, 60, 100})});
+        EXPECT_EQ(h.outLog, std::vector<EventLogEntry>{midiEntry(1000, {0x90, 60, 100})});
+    }
+}
+
+TEST(MIDITessivaneAUAudioUnit, EventLengthIsClampedToTheRecordsThreeBytes) {
+    UnitHarness h;
+    auto longEvent = midiEvent(5, {0xB0, 7, 1});
+    longEvent.MIDI.length = 9;
+    auto emptyEvent = midiEvent(6, {0xB0, 7, 1});
+    emptyEvent.MIDI.length = 0;
+    EXPECT_EQ(h.cycle(0, 64, {longEvent, emptyEvent}), noErr);
+    EXPECT_EQ(h.inLog, (std::vector<EventLogEntry>{midiEntry(5, {0xB0, 7, 1}), midiEntry(6, {})}));
+    EXPECT_EQ(h.sent, (std::vector<Sent>{{5, 0, {0xB0, 7, 1}}, {6, 0, {}}}));
+}
+
+TEST(MIDITessivaneAUAudioUnit, OnlyPlainMIDIEventsAreLoggedAndForwarded) {
+    UnitHarness h;
+    const std::array<std::uint8_t, 4> sysex{0xF0, 0x7D, 0x01, 0xF7};
+    const std::array<std::uint32_t, 1> words{0x20903C64};
+    EXPECT_EQ(
+        h.cycle(0, 64,
+                {AURenderEvent::makeSysEx(1, 0, sysex), AURenderEvent::makeParameter(2, 0, 0.5f),
+                 AURenderEvent::makeParameter(3, 0, 0.5f, 16),
+                 AURenderEvent::makeEventList(4, 0, words), midiEvent(5, {0x80, 60, 0})}),
+        noErr);
+    EXPECT_EQ(h.inLog, std::vector<EventLogEntry>{midiEntry(5, {0x80, 60, 0})});
+    EXPECT_EQ(h.sent, (std::vector<Sent>{{5, 0, {0x80, 60, 0}}}));
+}
+
+TEST(MIDITessivaneAUAudioUnit, CycleOrderIsOnLoadSendNowDelayedTransportThenEvents) {
+    UnitHarness h;
+    h.useTransport();
+    h.flags = AUHostTransportStateMoving;
+    h.setRules({ccRule(RuleTriggerV2::OnLoad{}, 1), ccRule(RuleTriggerV2::OnLoad{}, 2, 1),
+                ccRule(hostTrigger(HT::Start{}), 4)});
+    h.unit->processor.dispatchQueue.syncBarrier([&] {
+        h.unit->processor.addInstantMessage(
+            RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
+                                           GenericByteV2::Value{3}, GenericByteV2::Value{127}});
+    });
+    // The 1 ms delay (44 samples) falls into the second cycle, before its transport and events.
+    EXPECT_EQ(h.cycle(0, 32, {midiEvent(10, {0x90, 1, 1})}), noErr);
+    h.flags = 0;
+    EXPECT_EQ(h.cycle(32, 32, {midiEvent(40, {0x90, 2, 2})}), noErr);
+    EXPECT_EQ(h.sent, (std::vector<Sent>{{0, 0, {0xB0, 1, 127}},
+                                         {0, 0, {0xB0, 3, 127}},
+                                         {0, 0, {0xB0, 4, 127}},
+                                         {10, 0, {0x90, 1, 1}},
+                                         {44, 0, {0xB0, 2, 127}},
+                                         {40, 0, {0x90, 2, 2}}}));
+    EXPECT_EQ(h.inLog,
+              (std::vector<EventLogEntry>{hostEntry(0, HT::Start{}), midiEntry(10, {0x90, 1, 1}),
+                                          hostEntry(32, HT::Stop{}), midiEntry(40, {0x90, 2, 2})}));
+}
+
+TEST(MIDITessivaneAUAudioUnit, TransportChangesAreClassifiedAndRunHostRules) {
+    struct Step {
+        AUHostTransportStateFlags flags;
+        double position;
+        std::optional<HT> logged; // and the host rule of that kind sends its CC
+    };
+    constexpr auto moving = AUHostTransportStateMoving;
+    const std::vector<Step> steps{
+        {0, 0, std::nullopt},                                            // stopped, as at the start
+        {moving, 0, HT::Start{}},                                        // start
+        {moving, 0, std::nullopt},                                       // unchanged
+        {moving | AUHostTransportStateRecording, 48000, HT::Continue{}}, // any bit counts
+        {0, 48000, HT::Stop{}},                                          // stop
+        {moving, 48000, HT::Continue{}},                                 // continue
+        {moving | AUHostTransportStateChanged, 0, HT::Start{}},          // the changed bit too
+    };
+    UnitHarness h;
+    h.useTransport();
+    h.setRules({ccRule(hostTrigger(HT::Start{}), 10), ccRule(hostTrigger(HT::Continue{}), 11),
+                ccRule(hostTrigger(HT::Stop{}), 12)});
+    std::int64_t now = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i, now += 100) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        h.inLog.clear();
+        h.sent.clear();
+        h.flags = steps[i].flags;
+        h.samplePosition = steps[i].position;
+        ASSERT_EQ(h.cycle(now, 100), noErr);
+        if (!steps[i].logged) {
+            EXPECT_TRUE(h.inLog.empty());
+            EXPECT_TRUE(h.sent.empty());
+            continue;
+        }
+        EXPECT_EQ(h.inLog, std::vector<EventLogEntry>{hostEntry(now, *steps[i].logged)});
+        const Byte cc = Byte(10 + steps[i].logged->ordinal());
+        EXPECT_EQ(h.sent, (std::vector<Sent>{{now, 0, {0xB0, cc, 127}}}));
+    }
+}
+
+TEST(MIDITessivaneAUAudioUnit, FirstCycleReportingAnyFlagIsAChange) {
+    UnitHarness h;
+    h.useTransport();
+    h.flags = AUHostTransportStateChanged;
+    EXPECT_EQ(h.cycle(0, 64), noErr);
+    EXPECT_EQ(h.inLog, std::vector<EventLogEntry>{hostEntry(0, HT::Stop{})});
+}
+
+TEST(MIDITessivaneAUAudioUnit, WithoutATransportBlockNoHostEventsOccur) {
+    UnitHarness h;
+    h.setRules({ccRule(hostTrigger(HT::Start{}), 10), ccRule(hostTrigger(HT::Stop{}), 12)});
+    h.flags = AUHostTransportStateMoving; // not reachable: no block is set
+    for (std::int64_t now : {0, 64, 128})
+        EXPECT_EQ(h.cycle(now, 64), noErr);
+    EXPECT_TRUE(h.inLog.empty());
+    EXPECT_TRUE(h.sent.empty());
+}
+
+TEST(MIDITessivaneAUAudioUnit, AFailingSendEndsTheCycleWithItsStatus) {
+    UnitHarness h;
+    h.failOnSend = 2;
+    h.failStatus = -42;
+    h.unit->processor.dispatchQueue.syncBarrier([&] {
+        for (Byte cc : {1, 2, 3}) {
+            h.unit->processor.addInstantMessage(
+                RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
+                                               GenericByteV2::Value{cc}, GenericByteV2::Value{0}});
+        }
+    });
+    EXPECT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100})}), -42);
+    EXPECT_EQ(h.sendCalls, 2); // the third is never offered
+    EXPECT_EQ(h.sent, (std::vector<Sent>{{0, 0, {0xB0, 1, 0}}}));
+    EXPECT_EQ(h.outLog, std::vector<EventLogEntry>{midiEntry(0, {0xB0, 1, 0})});
+    EXPECT_TRUE(h.inLog.empty()); // the cycle ended before the events
+}
+
+TEST(MIDITessivaneAUAudioUnit, WithoutAnOutputBlockMessagesAreDroppedUnlogged) {
+    UnitHarness h(/*withOutput=*/false);
+    EXPECT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100})}), noErr);
+    EXPECT_EQ(h.inLog.size(), 1u);
+    EXPECT_TRUE(h.outLog.empty());
+}
+
+TEST(MIDITessivaneAUAudioUnit, RenderBlockDoesNothingOnceTheUnitIsGone) {
+    UnitHarness h;
+    h.setRules({ccRule(RuleTriggerV2::OnLoad{}, 1)});
+    h.unit.reset();
+    EXPECT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100})}), noErr);
+    EXPECT_TRUE(h.sent.empty());
+    EXPECT_TRUE(h.inLog.empty());
+}
+
+TEST(MIDITessivaneAUAudioUnit, RenderWithoutATimeStampIsRefused) {
+    UnitHarness h;
+    EXPECT_EQ(h.render(nullptr, nullptr, 64, 0, nullptr, nullptr, nullptr),
+              kAudioUnitErr_InvalidParameter);
+    EXPECT_TRUE(h.sent.empty());
+}
+
+TEST(MIDITessivaneAUAudioUnit, ExtremeSampleTimesSaturate) {
+    UnitHarness h;
+    auto event = midiEvent(std::numeric_limits<std::int64_t>::max(), {0xF8});
+    const AudioTimeStamp stamp{1e30};
+    EXPECT_EQ(
+        h.render(nullptr, &stamp, 64, 0, nullptr, linkRenderEvents(std::span(&event, 1)), nullptr),
+        noErr);
+    EXPECT_EQ(h.sent.size(), 1u);
+}
+
+// ---- log callbacks -------------------------------------------------------------------
+
+TEST(MIDITessivaneAUAudioUnit, LogCallbacksCanBeClearedAndReplaced) {
+    UnitHarness h;
+    EXPECT_TRUE(h.unit->hasLogInput());
+    h.unit->setLogInput(nullptr);
+    h.unit->setLogOutput({});
+    EXPECT_FALSE(h.unit->hasLogInput());
+    EXPECT_FALSE(h.unit->hasLogOutput());
+    EXPECT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100})}), noErr);
+    EXPECT_TRUE(h.inLog.empty());
+    EXPECT_TRUE(h.outLog.empty());
+    EXPECT_EQ(h.sent.size(), 1u);
+}
+
+// ---- full state ----------------------------------------------------------------------
+
+namespace {
+
+AUStateData bytesOf(const std::string& text) {
+    return AUStateData(text.begin(), text.end());
+}
+
+} // namespace
+
+TEST(MIDITessivaneAUAudioUnit, FullStateRoundTripsTheRules) {
+    UnitHarness source;
+    const std::vector<Rule> rules{ccRule(RuleTriggerV2::OnLoad{}, 1, 250),
+                                  ccRule(hostTrigger(HT::Stop{}), 2)};
+    source.setRules(rules);
+    const auto state = source.unit->fullState();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(std::get<AUStateData>(state->at("midi-tessivane-state")),
+              bytesOf(writePluginData(PluginData{rules})));
+    EXPECT_TRUE(state->contains(kAUPresetTypeKey)); // the base's entries stay
+
+    UnitHarness target;
+    int announced = 0;
+    auto observation = target.unit->observeAllParameterValues([&] {
+        ++announced;
+        EXPECT_EQ(target.rules(), rules); // already replaced when announced
+    });
+    target.unit->setFullState(state);
+    EXPECT_EQ(target.rules(), rules);
+    EXPECT_EQ(announced, 1);
+}
+
+TEST(MIDITessivaneAUAudioUnit, FullStateThatDoesNotDecodeLeavesNoRules) {
+    struct Case {
+        const char* name;
+        std::optional<AUStateValue> value; // none: key missing
+    };
+    const std::vector<Case> cases{
+        {"invalid JSON", bytesOf("{\"rules\": [")},
+        {"missing key", std::nullopt},
+        {"a string, not a byte buffer", std::string(R"({"rules":[]})")},
+        {"a number", std::int64_t(7)},
+        {"valid JSON of the wrong shape", bytesOf(R"({"rulez":[]})")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitHarness h;
+        h.setRules({ccRule(RuleTriggerV2::OnLoad{}, 1)});
+        int announced = 0;
+        auto observation = h.unit->observeAllParameterValues([&] { ++announced; });
+        AUStateDictionary state{{"host-entry", std::string("kept")}};
+        if (c.value) state["midi-tessivane-state"] = *c.value;
+        h.unit->setFullState(state);
+        EXPECT_TRUE(h.rules().empty());
+        EXPECT_EQ(announced, 1);
+        // The base received the dictionary: its entries come back on save.
+        const auto saved = h.unit->fullState();
+        EXPECT_EQ(std::get<std::string>(saved->at("host-entry")), "kept");
+        EXPECT_EQ(std::get<AUStateData>(saved->at("midi-tessivane-state")),
+                  bytesOf(R"({"rules":[]})"));
+    }
+}
+
+TEST(MIDITessivaneAUAudioUnit, RestoringNoStateChangesNothing) {
+    UnitHarness h;
+    const std::vector<Rule> rules{ccRule(RuleTriggerV2::OnLoad{}, 1)};
+    h.setRules(rules);
+    int announced = 0;
+    auto observation = h.unit->observeAllParameterValues([&] { ++announced; });
+    h.unit->setFullState(std::nullopt);
+    EXPECT_EQ(h.rules(), rules);
+    EXPECT_EQ(announced, 0);
+}
+
+// ---- view configurations -------------------------------------------------------------
+
+TEST(MIDITessivaneAUAudioUnit, SupportsViewsOfAtLeast200By200AndTheZeroOne) {
+    UnitHarness h;
+    EXPECT_EQ(h.unit->supportedViewConfigurations(
+                  {{100, 100, false}, {200, 200, false}, {0, 0, true}, {800, 150, false}}),
+              (std::set<std::size_t>{1, 2}));
+    EXPECT_EQ(h.unit->supportedViewConfigurations({{0, 300, false}, {200, 0, false}}),
+              std::set<std::size_t>{});
+}
+
+// ---- threads -------------------------------------------------------------------------
+
+TEST(MIDITessivaneAUAudioUnit, RestoreAndCallbackSwapsWhileRendering) {
+    UnitHarness h(/*withOutput=*/true, /*withLogs=*/false);
+    const std::vector<Rule> rules{ccRule(RuleTriggerV2::OnLoad{}, 1), ccRule(hostTrigger(HT::Start{}), 2)};
+    h.setRules(rules);
+    const auto saved = h.unit->fullState();
+
+    std::atomic<bool> done{false};
+    std::atomic<long> logged{0};
+    std::thread host([&] {
+        for (int i = 0; i < 200; ++i) {
+            h.unit->setFullState(saved);
+            h.unit->setLogInput([&](EventLogEntry) { logged.fetch_add(1, std::memory_order_relaxed); });
+            h.unit->setLogOutput(i % 2 ? MIDITessivaneAUAudioUnit::LogCallback{} : [](EventLogEntry) {});
+            (void)h.unit->fullState();
+        }
+        done = true;
+    });
+    std::int64_t now = 0;
+    std::size_t cycles = 0;
+    while (!done || cycles < 10) {
+        ASSERT_EQ(h.cycle(now, 64, {midiEvent(now + 1, {0x90, 60, 100})}), noErr);
+        now += 64;
+        ++cycles;
+    }
+    host.join();
+    EXPECT_EQ(h.rules(), rules);
+    EXPECT_EQ(h.sent.size(), cycles + 1); // one forwarded event per cycle and the on-load rule once
+}

@@ -1,0 +1,158 @@
+// Whole render cycles allocate nothing while the log callbacks are the do-nothing ones.
+// Its own binary, because it replaces the global allocation functions to count calls.
+
+#include "UnitHarness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+thread_local bool counting = false;
+std::atomic<long> allocations{0};
+
+void* allocate(std::size_t size) {
+    if (counting) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+// Counts allocations made by this thread inside `body`.
+template <class F> long allocationsDuring(F&& body) {
+    allocations = 0;
+    counting = true;
+    body();
+    counting = false;
+    return allocations.load();
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+using namespace tessivane::audio_unit::testing;
+using HT = HostTransportTriggerVariantsV2;
+
+namespace {
+
+// A host whose MIDI output writes into fixed storage, as the Linux glue does.
+struct FixedOutputHost {
+    std::shared_ptr<tessivane::audio_unit::MIDITessivaneAUAudioUnit> unit;
+    AUInternalRenderBlock render;
+    std::array<std::uint8_t, 1 << 16> bytes{};
+    std::size_t used = 0;
+    long messages = 0;
+    AUHostTransportStateFlags flags = 0;
+
+    FixedOutputHost() {
+        unit = AUAudioUnit::instantiate<tessivane::audio_unit::MIDITessivaneAUAudioUnit>(
+            testDescription, 0, nullptr);
+        unit->setMIDIOutputEventBlock([this](AUEventSampleTime, std::uint8_t, std::int64_t length,
+                                             const std::uint8_t* data) -> OSStatus {
+            if (used + std::size_t(length) > bytes.size()) used = 0;
+            std::copy(data, data + length, bytes.begin() + std::ptrdiff_t(used));
+            used += std::size_t(length);
+            ++messages;
+            return noErr;
+        });
+        unit->setTransportStateBlock(
+            [this](AUHostTransportStateFlags* f, double* position, double*, double*) {
+                if (f) *f = flags;
+                if (position) *position = 0;
+                return true;
+            });
+        const auto noteOnAny = RuleTriggerV2::MessageBased{MessageBasedTriggerV2{
+            MessageBasedTriggerVariantsV2::VoiceCategory{VoiceCategoryTriggerV2{
+                VoiceCategoryTriggerVariantsV2::NoteOn{TriggerValueV2::AnyValue{}},
+                TriggerValueV2::AnyValue{}}},
+            PassThroughV2::PassThrough{}}};
+        const Rule echo{
+            RuleOutputV2{RuleOutputVariantsV2::Protocol{
+                             StatusByteV2::WithChannel{StatusV2::noteOff,
+                                                       RuleOutputChannelV2::TriggerChannel{}},
+                             GenericByteV2::RespectiveTriggerByte{},
+                             GenericByteV2::RespectiveTriggerByte{}},
+                         DelayV2{2}},
+            noteOnAny, "echo later"};
+        const Rule sysex{
+            RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{Bytes(32, 0x11)}, DelayV2{0}},
+            noteOnAny, "sysex"};
+        std::vector<Rule> rules{ccRule(RuleTriggerV2::OnLoad{}, 1),
+                                ccRule(RuleTriggerV2::OnLoad{}, 2, 5),
+                                ccRule(hostTrigger(HT::Start{}), 3),
+                                ccRule(hostTrigger(HT::Stop{}), 4),
+                                echo,
+                                sysex};
+        unit->processor.dispatchQueue.syncBarrier([&] { unit->processor.setRules(rules); });
+        for (const auto& busses : {unit->inputBusses(), unit->outputBusses()}) {
+            (void)(*busses)[0]->setFormat(AVAudioFormat::standard(48000, 2));
+        }
+        (void)unit->allocateRenderResources();
+        render = unit->internalRenderBlock();
+    }
+
+    OSStatus cycle(std::int64_t now, std::uint32_t frames, std::span<AURenderEvent> events) {
+        const AudioTimeStamp stamp{double(now)};
+        return render(nullptr, &stamp, frames, 0, nullptr, linkRenderEvents(events), nullptr);
+    }
+};
+
+} // namespace
+
+TEST(RenderAllocation, WholeCyclesAllocateNothingWithDoNothingLogs) {
+    FixedOutputHost host;
+    const std::array<std::uint8_t, 4> sysexIn{0xF0, 1, 2, 0xF7};
+    std::array<AURenderEvent, 66> events;
+    events[0] = AURenderEvent::makeSysEx(0, 0, sysexIn);
+    events[1] = AURenderEvent::makeParameter(0, 0, 1.0f);
+    for (std::size_t i = 2; i < events.size(); ++i) {
+        events[i] = midiEvent(0, {std::uint8_t(0x90 | (i % 16)), std::uint8_t(i), 100},
+                              std::uint8_t(i % 4));
+    }
+
+    OSStatus status = noErr;
+    const long count = allocationsDuring([&] {
+        for (std::int64_t cycle = 0; cycle < 200 && status == noErr; ++cycle) {
+            const std::int64_t now = cycle * 256;
+            for (std::size_t i = 2; i < events.size(); ++i) {
+                events[i].head.eventSampleTime = events[i].MIDI.eventSampleTime =
+                    now + std::int64_t(i);
+            }
+            host.flags =
+                (cycle / 50) % 2 ? AUHostTransportStateMoving : 0; // start and stop now and then
+            status = host.cycle(now, 256, events);
+        }
+    });
+    EXPECT_EQ(status, noErr);
+    EXPECT_EQ(count, 0);
+    // Everything went out: forwarded events, sysex and delayed echoes, on-load and transport rules.
+    EXPECT_GT(host.messages, 200 * 64 * 3);
+}
+
+TEST(RenderAllocation, CountingSeesTheLogRecordsWhenCallbacksAreSet) {
+    FixedOutputHost host;
+    host.unit->setLogInput([](tessivane::audio_unit::EventLogEntry) {});
+    std::array<AURenderEvent, 1> events{midiEvent(1, {0x90, 60, 100})};
+    EXPECT_GT(allocationsDuring([&] { EXPECT_EQ(host.cycle(0, 64, events), noErr); }), 0);
+}

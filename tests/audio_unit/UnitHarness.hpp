@@ -1,0 +1,107 @@
+#pragma once
+// A small host for unit tests: makes the unit, records what it sends and logs, plays a
+// transport, and runs render cycles over a list of render events.
+
+#include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace tessivane::audio_unit::testing {
+
+using namespace tessivane::platform;
+using namespace tessivane::model;
+
+inline const AudioComponentDescription testDescription{
+    kAudioUnitType_MIDIProcessor, fourCharCode("mtsv"), fourCharCode("Test"), 0, 0};
+
+struct Sent {
+    std::int64_t time;
+    std::uint8_t cable;
+    Bytes bytes;
+    bool operator==(const Sent&) const = default;
+};
+
+inline Rule ccRule(RuleTriggerV2 trigger, Byte controller, std::int64_t delayMs = 0) {
+    return Rule{RuleOutputV2{RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
+                                                            GenericByteV2::Value{controller},
+                                                            GenericByteV2::Value{127}},
+                             DelayV2{delayMs}},
+                std::move(trigger), "rule"};
+}
+
+inline RuleTriggerV2 hostTrigger(HostTransportTriggerVariantsV2 kind) {
+    return RuleTriggerV2::HostTransport{HostTransportTriggerV2{kind, PassThroughV2::PassThrough{}}};
+}
+
+class UnitHarness {
+  public:
+    explicit UnitHarness(bool withOutput = true, bool withLogs = true) {
+        unit = AUAudioUnit::instantiate<MIDITessivaneAUAudioUnit>(testDescription, 0, nullptr);
+        if (withOutput) {
+            unit->setMIDIOutputEventBlock([this](AUEventSampleTime t, std::uint8_t cable,
+                                                 std::int64_t length,
+                                                 const std::uint8_t* bytes) -> OSStatus {
+                ++sendCalls;
+                if (sendCalls == failOnSend) return failStatus;
+                sent.push_back(Sent{t, cable, Bytes(bytes, bytes + length)});
+                return noErr;
+            });
+        }
+        if (withLogs) {
+            unit->setLogInput([this](EventLogEntry e) { inLog.push_back(std::move(e)); });
+            unit->setLogOutput([this](EventLogEntry e) { outLog.push_back(std::move(e)); });
+        }
+        render = unit->internalRenderBlock();
+    }
+
+    void useTransport() {
+        unit->setTransportStateBlock(
+            [this](AUHostTransportStateFlags* f, double* position, double*, double*) {
+                if (f) *f = flags;
+                if (position) *position = samplePosition;
+                return true;
+            });
+    }
+
+    void setRules(std::vector<Rule> rules) {
+        unit->processor.dispatchQueue.syncBarrier(
+            [&] { unit->processor.setRules(std::move(rules)); });
+    }
+    std::vector<Rule> rules() {
+        return unit->processor.dispatchQueue.sync([&] { return unit->processor.rules(); });
+    }
+
+    OSStatus cycle(std::int64_t now, std::uint32_t frames, std::vector<AURenderEvent> events = {}) {
+        const AudioTimeStamp stamp{double(now)};
+        AudioUnitRenderActionFlags actionFlags = 0;
+        return render(&actionFlags, &stamp, frames, 0, nullptr, linkRenderEvents(events), nullptr);
+    }
+
+    std::shared_ptr<MIDITessivaneAUAudioUnit> unit;
+    AUInternalRenderBlock render;
+    std::vector<Sent> sent;
+    std::vector<EventLogEntry> inLog, outLog;
+    int sendCalls = 0;
+    int failOnSend = 0; // 1-based call that fails; 0: none
+    OSStatus failStatus = -1;
+    AUHostTransportStateFlags flags = 0;
+    double samplePosition = 0;
+};
+
+inline AURenderEvent midiEvent(std::int64_t time, std::initializer_list<std::uint8_t> bytes,
+                               std::uint8_t cable = 0) {
+    return AURenderEvent::makeMIDI(time, cable,
+                                   std::span<const std::uint8_t>(bytes.begin(), bytes.size()));
+}
+
+inline EventLogEntry midiEntry(std::int64_t time, Bytes bytes) {
+    return EventLogEntry{time, EventLogEntryVariants::MIDI{std::move(bytes)}};
+}
+inline EventLogEntry hostEntry(std::int64_t time, HostTransportTriggerVariantsV2 kind) {
+    return EventLogEntry{time, EventLogEntryVariants::Host{kind}};
+}
+
+} // namespace tessivane::audio_unit::testing
