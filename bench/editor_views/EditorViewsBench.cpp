@@ -12,10 +12,11 @@ using namespace tessivane::editor;
 namespace {
 
 void fill(TessivaneModel& model) {
-    const OutputEntryType outputs[] = {OutputEntryType::NoteOn,          OutputEntryType::NoteOff,
-                                       OutputEntryType::ControlChange,   OutputEntryType::ProgramChange,
-                                       OutputEntryType::ChannelPressure, OutputEntryType::PitchWheel,
-                                       OutputEntryType::SystemExclusive};
+    const OutputEntryType outputs[] = {
+        OutputEntryType::NoteOn,          OutputEntryType::NoteOff,
+        OutputEntryType::ControlChange,   OutputEntryType::ProgramChange,
+        OutputEntryType::ChannelPressure, OutputEntryType::PitchWheel,
+        OutputEntryType::SystemExclusive};
     RuleList rules;
     for (int i = 0; i < 100; ++i) {
         RuleEntry e = RuleEntry::newRule(outputs[i % 7], i + 1);
@@ -47,7 +48,8 @@ void editorFrame(benchmark::State& state) {
         ui.context().setRecordElements(false);
     }
     ui.step(10); // every row has measured itself
-    for (auto _ : state) ui.step(1);
+    for (auto _ : state)
+        ui.step(1);
     state.counters["rules"] = static_cast<double>(model.rules().size());
     state.counters["changes"] = changes;
 }

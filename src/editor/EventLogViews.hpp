@@ -32,7 +32,9 @@ namespace tessivane::editor {
 float collapsedLoggerHeight();
 
 // The identity of the panel's state; one panel per ID scope.
-inline ImGuiID loggerId() { return ImGui::GetID("##InOutLogger"); }
+inline ImGuiID loggerId() {
+    return ImGui::GetID("##InOutLogger");
+}
 // Whether the panel of this ID scope is collapsed, without drawing it (for the layout
 // of the views above it, which are drawn first).
 bool loggerCollapsed();
@@ -42,8 +44,7 @@ void Entry(const std::string& text);
 
 // The entries of one log, newest at the top, in a scroll view of `size`. Only the rows
 // in sight are built.
-template <toolkit::LogContainer C>
-void EntryList(const toolkit::Binding<C>& entries, ImVec2 size) {
+template <toolkit::LogContainer C> void EntryList(const toolkit::Binding<C>& entries, ImVec2 size) {
     ImGui::PushID("EntryList");
     ImGui::PushID(platform::ui::nextViewId("EntryList"));
     if (platform::ui::beginScrollView("##entries", size, true)) {
@@ -69,8 +70,7 @@ void EntryList(const toolkit::Binding<C>& entries, ImVec2 size) {
 
 namespace detail {
 // Text of the newest entry, or empty text for an empty log.
-template <toolkit::LogContainer C>
-std::string newestLine(const toolkit::Binding<C>& log) {
+template <toolkit::LogContainer C> std::string newestLine(const toolkit::Binding<C>& log) {
     return log.read([](const C& c) {
         std::int64_t n = toolkit::logCount(c);
         return n == 0 ? std::string() : logLine(c[n - 1]);
@@ -81,8 +81,7 @@ std::string newestLine(const toolkit::Binding<C>& log) {
 bool tappableIcon(const char* name, toolkit::MyRGB color);
 
 // Empties a log through its binding.
-template <toolkit::LogContainer C>
-void clearLog(const toolkit::Binding<C>& log) {
+template <toolkit::LogContainer C> void clearLog(const toolkit::Binding<C>& log) {
     log.update([](C& c) { c.clear(); });
 }
 } // namespace detail
@@ -123,45 +122,50 @@ void OpenedLogger(const toolkit::Binding<C>& inLog, const toolkit::Binding<C>& o
     height = std::max(height, collapsedLoggerHeight());
     const ImVec2 top = ImGui::GetCursorScreenPos();
     platform::ui::withForegroundColor(color, [&] {
-    textLine("In:", color);
-    ImGui::SameLine();
-    EntryList(inLog, ImVec2(listWidth, height));
-    ImGui::SameLine();
-    textLine("Out:", color);
-    ImGui::SameLine();
-    EntryList(outLog, ImVec2(listWidth, height));
-    ImGui::SameLine();
+        textLine("In:", color);
+        ImGui::SameLine();
+        EntryList(inLog, ImVec2(listWidth, height));
+        ImGui::SameLine();
+        textLine("Out:", color);
+        ImGui::SameLine();
+        EntryList(outLog, ImVec2(listWidth, height));
+        ImGui::SameLine();
 
-    // The column of the two buttons: collapse at the top, clear at the bottom.
-    const float x = ImGui::GetCursorScreenPos().x;
-    ImGui::BeginGroup();
-    ImGui::SetCursorScreenPos(ImVec2(x, top.y));
-    if (detail::tappableIcon("icon-arrow-down", palette.secondaryText)) collapsed.set(!collapsed.get());
-    ImGui::SetCursorScreenPos(ImVec2(x, top.y + height - platform::ui::imageNaturalSize("icon-clear").y));
-    if (detail::tappableIcon("icon-clear", palette.secondaryText)) {
-        detail::clearLog(inLog);
-        detail::clearLog(outLog);
-    }
-    ImGui::EndGroup();
+        // The column of the two buttons: collapse at the top, clear at the bottom.
+        const float x = ImGui::GetCursorScreenPos().x;
+        ImGui::BeginGroup();
+        ImGui::SetCursorScreenPos(ImVec2(x, top.y));
+        if (detail::tappableIcon("icon-arrow-down", palette.secondaryText))
+            collapsed.set(!collapsed.get());
+        ImGui::SetCursorScreenPos(
+            ImVec2(x, top.y + height - platform::ui::imageNaturalSize("icon-clear").y));
+        if (detail::tappableIcon("icon-clear", palette.secondaryText)) {
+            detail::clearLog(inLog);
+            detail::clearLog(outLog);
+        }
+        ImGui::EndGroup();
     });
 }
 
 // The panel. `height` is the space for the expanded lists; collapsed it takes one line.
 template <toolkit::LogContainer C>
-void InOutLogger(const toolkit::Binding<C>& inLog, const toolkit::Binding<C>& outLog, float height) {
+void InOutLogger(const toolkit::Binding<C>& inLog, const toolkit::Binding<C>& outLog,
+                 float height) {
     ImGuiID id = loggerId();
     platform::ui::Context* context = platform::ui::Context::current();
     context->viewState<bool>(id, true); // collapsed, at first
     // The state is found again at each use: a tap may write it while the frame goes on.
-    toolkit::Binding<bool> collapsed([context, id] { return context->viewState<bool>(id, true); },
-                                     [context, id](bool v) { context->viewState<bool>(id, true) = v; });
+    toolkit::Binding<bool> collapsed(
+        [context, id] { return context->viewState<bool>(id, true); },
+        [context, id](bool v) { context->viewState<bool>(id, true) = v; });
     ImGui::PushID(static_cast<int>(id));
     ImGui::BeginGroup();
-    if (collapsed.get()) CollapesedLogger(inLog, outLog, collapsed);
-    else OpenedLogger(inLog, outLog, collapsed, height);
+    if (collapsed.get())
+        CollapesedLogger(inLog, outLog, collapsed);
+    else
+        OpenedLogger(inLog, outLog, collapsed, height);
     ImGui::EndGroup();
     ImGui::PopID();
 }
-
 
 } // namespace tessivane::editor

@@ -41,32 +41,43 @@ ImGuiID headerId() {
 }
 
 // Header.importRules: the importer's answer, then the file's rules or the alert.
-void importRules(const ui::FileDialogResult& result, const toolkit::Binding<RuleList>& rules, HeaderState& state) {
+void importRules(const ui::FileDialogResult& result, const toolkit::Binding<RuleList>& rules,
+                 HeaderState& state) {
     switch (result.kind) {
-    case ui::FileDialogResult::Kind::cancelled: return;
-    case ui::FileDialogResult::Kind::failed: state.alertErrorMessage = result.error; return;
-    case ui::FileDialogResult::Kind::picked: break;
+    case ui::FileDialogResult::Kind::cancelled:
+        return;
+    case ui::FileDialogResult::Kind::failed:
+        state.alertErrorMessage = result.error;
+        return;
+    case ui::FileDialogResult::Kind::picked:
+        break;
     }
     ImportOutcome outcome = importRulesFile(result.path);
-    if (outcome.rules) rules.set(std::move(*outcome.rules));
-    else state.alertErrorMessage = outcome.error.value_or("The rules could not be imported.");
+    if (outcome.rules)
+        rules.set(std::move(*outcome.rules));
+    else
+        state.alertErrorMessage = outcome.error.value_or("The rules could not be imported.");
 }
 
 // Header.exportCompleted, with the document written from the current rules.
-void exportRules(const ui::FileDialogResult& result, const toolkit::Binding<RuleList>& rules, HeaderState& state) {
+void exportRules(const ui::FileDialogResult& result, const toolkit::Binding<RuleList>& rules,
+                 HeaderState& state) {
     switch (result.kind) {
-    case ui::FileDialogResult::Kind::cancelled: return;
-    case ui::FileDialogResult::Kind::failed: state.alertErrorMessage = result.error; return;
-    case ui::FileDialogResult::Kind::picked: break;
+    case ui::FileDialogResult::Kind::cancelled:
+        return;
+    case ui::FileDialogResult::Kind::failed:
+        state.alertErrorMessage = result.error;
+        return;
+    case ui::FileDialogResult::Kind::picked:
+        break;
     }
-    std::optional<std::string> error =
-        rules.read([&](const RuleList& list) { return exportRulesFile(list, exportPath(result.path)); });
+    std::optional<std::string> error = rules.read(
+        [&](const RuleList& list) { return exportRulesFile(list, exportPath(result.path)); });
     if (error) state.alertErrorMessage = std::move(error);
 }
 
 // Polls an open panel; hands its answer on once and closes it.
-template <class Handle>
-void pollPanel(std::shared_ptr<ui::FileDialog>& panel, Handle&& handle) {
+template <class Handle> void pollPanel(std::shared_ptr<ui::FileDialog>& panel, Handle&& handle) {
     if (!panel) return;
     std::optional<ui::FileDialogResult> result = panel->poll();
     if (!result) {
@@ -79,7 +90,8 @@ void pollPanel(std::shared_ptr<ui::FileDialog>& panel, Handle&& handle) {
 
 // A view's vertical placement in a row of `rowHeight` whose top is `top`.
 void centreIn(float top, float rowHeight, float height) {
-    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + (rowHeight - height) / 2));
+    ImGui::SetCursorScreenPos(
+        ImVec2(ImGui::GetCursorScreenPos().x, top + (rowHeight - height) / 2));
 }
 
 } // namespace
@@ -93,7 +105,8 @@ void Header(const toolkit::Binding<RuleList>& rules) {
     Header(rules, settings::shortVersionString, settings::docsURL);
 }
 
-void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersion, std::string_view docsURL) {
+void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersion,
+            std::string_view docsURL) {
     const toolkit::Palette palette = toolkit::palette();
     const bool showLogo = toolkit::sizeCategory() != toolkit::MySizeCategory::small;
     ui::Context* context = ui::Context::current();
@@ -106,9 +119,10 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
     ImFont* versionFont = font(ui::TextStyle::subheadline);
     ImFont* linkFont = font(ui::TextStyle::headline, ui::FontWeight::light);
     const ImVec2 logoSize = ui::imageNaturalSize("maker-logo") * logoScale;
-    const float buttonHeight = std::max(toolkit::iconButtonMinimumHeight, ui::imageNaturalSize(UIText::iconImport).y);
-    const float rowHeight =
-        std::max({showLogo ? logoSize.y : 0.0f, titleFont->FontSize, linkFont->FontSize, buttonHeight});
+    const float buttonHeight =
+        std::max(toolkit::iconButtonMinimumHeight, ui::imageNaturalSize(UIText::iconImport).y);
+    const float rowHeight = std::max(
+        {showLogo ? logoSize.y : 0.0f, titleFont->FontSize, linkFont->FontSize, buttonHeight});
     const ImVec2 top = ImGui::GetCursorScreenPos();
     const float right = top.x + ImGui::GetContentRegionAvail().x;
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
@@ -129,8 +143,9 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
             ImGui::SameLine();
             // Raised by 6 points from the title's baseline.
             const float baseline = titleTop + titleFont->Ascent;
-            ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x,
-                                             baseline - versionBaselineOffset - versionFont->Ascent));
+            ImGui::SetCursorScreenPos(
+                ImVec2(ImGui::GetCursorScreenPos().x,
+                       baseline - versionBaselineOffset - versionFont->Ascent));
             ui::withFont(versionFont, [&] { textLine(version, palette.secondaryText.color()); });
         }
     });
@@ -140,8 +155,9 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
         centreIn(top.y, rowHeight, buttonHeight);
         toolkit::MyIconButton(std::string(UIText::iconImport), [&] {
             if (!state().importer)
-                state().importer = ui::fileDialogs()->present(
-                    {ui::FileDialogRequest::Mode::open, "Import rules", "", "JSON files", "*.json"});
+                state().importer =
+                    ui::fileDialogs()->present({ui::FileDialogRequest::Mode::open, "Import rules",
+                                                "", "JSON files", "*.json"});
         });
         ImGui::SameLine(0, buttonPadding + spacing + buttonPadding);
         centreIn(top.y, rowHeight, buttonHeight);
@@ -149,7 +165,8 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
             if (!state().exporter)
                 state().exporter = ui::fileDialogs()->present(
                     {ui::FileDialogRequest::Mode::save, "Export rules",
-                     std::string(defaultExportName) + std::string(ruleFileExtension), "JSON files", "*.json"});
+                     std::string(defaultExportName) + std::string(ruleFileExtension), "JSON files",
+                     "*.json"});
         });
     });
 
@@ -162,18 +179,21 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
         toolkit::highlight(toolkit::HighlightStyle(palette.secondaryText), [&] {
             ImRect frame = textLine(UIText::docsLink, ui::foregroundColor());
             if (onTap("docsLink", frame)) {
-                if (auto error = ui::openURL()(std::string(docsURL))) state().alertErrorMessage = std::move(error);
+                if (auto error = ui::openURL()(std::string(docsURL)))
+                    state().alertErrorMessage = std::move(error);
             }
         });
     });
     ImGui::EndGroup();
 
-    pollPanel(state().importer, [&](const ui::FileDialogResult& r) { importRules(r, rules, state()); });
-    pollPanel(state().exporter, [&](const ui::FileDialogResult& r) { exportRules(r, rules, state()); });
+    pollPanel(state().importer,
+              [&](const ui::FileDialogResult& r) { importRules(r, rules, state()); });
+    pollPanel(state().exporter,
+              [&](const ui::FileDialogResult& r) { exportRules(r, rules, state()); });
 
     const std::optional<std::string>& message = state().alertErrorMessage;
-    ui::Alert("##errorAlert", message.has_value(), std::string(UIText::errorTitle), message.value_or(""), "OK",
-              [&] { state().alertErrorMessage.reset(); });
+    ui::Alert("##errorAlert", message.has_value(), std::string(UIText::errorTitle),
+              message.value_or(""), "OK", [&] { state().alertErrorMessage.reset(); });
 }
 
 HeaderStatus headerStatus() {

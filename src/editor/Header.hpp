@@ -24,7 +24,8 @@ std::string versionText(std::string_view shortVersion);
 
 // `shortVersion` and `docsURL` default to the build's settings.
 void Header(const toolkit::Binding<RuleList>& rules);
-void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersion, std::string_view docsURL);
+void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersion,
+            std::string_view docsURL);
 
 // The state of the header, for tests: whether a panel is open and the alert's text.
 struct HeaderStatus {

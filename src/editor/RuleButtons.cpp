@@ -34,10 +34,12 @@ bool menuRow(std::string_view label, const toolkit::Palette& palette) {
         toolkit::highlight(toolkit::HighlightStyle(palette.secondaryText), [&] {
             const ImVec2 text = ui::textSize(label);
             const ImVec2 origin = ImGui::GetCursorScreenPos();
-            const ImRect frame(origin, origin + text + ImVec2(2 * menuRowPadding, 2 * menuRowPadding));
+            const ImRect frame(origin,
+                               origin + text + ImVec2(2 * menuRowPadding, 2 * menuRowPadding));
             ImGui::ItemSize(frame);
             ImGui::ItemAdd(frame, 0);
-            ui::drawText(origin + ImVec2(menuRowPadding, menuRowPadding), label, ui::foregroundColor());
+            ui::drawText(origin + ImVec2(menuRowPadding, menuRowPadding), label,
+                         ui::foregroundColor());
             tapped = onTap("menuRow", frame);
         });
     });
@@ -56,12 +58,15 @@ float ruleButtonsWidth(bool sendable) {
     return width;
 }
 
-void RuleButtons(bool sendable, const Action& onDuplicate, const Action& onDelete, const Action& onSend) {
+void RuleButtons(bool sendable, const Action& onDuplicate, const Action& onDelete,
+                 const Action& onSend) {
     const toolkit::Palette palette = toolkit::palette();
     const ImGuiID id = ui::nextViewId("RuleButtons");
     ui::Context* context = ui::Context::current();
     context->viewState<RuleButtonsState>(id);
-    auto setShowButtons = [context, id](bool show) { context->viewState<RuleButtonsState>(id).showButtons = show; };
+    auto setShowButtons = [context, id](bool show) {
+        context->viewState<RuleButtonsState>(id).showButtons = show;
+    };
 
     ui::EnvironmentScope<toolkit::MyPrimaryColor> primary(palette.secondaryText);
     ui::EnvironmentScope<toolkit::MySecondaryColor> secondary(palette.borders);

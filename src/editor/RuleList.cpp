@@ -32,8 +32,9 @@ void Rules(const RulesBinding& rules, const SendMessage& sendMessage, float heig
                 const float height = measuredHeight(heightId);
                 const ImVec2 top = ImGui::GetCursorScreenPos();
                 const ImRect& clip = ImGui::GetCurrentWindow()->ClipRect;
-                const bool outOfSight = height > 0 && (top.y + height < clip.Min.y - offscreenMargin ||
-                                                       top.y > clip.Max.y + offscreenMargin);
+                const bool outOfSight =
+                    height > 0 && (top.y + height < clip.Min.y - offscreenMargin ||
+                                   top.y > clip.Max.y + offscreenMargin);
                 if (outOfSight) {
                     ImGui::Dummy(ImVec2(ImGui::GetContentRegionAvail().x, height));
                 } else {
@@ -45,7 +46,8 @@ void Rules(const RulesBinding& rules, const SendMessage& sendMessage, float heig
                 ImGui::PopStyleVar();
             });
         ImGui::PopStyleVar();
-        const std::int64_t nextIndex = rules.read([](const RuleList& list) { return computeNextIndex(list); });
+        const std::int64_t nextIndex =
+            rules.read([](const RuleList& list) { return computeNextIndex(list); });
         NewRuleSelector(rules, nextIndex);
     }
     ui::endScrollView();
@@ -55,12 +57,12 @@ void Rules(const RulesBinding& rules, const SendMessage& sendMessage, float heig
 void NewRuleSelector(const RulesBinding& rules, std::int64_t nextIndex) {
     toolkit::inputColor(toolkit::palette().primaryText, [&] {
         toolkit::MyPicker<std::optional<MIDIRuleType>>(std::nullopt, newRuleOptions(),
-                                                        newRuleSelection(rules, nextIndex));
+                                                       newRuleSelection(rules, nextIndex));
     });
 }
 
-void RuleItemHelperView(const toolkit::Binding<RuleEntryIdentifiable>& rule, const RulesBinding& rules,
-                        const SendMessage& sendMessage) {
+void RuleItemHelperView(const toolkit::Binding<RuleEntryIdentifiable>& rule,
+                        const RulesBinding& rules, const SendMessage& sendMessage) {
     // The element as it stands now; rows read it every frame, so without a copy.
     std::optional<RuleEntryIdentifiable> copy;
     const RuleEntryIdentifiable* row = rule.peek();

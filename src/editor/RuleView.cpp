@@ -35,8 +35,8 @@ void DragHandle() {
 
 void RuleHeaderView(const toolkit::Binding<model::Text>& name) {
     toolkit::inputColor(toolkit::palette().secondaryText, [&] {
-        toolkit::MyTextInput<NameFormatter>(std::nullopt, name, std::string(UIText::messageNamePrompt), {},
-                                            NameFormatter{});
+        toolkit::MyTextInput<NameFormatter>(
+            std::nullopt, name, std::string(UIText::messageNamePrompt), {}, NameFormatter{});
     });
 }
 
@@ -45,17 +45,29 @@ void RuleOutputView(const toolkit::Binding<RuleOutputEntry>& data, TriggerEntryT
     const OutputEntryType type = data.read([](const RuleOutputEntry& o) { return o.type; });
     switch (type) {
     case OutputEntryType::NoteOn:
-    case OutputEntryType::NoteOff: NoteOnOffView(data, offers.channel, offers.noteAndVelocity); break;
-    case OutputEntryType::ControlChange: ControlChangeView(data, offers.channel, offers.controlAndValue); break;
-    case OutputEntryType::ProgramChange: BankAndProgramChangeView(data, offers.channel, offers.program); break;
-    case OutputEntryType::ChannelPressure: ChannelPressureView(data, offers.channel); break;
-    case OutputEntryType::PitchWheel: PitchWheelView(data, offers.channel); break;
-    case OutputEntryType::SystemExclusive: SystemExclusiveView(data, offers.channel); break;
+    case OutputEntryType::NoteOff:
+        NoteOnOffView(data, offers.channel, offers.noteAndVelocity);
+        break;
+    case OutputEntryType::ControlChange:
+        ControlChangeView(data, offers.channel, offers.controlAndValue);
+        break;
+    case OutputEntryType::ProgramChange:
+        BankAndProgramChangeView(data, offers.channel, offers.program);
+        break;
+    case OutputEntryType::ChannelPressure:
+        ChannelPressureView(data, offers.channel);
+        break;
+    case OutputEntryType::PitchWheel:
+        PitchWheelView(data, offers.channel);
+        break;
+    case OutputEntryType::SystemExclusive:
+        SystemExclusiveView(data, offers.channel);
+        break;
     }
 }
 
-void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate, const Action& onDelete,
-              const Action& onSend, bool sendable) {
+void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate,
+              const Action& onDelete, const Action& onSend, bool sendable) {
     const toolkit::Palette palette = toolkit::palette();
     const ImGuiID rowId = ui::nextViewId("RuleView");
     ImGui::PushID(static_cast<int>(rowId));
@@ -64,7 +76,8 @@ void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate
             const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
             const ImVec2 top = ImGui::GetCursorScreenPos();
             const float right = top.x + ImGui::GetContentRegionAvail().x;
-            const float handleHeight = ui::imageNaturalSize("icon-drag-handle").y * dragHandleScale();
+            const float handleHeight =
+                ui::imageNaturalSize("icon-drag-handle").y * dragHandleScale();
             const float buttonsHeight = std::max(ImGui::GetTextLineHeight() + 2, 16.0f);
             // Centring uses the editors' height of the last frame.
             const float rowHeight = std::max({measuredHeight(rowId), handleHeight, buttonsHeight});
@@ -88,11 +101,14 @@ void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate
             ImGui::BeginGroup();
             {
                 WidthLimit limit(std::max(editorsLeft + 1, editorsRight));
-                ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing.x, ruleEditorsSpacing));
+                ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
+                                    ImVec2(spacing.x, ruleEditorsSpacing));
                 RuleHeaderView(data.field(&RuleEntry::name));
-                RuleTriggerView(data.field(&RuleEntry::trigger),
-                                [data](TriggerEntryType newKind) { handleTriggerTypeChange(data, newKind); });
-                const TriggerEntryType triggerType = data.read([](const RuleEntry& e) { return e.trigger.type; });
+                RuleTriggerView(data.field(&RuleEntry::trigger), [data](TriggerEntryType newKind) {
+                    handleTriggerTypeChange(data, newKind);
+                });
+                const TriggerEntryType triggerType =
+                    data.read([](const RuleEntry& e) { return e.trigger.type; });
                 RuleOutputView(data.field(&RuleEntry::output), triggerType);
                 ImGui::PopStyleVar();
             }

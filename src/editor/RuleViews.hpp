@@ -40,12 +40,12 @@ void Rules(const RulesBinding& rules, const SendMessage& sendMessage, float heig
 void NewRuleSelector(const RulesBinding& rules, std::int64_t nextIndex);
 
 // One row bound to its element of the list.
-void RuleItemHelperView(const toolkit::Binding<RuleEntryIdentifiable>& rule, const RulesBinding& rules,
-                        const SendMessage& sendMessage);
+void RuleItemHelperView(const toolkit::Binding<RuleEntryIdentifiable>& rule,
+                        const RulesBinding& rules, const SendMessage& sendMessage);
 
 // The row. `sendable` says whether "Send" is offered (isSendable of what the row sends).
-void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate, const Action& onDelete,
-              const Action& onSend, bool sendable);
+void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate,
+              const Action& onDelete, const Action& onSend, bool sendable);
 
 // The drag handle's image.
 void DragHandle();
@@ -57,7 +57,8 @@ void RuleHeaderView(const toolkit::Binding<model::Text>& name);
 void RuleOutputView(const toolkit::Binding<RuleOutputEntry>& data, TriggerEntryType triggerType);
 
 // "Send" (when `sendable`) and the menu button with "Duplicate" and "Delete".
-void RuleButtons(bool sendable, const Action& onDuplicate, const Action& onDelete, const Action& onSend);
+void RuleButtons(bool sendable, const Action& onDuplicate, const Action& onDelete,
+                 const Action& onSend);
 
 // Its width for the given offer, so the editors beside it know the room they have.
 float ruleButtonsWidth(bool sendable);

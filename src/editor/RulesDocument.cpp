@@ -19,7 +19,8 @@ std::string fileName(const std::string& path) {
 }
 
 std::string systemError(const char* what, const std::string& path, int error) {
-    return std::string("The file \"") + fileName(path) + "\" could not be " + what + ": " + std::strerror(error) + ".";
+    return std::string("The file \"") + fileName(path) + "\" could not be " + what + ": " +
+           std::strerror(error) + ".";
 }
 
 // Reads a whole regular file; a folder or other special file is refused.
@@ -89,7 +90,8 @@ ImportOutcome importRulesFile(const std::string& path) {
     }
     ImportedList converted = importedList(document->data.rules);
     if (!converted.list) {
-        outcome.error = converted.failure ? converted.failure->description : "The rules could not be read.";
+        outcome.error =
+            converted.failure ? converted.failure->description : "The rules could not be read.";
         return outcome;
     }
     outcome.rules = std::move(converted.list);
@@ -113,8 +115,8 @@ std::optional<std::string> exportRulesFile(const RuleList& rules, const std::str
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temporary = folder + (slash == std::string::npos ? "/" : "") + "." + fileName(path) + ".tmp" +
-                    std::to_string(random());
+        temporary = folder + (slash == std::string::npos ? "/" : "") + "." + fileName(path) +
+                    ".tmp" + std::to_string(random());
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }

@@ -25,7 +25,8 @@ struct RulesWatch {
 namespace detail {
 
 void tessivaneViewBody(const toolkit::Binding<RuleList>& rules, const RulesChanged& onRulesChanged,
-                       const SendMessage& onInstantMessageClick, const std::function<void(float)>& logger) {
+                       const SendMessage& onInstantMessageClick,
+                       const std::function<void(float)>& logger) {
     const toolkit::Palette palette = toolkit::palette();
     ui::Context* context = ui::Context::current();
     const ImGuiID watchId = ImGui::GetID("##rulesWatch");
@@ -38,7 +39,8 @@ void tessivaneViewBody(const toolkit::Binding<RuleList>& rules, const RulesChang
     toolkit::withBackgroundColor(palette.background, [&] {
         toolkit::withSizeCategory([&] {
             toolkit::withClickOverlay([&] {
-                ImGui::GetWindowDrawList()->AddRectFilled(origin, origin + size, palette.background.color());
+                ImGui::GetWindowDrawList()->AddRectFilled(origin, origin + size,
+                                                          palette.background.color());
                 const ImVec2 contentMin = origin + ImVec2(rootPadding, rootPadding);
                 const ImVec2 contentMax = origin + size - ImVec2(rootPadding, rootPadding);
                 ImGui::SetCursorScreenPos(contentMin);
@@ -51,15 +53,17 @@ void tessivaneViewBody(const toolkit::Binding<RuleList>& rules, const RulesChang
                 // The list and the opened log panel share what is left; the collapsed panel
                 // takes one line.
                 const float dividerHeight = 1;
-                const float left = std::max(0.0f, contentMax.y - ImGui::GetCursorScreenPos().y - 2 * spacing -
-                                                      dividerHeight);
-                const float loggerHeight =
-                    loggerCollapsed() ? collapsedLoggerHeight() : std::max(collapsedLoggerHeight(), left / 2);
+                const float left = std::max(0.0f, contentMax.y - ImGui::GetCursorScreenPos().y -
+                                                      2 * spacing - dividerHeight);
+                const float loggerHeight = loggerCollapsed()
+                                               ? collapsedLoggerHeight()
+                                               : std::max(collapsedLoggerHeight(), left / 2);
                 const float rulesHeight = std::max(1.0f, left - loggerHeight);
                 Rules(rules, onInstantMessageClick, rulesHeight);
 
                 const float y = ImGui::GetCursorScreenPos().y;
-                divider(ImVec2(contentMin.x, y + 0.5f), ImVec2(contentMax.x, y + 0.5f), palette.borders.color());
+                divider(ImVec2(contentMin.x, y + 0.5f), ImVec2(contentMax.x, y + 0.5f),
+                        palette.borders.color());
                 ImGui::Dummy(ImVec2(contentMax.x - contentMin.x, dividerHeight));
 
                 logger(loggerHeight);

@@ -37,7 +37,8 @@ namespace detail {
 // Draws the root's content (everything but the logs' type-dependent panel) and runs the
 // change watch; `logger` draws the log panel in the height it is given.
 void tessivaneViewBody(const toolkit::Binding<RuleList>& rules, const RulesChanged& onRulesChanged,
-                       const SendMessage& onInstantMessageClick, const std::function<void(float)>& logger);
+                       const SendMessage& onInstantMessageClick,
+                       const std::function<void(float)>& logger);
 } // namespace detail
 
 // The body, generic over the logs' container.
@@ -50,18 +51,19 @@ void TessivaneViewImpl(const toolkit::Binding<RuleList>& rules, const toolkit::B
 }
 
 class TessivaneView {
-public:
-    TessivaneView(TessivaneModel& model, RulesChanged onRulesChanged, SendMessage onInstantMessageClick)
+  public:
+    TessivaneView(TessivaneModel& model, RulesChanged onRulesChanged,
+                  SendMessage onInstantMessageClick)
         : model_(model), onRulesChanged_(std::move(onRulesChanged)),
           onInstantMessageClick_(std::move(onInstantMessageClick)) {}
 
     // One frame, filling the current window.
     void draw() {
-        TessivaneViewImpl(model_.rulesBinding(), model_.inLogBinding(), model_.outLogBinding(), onRulesChanged_,
-                          onInstantMessageClick_);
+        TessivaneViewImpl(model_.rulesBinding(), model_.inLogBinding(), model_.outLogBinding(),
+                          onRulesChanged_, onInstantMessageClick_);
     }
 
-private:
+  private:
     TessivaneModel& model_;
     RulesChanged onRulesChanged_;
     SendMessage onInstantMessageClick_;

@@ -5,8 +5,8 @@
 #include "model/Hasher.hpp"
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tessivane::editor {

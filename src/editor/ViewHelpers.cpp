@@ -41,7 +41,8 @@ float measuredHeight(ImGuiID id) {
 void storeMeasuredHeight(ImGuiID id, float height) {
     MeasuredHeight& stored = ui::viewState<MeasuredHeight>(id);
     if (std::fabs(stored.value - height) < 0.5f) return;
-    ui::postStateChange<MeasuredHeight>(id, [height](MeasuredHeight& state) { state.value = height; });
+    ui::postStateChange<MeasuredHeight>(id,
+                                        [height](MeasuredHeight& state) { state.value = height; });
 }
 
 WidthLimit::WidthLimit(float right)

@@ -37,13 +37,13 @@ void storeMeasuredHeight(ImGuiID id, float height);
 // Narrows the width offered to the views drawn while it lives (their
 // GetContentRegionAvail ends at `right`), as a frame of fixed width does.
 class WidthLimit {
-public:
+  public:
     explicit WidthLimit(float right);
     ~WidthLimit();
     WidthLimit(const WidthLimit&) = delete;
     WidthLimit& operator=(const WidthLimit&) = delete;
 
-private:
+  private:
     ImGuiWindow* window_;
     float contentRight_, workRight_;
 };

@@ -38,8 +38,9 @@ int drawList(PickerState& state, const std::vector<const std::string*>& labels,
         2 * popoverPadding + n * rowHeight + std::max(0.0f, n - 1) * columnSpacing;
     // A short editor (a host's 250-point view) gets a shorter list, so that the popover
     // fits on the screen with its arrow.
-    float maxHeight = std::max(3 * rowHeight, std::min(pickerListMaxHeight, ImGui::GetIO().DisplaySize.y -
-                                                                           2 * ui::popoverArrowSize));
+    float maxHeight =
+        std::max(3 * rowHeight, std::min(pickerListMaxHeight,
+                                         ImGui::GetIO().DisplaySize.y - 2 * ui::popoverArrowSize));
     float height = ui::scrollViewHeight(contentHeight, maxHeight);
     bool scrolls = contentHeight > maxHeight;
     float width =

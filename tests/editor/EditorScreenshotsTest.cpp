@@ -38,7 +38,8 @@ struct EditorScreens : ::testing::Test {
     std::unique_ptr<Window> window;
 
     void SetUp() override {
-        if (!serverUp) GTEST_SKIP() << "Xvfb is not available; install it with scripts/install-deps";
+        if (!serverUp)
+            GTEST_SKIP() << "Xvfb is not available; install it with scripts/install-deps";
         std::filesystem::create_directories(directory);
         view = std::make_unique<TessivaneView>(model, nullptr, nullptr);
     }
@@ -52,7 +53,10 @@ struct EditorScreens : ::testing::Test {
         std::string error;
         window = Window::create(
             options,
-            [this] { platform::ui::withEnvironment<platform::ui::FileDialogsKey>(dialogs, [&] { view->draw(); }); },
+            [this] {
+                platform::ui::withEnvironment<platform::ui::FileDialogsKey>(dialogs,
+                                                                            [&] { view->draw(); });
+            },
             &error);
         ASSERT_TRUE(window) << error;
         window->context().setRecordElements(true);
@@ -60,7 +64,8 @@ struct EditorScreens : ::testing::Test {
     }
     void settle() {
         window->context().setNeedsDisplay();
-        for (int i = 0; i < 16; ++i) window->idle();
+        for (int i = 0; i < 16; ++i)
+            window->idle();
     }
     const platform::ui::ElementRecord* element(const std::string& label) const {
         return window->context().element(label);
@@ -95,20 +100,23 @@ struct EditorScreens : ::testing::Test {
     }
     void setRules(const std::vector<RuleEntry>& entries) {
         RuleList list;
-        for (const auto& e : entries) list.push_back(RuleEntryIdentifiable::make(e));
+        for (const auto& e : entries)
+            list.push_back(RuleEntryIdentifiable::make(e));
         model.setRules(std::move(list));
     }
     // Eleven rules: every trigger kind, with the seven output kinds in turn.
     void everyKind() {
-        const OutputEntryType outputs[] = {OutputEntryType::NoteOn,          OutputEntryType::NoteOff,
-                                           OutputEntryType::ControlChange,   OutputEntryType::ProgramChange,
-                                           OutputEntryType::ChannelPressure, OutputEntryType::PitchWheel,
-                                           OutputEntryType::SystemExclusive};
+        const OutputEntryType outputs[] = {
+            OutputEntryType::NoteOn,          OutputEntryType::NoteOff,
+            OutputEntryType::ControlChange,   OutputEntryType::ProgramChange,
+            OutputEntryType::ChannelPressure, OutputEntryType::PitchWheel,
+            OutputEntryType::SystemExclusive};
         std::vector<RuleEntry> entries;
         for (int t = 0; t <= static_cast<int>(TriggerEntryType::HostStop); ++t) {
             RuleEntry e = RuleEntry::newRule(outputs[t % 7], t + 1);
             e.trigger.type = static_cast<TriggerEntryType>(t);
-            if (e.output.type == OutputEntryType::SystemExclusive) e.output.systemExclusive = {0x7e, 0x7f, 0x09, 0x01};
+            if (e.output.type == OutputEntryType::SystemExclusive)
+                e.output.systemExclusive = {0x7e, 0x7f, 0x09, 0x01};
             entries.push_back(e);
         }
         setRules(entries);
@@ -136,7 +144,8 @@ TEST_F(EditorScreens, NarrowEditorWithoutLogoAndItsAddNewList) {
     window->context().makeCurrent();
     int popovers = 0;
     for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
-        if (!w->Active || (w->Flags & ImGuiWindowFlags_ChildWindow) || std::string(w->Name).rfind("##popover", 0) != 0)
+        if (!w->Active || (w->Flags & ImGuiWindowFlags_ChildWindow) ||
+            std::string(w->Name).rfind("##popover", 0) != 0)
             continue;
         ++popovers;
         EXPECT_GE(w->Pos.y, 0);
@@ -178,8 +187,10 @@ TEST_F(EditorScreens, OpenPickerAndOpenMenu) {
 TEST_F(EditorScreens, ExpandedLogAndTheAlert) {
     everyKind();
     for (std::int64_t t = 0; t < 30; ++t) {
-        model.appendToInLog({t * 256, audio_unit::EventLogEntryVariants::MIDI{{0x90, static_cast<Byte>(t), 0x64}}});
-        model.appendToOutLog({t * 256, audio_unit::EventLogEntryVariants::MIDI{{0xb0, 0x07, static_cast<Byte>(t)}}});
+        model.appendToInLog(
+            {t * 256, audio_unit::EventLogEntryVariants::MIDI{{0x90, static_cast<Byte>(t), 0x64}}});
+        model.appendToOutLog(
+            {t * 256, audio_unit::EventLogEntryVariants::MIDI{{0xb0, 0x07, static_cast<Byte>(t)}}});
     }
     open(900, 600);
     click("icon-arrow-up");
@@ -197,7 +208,8 @@ TEST_F(EditorScreens, ExpandedLogAndTheAlert) {
 TEST_F(EditorScreens, AlertIn500By250) {
     setRules({RuleEntry::newRule(OutputEntryType::PitchWheel, 1)});
     open(500, 250);
-    dialogs->fail("No file dialog program was found. Install zenity or kdialog to import and export rules.");
+    dialogs->fail(
+        "No file dialog program was found. Install zenity or kdialog to import and export rules.");
     click("icon-export");
     EXPECT_TRUE(element("Error"));
     shoot("editor-500x250-alert");

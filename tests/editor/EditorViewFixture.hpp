@@ -80,14 +80,17 @@ struct EditorFixture : ::testing::Test {
                 return openURLError;
             };
             platform::ui::withEnvironment<platform::ui::FileDialogsKey>(dialogs, [&] {
-                platform::ui::withEnvironment<platform::ui::OpenURLKey>(opener, [&] { view->draw(); });
+                platform::ui::withEnvironment<platform::ui::OpenURLKey>(opener,
+                                                                        [&] { view->draw(); });
             });
             header = headerStatus();
         });
         ui.settle();
     }
 
-    const std::vector<platform::ui::ElementRecord>& elements() const { return ui.context().elements(); }
+    const std::vector<platform::ui::ElementRecord>& elements() const {
+        return ui.context().elements();
+    }
 
     // The position of the n-th element with this label in draw order, or -1.
     int indexOf(const std::string& label, int occurrence = 0) const {
@@ -97,12 +100,15 @@ struct EditorFixture : ::testing::Test {
         return -1;
     }
     // The element drawn right after a caption ("Trigger:" → its value).
-    const platform::ui::ElementRecord* valueAfter(const std::string& caption, int occurrence = 0) const {
+    const platform::ui::ElementRecord* valueAfter(const std::string& caption,
+                                                  int occurrence = 0) const {
         int i = indexOf(caption, occurrence);
         if (i < 0 || static_cast<size_t>(i) + 1 >= elements().size()) return nullptr;
         return &elements()[static_cast<size_t>(i) + 1];
     }
-    size_t count(const std::string& label) const { return ui.context().elementsNamed(label).size(); }
+    size_t count(const std::string& label) const {
+        return ui.context().elementsNamed(label).size();
+    }
     bool shown(const std::string& label) const { return ui.element(label) != nullptr; }
 
     void tap(const std::string& label, int occurrence = 0) {
@@ -124,7 +130,8 @@ struct EditorFixture : ::testing::Test {
         for (const auto* e : ui.context().elementsNamed(option)) {
             bool old = false;
             for (const auto& b : before)
-                old = old || (b.label == option && b.rect.Min.x == e->rect.Min.x && b.rect.Min.y == e->rect.Min.y);
+                old = old || (b.label == option && b.rect.Min.x == e->rect.Min.x &&
+                              b.rect.Min.y == e->rect.Min.y);
             if (old) continue;
             ui.click(e->rect.GetCenter());
             return;
@@ -156,7 +163,8 @@ struct EditorFixture : ::testing::Test {
 
     void setRules(std::vector<RuleEntry> entries) {
         RuleList list;
-        for (auto& e : entries) list.push_back(RuleEntryIdentifiable::make(std::move(e)));
+        for (auto& e : entries)
+            list.push_back(RuleEntryIdentifiable::make(std::move(e)));
         model.setRules(std::move(list));
         ui.settle();
     }

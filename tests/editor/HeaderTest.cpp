@@ -23,8 +23,8 @@ struct HeaderView : EditorFixture {
     void SetUp() override {
         EditorFixture::SetUp();
         folder = fs::path(::testing::TempDir()) /
-                 ("header-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("header-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -50,7 +50,8 @@ struct HeaderView : EditorFixture {
     }
     // Three rules of different kinds, as the list before an import.
     void threeRules() {
-        setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1), RuleEntry::newRule(OutputEntryType::PitchWheel, 2),
+        setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1),
+                  RuleEntry::newRule(OutputEntryType::PitchWheel, 2),
                   RuleEntry::newRule(OutputEntryType::SystemExclusive, 3)});
         rulesSent.clear();
     }
@@ -70,7 +71,8 @@ TEST_F(HeaderView, TitleGroupShowsLogoTitleAndVersion) {
     EXPECT_LT(ui.element("icon-import")->rect.Max.x, ui.element("icon-export")->rect.Min.x);
     EXPECT_NEAR(ui.element("Docs / Donate")->rect.Max.x, 900 - 16, 1.0);
     // The version is raised above the title's baseline.
-    EXPECT_LT(ui.element(versionText(PROJECT_VERSION_TEXT))->rect.Max.y, ui.element("MIDI Tessivane")->rect.Max.y);
+    EXPECT_LT(ui.element(versionText(PROJECT_VERSION_TEXT))->rect.Max.y,
+              ui.element("MIDI Tessivane")->rect.Max.y);
 }
 
 TEST_F(HeaderView, LogoIsHiddenBelowTheSmallLimit) {
@@ -105,7 +107,8 @@ TEST_F(HeaderView, ImportOfACurrentFileReplacesTheListInFileOrderWithNewIdentiti
     const RuleList before = model.rules();
     const std::vector<model::Rule> fileRules = {
         rule(protocol(StatusV2::CC, ch(2), v(7), v(100)), RuleTriggerV2::OnLoad{}, 5, "Volume"),
-        rule(RuleOutputVariantsV2::SystemExclusive{{0x7e, 0x7f}}, RuleTriggerV2::OnLoad{}, 0, "Sys"),
+        rule(RuleOutputVariantsV2::SystemExclusive{{0x7e, 0x7f}}, RuleTriggerV2::OnLoad{}, 0,
+             "Sys"),
         rule(protocol(StatusV2::noteOn, triggerChannel, fromTrigger, fromTrigger),
              voiceTrigger(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue}, anyValue), 0, "Echo")};
     importFile(file("three.json", writePluginData(PluginData{fileRules})));
@@ -113,7 +116,8 @@ TEST_F(HeaderView, ImportOfACurrentFileReplacesTheListInFileOrderWithNewIdentiti
     ASSERT_EQ(model.rules().size(), 3u);
     EXPECT_EQ(toRules(model.rules()), fileRules);
     for (const auto& row : model.rules())
-        for (const auto& old : before) EXPECT_FALSE(row.id == old.id);
+        for (const auto& old : before)
+            EXPECT_FALSE(row.id == old.id);
     ASSERT_EQ(rulesSent.size(), 1u);
     EXPECT_EQ(rulesSent[0], fileRules);
     ASSERT_EQ(dialogs->requests.size(), 1u);
@@ -141,7 +145,7 @@ TEST_F(HeaderView, EveryImportFailureShowsTheAlertAndKeepsTheRules) {
     struct Case {
         const char* what;
         std::function<std::string()> path; // empty: the panel itself fails
-        std::string message;                // empty: any text
+        std::string message;               // empty: any text
     };
     const std::vector<model::Rule> unrepresentable = {
         rule(justStatus(StatusV2::noteOn, v(60), v(64)), RuleTriggerV2::OnLoad{}, 0, "Bare")};
@@ -150,7 +154,8 @@ TEST_F(HeaderView, EveryImportFailureShowsTheAlertAndKeepsTheRules) {
         {"JSON of another shape", [&] { return file("other.json", R"({"presets": [1, 2]})"); }, ""},
         {"a missing file", [&] { return (folder / "gone.json").string(); }, ""},
         {"a folder", [&] { return folder.string(); }, ""},
-        {"a rule no entry can hold", [&] { return file("bare.json", writePluginData(PluginData{unrepresentable})); },
+        {"a rule no entry can hold",
+         [&] { return file("bare.json", writePluginData(PluginData{unrepresentable})); },
          toEntry(unrepresentable[0]).failure().description},
     };
     for (const Case& c : cases) {
@@ -160,7 +165,9 @@ TEST_F(HeaderView, EveryImportFailureShowsTheAlertAndKeepsTheRules) {
         importFile(c.path());
         ASSERT_TRUE(header.alertErrorMessage);
         EXPECT_FALSE(header.alertErrorMessage->empty());
-        if (!c.message.empty()) EXPECT_EQ(*header.alertErrorMessage, c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(*header.alertErrorMessage, c.message);
+        }
         EXPECT_TRUE(shown("Error"));
         EXPECT_TRUE(shown(*header.alertErrorMessage));
         EXPECT_EQ(model.rules(), before);
@@ -181,9 +188,11 @@ TEST_F(HeaderView, APanelThatFailsOrIsCancelledChangesNothing) {
     dialogs->cancel();
     tap("icon-import");
     EXPECT_FALSE(header.alertErrorMessage);
-    dialogs->fail("No file dialog program was found. Install zenity or kdialog to import and export rules.");
+    dialogs->fail(
+        "No file dialog program was found. Install zenity or kdialog to import and export rules.");
     tap("icon-import");
-    EXPECT_TRUE(alertShows("No file dialog program was found. Install zenity or kdialog to import and export rules."));
+    EXPECT_TRUE(alertShows(
+        "No file dialog program was found. Install zenity or kdialog to import and export rules."));
     tap("OK");
     dialogs->fail("The exporter broke.");
     tap("icon-export");

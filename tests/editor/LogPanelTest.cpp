@@ -30,7 +30,8 @@ TEST_F(LogPanel, CollapsedShowsEmptyLinesForEmptyLogs) {
 TEST_F(LogPanel, CollapsedShowsTheNewestEntryOfEachLog) {
     model.appendToInLog(midi(1000, {0x90, 0x3c, 0x64}));
     model.appendToInLog(midi(2000, {0x80, 0x3c, 0x00}));
-    model.appendToOutLog({96000, EventLogEntryVariants::Host{model::HostTransportTriggerVariantsV2::Stop{}}});
+    model.appendToOutLog(
+        {96000, EventLogEntryVariants::Host{model::HostTransportTriggerVariantsV2::Stop{}}});
     ui.settle();
     EXPECT_EQ(valueAfter("In:")->label, "[2000] 80 3c 00");
     EXPECT_EQ(valueAfter("Out:")->label, "[96000] AU Host Stop");
@@ -74,7 +75,8 @@ TEST_F(LogPanel, ExpandsCollapsesAndClearsBothLogs) {
 }
 
 TEST_F(LogPanel, ExpandedListShowsTheNewest100Of150NewestFirst) {
-    for (std::int64_t t = 0; t < 150; ++t) model.appendToInLog(midi(t, {0x90, static_cast<Byte>(t & 0x7f), 0x40}));
+    for (std::int64_t t = 0; t < 150; ++t)
+        model.appendToInLog(midi(t, {0x90, static_cast<Byte>(t & 0x7f), 0x40}));
     ui.settle();
     EXPECT_EQ(valueAfter("In:")->label, logLine(model.inLog()[99]));
     tap("icon-arrow-up");

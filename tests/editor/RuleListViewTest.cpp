@@ -58,7 +58,8 @@ TEST_F(RuleListView, FirstRuleOfAnEmptyListIsMessageOne) {
 }
 
 TEST_F(RuleListView, DuplicateInsertsACopyAfterTheRowAndDeleteRemovesExactlyIt) {
-    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1), RuleEntry::newRule(OutputEntryType::PitchWheel, 2),
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1),
+              RuleEntry::newRule(OutputEntryType::PitchWheel, 2),
               RuleEntry::newRule(OutputEntryType::SystemExclusive, 3)});
     const RuleList before = model.rules();
 
@@ -188,7 +189,8 @@ TEST_F(RuleListView, FromTriggerOffersFollowTheTriggerKind) {
 
 TEST_F(RuleListView, KindPickerShortcutWritesControllerAndKeepsTheNoteFields) {
     setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
-    openAndChoose(ui.center("Note On"), "All Notes Off"); // the output kind; the trigger shows "On Load"
+    openAndChoose(ui.center("Note On"),
+                  "All Notes Off"); // the output kind; the trigger shows "On Load"
     EXPECT_EQ(entry(0).output.type, OutputEntryType::ControlChange);
     EXPECT_EQ(entry(0).output.controller, v(123));
     EXPECT_EQ(entry(0).output.controllerValue, v(0));
@@ -199,7 +201,8 @@ TEST_F(RuleListView, KindPickerShortcutWritesControllerAndKeepsTheNoteFields) {
 TEST_F(RuleListView, NameIsStoredExactlyAsTypedTheEmptyNameIncluded) {
     setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
     tap("Message #1");
-    for (int i = 0; i < 10; ++i) ui.key(platform::ui::Key::Backspace);
+    for (int i = 0; i < 10; ++i)
+        ui.key(platform::ui::Key::Backspace);
     ui.key(platform::ui::Key::Return);
     EXPECT_EQ(entry(0).name, model::Text(""));
     EXPECT_TRUE(shown("Message name")); // the prompt

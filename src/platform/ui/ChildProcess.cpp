@@ -33,7 +33,8 @@ bool isExecutableFile(const std::string& path) {
 
 std::optional<std::string> findProgram(const std::string& name) {
     if (name.empty()) return std::nullopt;
-    if (name.find('/') != std::string::npos) return isExecutableFile(name) ? std::optional(name) : std::nullopt;
+    if (name.find('/') != std::string::npos)
+        return isExecutableFile(name) ? std::optional(name) : std::nullopt;
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
     std::size_t start = 0;
@@ -49,8 +50,8 @@ std::optional<std::string> findProgram(const std::string& name) {
     return std::nullopt;
 }
 
-std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv, std::string* error,
-                                                  bool captureOutput) {
+std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv,
+                                                  std::string* error, bool captureOutput) {
     auto fail = [&](std::string text) {
         if (error) *error = std::move(text);
         return nullptr;
@@ -60,17 +61,21 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>
     if (!program) return fail("The program \"" + argv[0] + "\" was not found.");
 
     int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return fail(std::string("Cannot start ") + argv[0] + ": " + std::strerror(errno));
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return fail(std::string("Cannot start ") + argv[0] + ": " + std::strerror(errno));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (captureOutput) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (captureOutput)
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
     // A host may block or ignore signals; the child starts with the default set.
@@ -151,8 +156,10 @@ void reapOrphans() {
     auto& list = orphans();
     for (auto it = list.begin(); it != list.end();) {
         pid_t r = waitpid(*it, nullptr, WNOHANG);
-        if (r == 0) ++it;
-        else it = list.erase(it); // ended, or not ours any more
+        if (r == 0)
+            ++it;
+        else
+            it = list.erase(it); // ended, or not ours any more
     }
 }
 

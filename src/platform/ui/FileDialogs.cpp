@@ -10,19 +10,19 @@ namespace tessivane::platform::ui {
 namespace {
 
 class FailedDialog final : public FileDialog {
-public:
+  public:
     explicit FailedDialog(std::string error) {
         result_.kind = FileDialogResult::Kind::failed;
         result_.error = std::move(error);
     }
     std::optional<FileDialogResult> poll() override { return result_; }
 
-private:
+  private:
     FileDialogResult result_;
 };
 
 class ProcessDialog final : public FileDialog {
-public:
+  public:
     explicit ProcessDialog(std::unique_ptr<ChildProcess> child) : child_(std::move(child)) {}
     std::optional<FileDialogResult> poll() override {
         std::optional<ChildProcess::Result> ended = child_->poll();
@@ -30,7 +30,7 @@ public:
         return fileDialogResult(ended->exitCode, ended->output);
     }
 
-private:
+  private:
     std::unique_ptr<ChildProcess> child_;
 };
 
@@ -40,14 +40,16 @@ std::string homeDirectory() {
 }
 
 class SystemFileDialogs final : public FileDialogs {
-public:
+  public:
     std::unique_ptr<FileDialog> present(const FileDialogRequest& request) override {
         std::vector<std::string> argv;
-        if (findProgram("zenity")) argv = zenityArguments(request, homeDirectory());
-        else if (findProgram("kdialog")) argv = kdialogArguments(request, homeDirectory());
+        if (findProgram("zenity"))
+            argv = zenityArguments(request, homeDirectory());
+        else if (findProgram("kdialog"))
+            argv = kdialogArguments(request, homeDirectory());
         else
-            return std::make_unique<FailedDialog>(
-                "No file dialog program was found. Install zenity or kdialog to import and export rules.");
+            return std::make_unique<FailedDialog>("No file dialog program was found. Install "
+                                                  "zenity or kdialog to import and export rules.");
         std::string error;
         std::unique_ptr<ChildProcess> child = ChildProcess::start(argv, &error);
         if (!child) return std::make_unique<FailedDialog>(error);
@@ -62,7 +64,8 @@ FileDialogResult fileDialogResult(int exitCode, const std::string& output) {
     if (exitCode == 1) return result; // cancelled
     if (exitCode != 0) {
         result.kind = FileDialogResult::Kind::failed;
-        result.error = "The file dialog ended unexpectedly (status " + std::to_string(exitCode) + ").";
+        result.error =
+            "The file dialog ended unexpectedly (status " + std::to_string(exitCode) + ").";
         return result;
     }
     // The path is the first line; a file name may hold spaces but no line break here.
@@ -73,7 +76,8 @@ FileDialogResult fileDialogResult(int exitCode, const std::string& output) {
     return result;
 }
 
-std::vector<std::string> zenityArguments(const FileDialogRequest& request, const std::string& startDirectory) {
+std::vector<std::string> zenityArguments(const FileDialogRequest& request,
+                                         const std::string& startDirectory) {
     std::vector<std::string> argv{"zenity", "--file-selection"};
     if (request.mode == FileDialogRequest::Mode::save) {
         argv.push_back("--save");
@@ -88,7 +92,8 @@ std::vector<std::string> zenityArguments(const FileDialogRequest& request, const
     return argv;
 }
 
-std::vector<std::string> kdialogArguments(const FileDialogRequest& request, const std::string& startDirectory) {
+std::vector<std::string> kdialogArguments(const FileDialogRequest& request,
+                                          const std::string& startDirectory) {
     std::vector<std::string> argv{"kdialog"};
     if (!request.title.empty()) {
         argv.push_back("--title");

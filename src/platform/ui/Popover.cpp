@@ -21,8 +21,10 @@ void Popover(ImGuiID id, const ImRect& anchor, ArrowEdge arrowEdge, const Popove
     // there, and it always stays inside the display, so every row of a list can be reached.
     const float below = io.DisplaySize.y - anchor.Max.y - popoverArrowSize;
     const float above = anchor.Min.y - popoverArrowSize;
-    if (arrowEdge == ArrowEdge::top && size.y > below && above > below) arrowEdge = ArrowEdge::bottom;
-    else if (arrowEdge == ArrowEdge::bottom && size.y > above && below > above) arrowEdge = ArrowEdge::top;
+    if (arrowEdge == ArrowEdge::top && size.y > below && above > below)
+        arrowEdge = ArrowEdge::bottom;
+    else if (arrowEdge == ArrowEdge::bottom && size.y > above && below > above)
+        arrowEdge = ArrowEdge::top;
     float y = arrowEdge == ArrowEdge::top ? anchor.Max.y + popoverArrowSize
                                           : anchor.Min.y - popoverArrowSize - size.y;
     y = std::clamp(y, 0.0f, std::max(0.0f, io.DisplaySize.y - size.y));

@@ -2,8 +2,8 @@
 // fallback when no dialog program exists. The programs run are the system's own
 // (printf, sleep, a missing one), never a real dialog.
 
-#include "platform/ui/ChildProcess.hpp"
 #include "platform/ui/FileDialogs.hpp"
+#include "platform/ui/ChildProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,18 +76,21 @@ TEST(FileDialogs, AnswerFromExitCodeAndOutput) {
 }
 
 TEST(FileDialogs, ArgumentsOfBothPrograms) {
-    FileDialogRequest save{FileDialogRequest::Mode::save, "Export rules", "midi-tessivane-preset.json", "JSON files",
-                           "*.json"};
+    FileDialogRequest save{FileDialogRequest::Mode::save, "Export rules",
+                           "midi-tessivane-preset.json", "JSON files", "*.json"};
     EXPECT_EQ(zenityArguments(save, "/home/me"),
-              (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite",
-                                        "--filename=/home/me/midi-tessivane-preset.json", "--title=Export rules",
-                                        "--file-filter=JSON files | *.json", "--file-filter=All files | *"}));
-    EXPECT_EQ(kdialogArguments(save, "/home/me"),
-              (std::vector<std::string>{"kdialog", "--title", "Export rules", "--getsavefilename",
-                                        "/home/me/midi-tessivane-preset.json", "*.json|JSON files"}));
+              (std::vector<std::string>{
+                  "zenity", "--file-selection", "--save", "--confirm-overwrite",
+                  "--filename=/home/me/midi-tessivane-preset.json", "--title=Export rules",
+                  "--file-filter=JSON files | *.json", "--file-filter=All files | *"}));
+    EXPECT_EQ(
+        kdialogArguments(save, "/home/me"),
+        (std::vector<std::string>{"kdialog", "--title", "Export rules", "--getsavefilename",
+                                  "/home/me/midi-tessivane-preset.json", "*.json|JSON files"}));
     FileDialogRequest open{FileDialogRequest::Mode::open, "", "", "JSON files", "*.json"};
     EXPECT_EQ(kdialogArguments(open, "/home/me"),
-              (std::vector<std::string>{"kdialog", "--getopenfilename", "/home/me", "*.json|JSON files"}));
+              (std::vector<std::string>{"kdialog", "--getopenfilename", "/home/me",
+                                        "*.json|JSON files"}));
 }
 
 TEST(FileDialogs, WithoutADialogProgramEveryPanelFailsAtOnce) {
