@@ -232,6 +232,27 @@ TEST_F(RuleListView, EveryChangeSendsTheWholeListButTheFirstListShownIsNotSent) 
     EXPECT_TRUE(rulesSent.back().empty());
 }
 
+TEST_F(RuleListView, DraggingARowByItsHandleMovesItAndSendsTheNewOrder) {
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1), RuleEntry::newRule(OutputEntryType::PitchWheel, 2),
+              RuleEntry::newRule(OutputEntryType::SystemExclusive, 3)});
+    const RuleList before = model.rules();
+    const ImVec2 handle = ui.context().elementsNamed("icon-drag-handle")[0]->rect.GetCenter();
+    const ImVec2 third = ui.context().elementsNamed("icon-drag-handle")[2]->rect.GetCenter();
+    ui.press(handle);
+    for (int i = 1; i <= 12; ++i) ui.moveTo(handle + (third - handle) * (static_cast<float>(i) / 12));
+    ui.release();
+    ASSERT_EQ(model.rules().size(), 3u);
+    EXPECT_EQ(model.rules()[0], before[1]);
+    EXPECT_EQ(model.rules()[1], before[2]);
+    EXPECT_EQ(model.rules()[2], before[0]);
+    ASSERT_FALSE(rulesSent.empty());
+    EXPECT_EQ(rulesSent.back(), toRules(model.rules()));
+    // A drag that starts on a row's name does not move it.
+    const RuleList moved = model.rules();
+    ui.drag(ui.center("Message #2"), ui.center("Message #3"), 12);
+    EXPECT_EQ(model.rules(), moved);
+}
+
 TEST(RootView, TheListShownFirstIsNotSentEvenWhenItHasRules) {
     platform::ui::Headless ui(ImVec2(500, 250));
     TessivaneModel model;
