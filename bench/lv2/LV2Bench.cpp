@@ -103,25 +103,31 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
-                nsPerEvent_[r.benchmark_name()] = r.GetAdjustedRealTime() / kEventsPerCycle;
+            if (r.error_occurred) {
+                continue;
+            }
+            // With repetitions the mean stands for the benchmark.
+            const bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
+            if (r.run_type == Run::RT_Iteration || mean) {
+                nsPerEvent_[r.run_name.function_name] = r.GetAdjustedRealTime() / kEventsPerCycle;
             }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto get = [&](const char* prefix) -> double {
-            for (const auto& [name, ns] : nsPerEvent_) {
-                if (name.rfind(prefix, 0) == 0) return ns;
-            }
-            return 0;
+        auto get = [&](const char* name) -> double {
+            const auto it = nsPerEvent_.find(name);
+            return it == nsPerEvent_.end() ? 0 : it->second;
         };
         const double ours = get("MIDITessivane16Rules");
         const double x42 = get("X42ChannelMap");
         const double bare = get("BarePassThrough");
-        std::printf("\nns per event: MIDI Tessivane (16 rules) %.1f, x42 channel map %s, bare "
-                    "pass-through %.1f\n",
-                    ours, x42 > 0 ? std::to_string(x42).c_str() : "(not installed)", bare);
+        std::printf("\nns per event: MIDI Tessivane (16 rules) %.1f, bare pass-through %.1f", ours,
+                    bare);
+        if (x42 > 0) {
+            std::printf(", x42 channel map %.1f", x42);
+        }
+        std::printf("\n");
         if (x42 > 0) {
             std::printf("ratio to x42 channel map: %.2f (goal: at most 1.5)\n", ours / x42);
         }
