@@ -7,6 +7,7 @@
 // Threads: render thread only (fed and read inside run()).
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace tessivane::lv2 {
@@ -38,7 +39,11 @@ class TransportTracker {
     // followed its last update.
     void advance(std::uint32_t frames) {
         if (moving_ && frames > lastUpdateOffset_) {
-            position_ += frames - lastUpdateOffset_;
+            // Saturates: a host may send any 64-bit frame, the largest included.
+            const std::int64_t step = frames - lastUpdateOffset_;
+            position_ = position_ > std::numeric_limits<std::int64_t>::max() - step
+                            ? std::numeric_limits<std::int64_t>::max()
+                            : position_ + step;
         }
         lastUpdateOffset_ = 0;
     }

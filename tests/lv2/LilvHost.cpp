@@ -141,8 +141,10 @@ void HostedPlugin::buildInput() {
         if (!p.isPosition) {
             lv2_atom_forge_atom(&forge_, static_cast<std::uint32_t>(p.bytes.size()),
                                 host_.map(LV2_MIDI__MidiEvent));
-            lv2_atom_forge_write(&forge_, p.bytes.data(),
-                                 static_cast<std::uint32_t>(p.bytes.size()));
+            if (!p.bytes.empty()) { // an empty vector's data() may be null
+                lv2_atom_forge_write(&forge_, p.bytes.data(),
+                                     static_cast<std::uint32_t>(p.bytes.size()));
+            }
         } else {
             LV2_Atom_Forge_Frame objFrame;
             lv2_atom_forge_object(&forge_, &objFrame, 0, host_.map(LV2_TIME__Position));

@@ -1,0 +1,208 @@
+#pragma once
+// The plug-in as the LV2 fuzz targets drive it: in-process through its descriptor (so
+// that coverage reaches into it), with a URID map, the state interface, and output
+// buffers allocated to their exact capacity so that AddressSanitizer sees any write
+// past them.
+//
+// Threads: one; a fuzz input runs start to end on the fuzzer's thread.
+
+#include "lv2/Descriptor.hpp"
+
+#include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/midi/midi.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessivane::lv2::fuzz {
+
+[[noreturn]] inline void fail(const char* what) {
+    std::fprintf(stderr, "fuzz: %s\n", what);
+    std::abort();
+}
+
+class InProcessPlugin {
+  public:
+    InProcessPlugin(bool instrument, double rate = 48000) {
+        mapFeature_ = {this, [](LV2_URID_Map_Handle h, const char* uri) {
+                           auto& ids = static_cast<InProcessPlugin*>(h)->ids_;
+                           return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1))
+                               .first->second;
+                       }};
+        feature_ = {LV2_URID__map, &mapFeature_};
+        const LV2_Feature* features[] = {&feature_, nullptr};
+        d_ = instrument ? instrumentDescriptor() : effectDescriptor();
+        h_ = d_->instantiate(d_, rate, "", features);
+        if (h_ == nullptr) {
+            fail("instantiate failed");
+        }
+        state_ = static_cast<const LV2_State_Interface*>(d_->extension_data(LV2_STATE__interface));
+        instrument_ = instrument;
+    }
+    ~InProcessPlugin() { d_->cleanup(h_); }
+    InProcessPlugin(const InProcessPlugin&) = delete;
+    InProcessPlugin& operator=(const InProcessPlugin&) = delete;
+
+    LV2_URID map(const char* uri) { return mapFeature_.map(this, uri); }
+    LV2_URID stateKey() { return map("urn:midi-tessivane:midi-tessivane-state"); }
+
+    void activate() { d_->activate(h_); }
+    void deactivate() { d_->deactivate(h_); }
+
+    // Hands the plug-in a value of `size` bytes and `type` under the full-state key
+    // (nothing at all when `value` is null), copied into storage of exactly that size.
+    LV2_State_Status restore(const void* value, std::size_t size, LV2_URID type) {
+        struct Source {
+            std::unique_ptr<std::uint8_t[]> bytes;
+            std::size_t size;
+            LV2_URID key, type;
+            bool present;
+        } src{std::make_unique<std::uint8_t[]>(size), size, stateKey(), type, value != nullptr};
+        if (value != nullptr && size > 0) {
+            std::memcpy(src.bytes.get(), value, size);
+        }
+        auto retrieve = [](LV2_State_Handle h, std::uint32_t key, std::size_t* sz,
+                           std::uint32_t* t, std::uint32_t* flags) -> const void* {
+            auto* s = static_cast<Source*>(h);
+            if (key != s->key || !s->present) {
+                return nullptr;
+            }
+            *sz = s->size;
+            *t = s->type;
+            *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+            return s->bytes.get();
+        };
+        const LV2_Feature* none[] = {nullptr};
+        return state_->restore(h_, retrieve, &src, 0, none);
+    }
+    LV2_State_Status restoreText(const std::string& text) {
+        return restore(text.c_str(), text.size() + 1, map(LV2_ATOM__String));
+    }
+
+    // The text stored under the full-state key, as an atom:String (nothing if absent).
+    std::optional<std::string> save() {
+        struct Sink {
+            LV2_URID key, stringType;
+            std::optional<std::string> value;
+            bool wrongType = false;
+        } sink{stateKey(), map(LV2_ATOM__String), std::nullopt};
+        auto store = [](LV2_State_Handle h, std::uint32_t key, const void* value,
+                        std::size_t size, std::uint32_t type, std::uint32_t) -> LV2_State_Status {
+            auto* s = static_cast<Sink*>(h);
+            if (key != s->key) {
+                return LV2_STATE_SUCCESS;
+            }
+            const auto* text = static_cast<const char*>(value);
+            if (type != s->stringType || size == 0 || text[size - 1] != '\0') {
+                s->wrongType = true;
+            } else {
+                s->value = std::string(text, size - 1);
+            }
+            return LV2_STATE_SUCCESS;
+        };
+        const LV2_Feature* none[] = {nullptr};
+        if (state_->save(h_, store, &sink, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, none) !=
+            LV2_STATE_SUCCESS) {
+            fail("save failed");
+        }
+        if (sink.wrongType) {
+            fail("saved value is not a NUL-terminated atom:String");
+        }
+        return sink.value;
+    }
+
+    // One cycle: `input` is the whole atom sequence (header included), `capacity` the
+    // bytes of output after the atom header. Checks what a host checks of the output.
+    void run(const std::uint8_t* input, std::uint32_t frames, std::uint32_t capacity) {
+        auto out = std::make_unique<std::uint64_t[]>((sizeof(LV2_Atom) + capacity + 7) / 8);
+        auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(out.get());
+        seq->atom = {capacity, map(LV2_ATOM__Chunk)};
+        std::vector<float> left(frames, 1.0f), right(frames, 1.0f);
+        d_->connect_port(h_, 0, const_cast<std::uint8_t*>(input));
+        d_->connect_port(h_, 1, seq);
+        if (instrument_) {
+            d_->connect_port(h_, 2, left.data());
+            d_->connect_port(h_, 3, right.data());
+        }
+        d_->run(h_, frames);
+        checkOutput(*seq, frames, capacity);
+        for (std::uint32_t i = 0; instrument_ && i < frames; ++i) {
+            if (left[i] != 0.0f || right[i] != 0.0f) {
+                fail("audio output not silent");
+            }
+        }
+        d_->connect_port(h_, 0, nullptr);
+        d_->connect_port(h_, 1, nullptr);
+    }
+
+    std::size_t eventsWritten() const { return eventsWritten_; }
+
+  private:
+    void checkOutput(const LV2_Atom_Sequence& seq, std::uint32_t frames, std::uint32_t capacity) {
+        if (seq.atom.type != map(LV2_ATOM__Sequence)) {
+            fail("output is not a sequence");
+        }
+        if (seq.atom.size > capacity) {
+            fail("output larger than its buffer");
+        }
+        if (capacity < sizeof(LV2_Atom_Sequence_Body)) {
+            if (seq.atom.size != 0) {
+                fail("output without room for a body has a size");
+            }
+            return;
+        }
+        if (seq.atom.size < sizeof(LV2_Atom_Sequence_Body)) {
+            fail("output sequence without its body");
+        }
+        const auto* body = reinterpret_cast<const std::uint8_t*>(&seq.body);
+        std::uint32_t at = sizeof(LV2_Atom_Sequence_Body);
+        std::int64_t last = 0;
+        while (at < seq.atom.size) {
+            if (seq.atom.size - at < sizeof(LV2_Atom_Event)) {
+                fail("event header past the sequence's end");
+            }
+            const auto* ev = reinterpret_cast<const LV2_Atom_Event*>(body + at);
+            const std::uint32_t whole = sizeof(LV2_Atom_Event) + lv2_atom_pad_size(ev->body.size);
+            if (whole > seq.atom.size - at) {
+                fail("event body past the sequence's end");
+            }
+            if (ev->time.frames < last) {
+                fail("events out of time order");
+            }
+            if (ev->time.frames < 0 || (ev->time.frames >= frames && ev->time.frames != 0)) {
+                fail("event time outside the cycle");
+            }
+            last = ev->time.frames;
+            if (ev->body.type == map(LV2_MIDI__MidiEvent)) {
+                if (ev->body.size == 0) {
+                    fail("empty MIDI event written");
+                }
+            } else if (ev->body.type != map(LV2_ATOM__Object)) {
+                fail("event of an unexpected type");
+            }
+            ++eventsWritten_;
+            at += whole;
+        }
+    }
+
+    std::map<std::string, LV2_URID> ids_;
+    LV2_URID_Map mapFeature_{};
+    LV2_Feature feature_{};
+    const LV2_Descriptor* d_ = nullptr;
+    LV2_Handle h_ = nullptr;
+    const LV2_State_Interface* state_ = nullptr;
+    bool instrument_ = false;
+    std::size_t eventsWritten_ = 0;
+};
+
+} // namespace tessivane::lv2::fuzz
