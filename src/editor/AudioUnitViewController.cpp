@@ -1,12 +1,44 @@
 #include "editor/AudioUnitViewController.hpp"
 
+#include "editor/TessivaneView.hpp"
+#include "platform/dispatch/MainQueue.hpp"
+
+#include <atomic>
+
 namespace tessivane::editor {
+
+namespace {
+
+// Two log channels per controller, unique in the process (all editors share one queue).
+int nextChannelPair() {
+    static std::atomic<int> next{1000};
+    return next.fetch_add(2);
+}
+
+} // namespace
+
+AudioUnitViewController::AudioUnitViewController() {
+    inLogChannel_ = nextChannelPair();
+    outLogChannel_ = inLogChannel_ + 1;
+    reloadKey_ = "reloadRules:" + std::to_string(inLogChannel_);
+}
+
+AudioUnitViewController::~AudioUnitViewController() {
+    closeView();
+    // The unit may outlive us (its host holds it too): its render thread then logs into
+    // callbacks that only post for a controller that is gone. Replacing them stops even that.
+    if (audioUnit && !needsConnection) {
+        audioUnit->setLogInput({});
+        audioUnit->setLogOutput({});
+    }
+}
 
 std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit>
 AudioUnitViewController::createAudioUnitWithComponentDescription(
     const platform::AudioComponentDescription& description, platform::AUError* outError) {
     platform::AUError error;
-    auto unit = platform::AUAudioUnit::instantiate<audio_unit::MIDITessivaneAUAudioUnit>(description, 0, &error);
+    auto unit = platform::AUAudioUnit::instantiate<audio_unit::MIDITessivaneAUAudioUnit>(
+        description, 0, &error);
     if (!unit) {
         if (outError != nullptr) {
             *outError = error;
@@ -14,7 +46,53 @@ AudioUnitViewController::createAudioUnitWithComponentDescription(
         return nullptr;
     }
     audioUnit = unit;
+    auto& queue = platform::mainQueue();
+    if (queue.isMainThread()) {
+        if (isViewLoaded()) {
+            connectAudioUnit();
+        }
+    } else {
+        // Weakly: a controller destroyed before the queue is drained is simply gone.
+        queue.async([weak = weak_from_this()] {
+            if (auto self = weak.lock(); self && self->isViewLoaded()) {
+                self->connectAudioUnit();
+            }
+        });
+    }
     return unit;
+}
+
+void AudioUnitViewController::connectAudioUnit() {
+    if (!needsConnection || !audioUnit) {
+        return;
+    }
+    auto tree = audioUnit->parameterTree();
+    const std::weak_ptr<AudioUnitViewController> weak = weak_from_this();
+    if (!tree || weak.expired()) {
+        return;
+    }
+    // The handlers run on whatever thread announces; they only post, holding us weakly,
+    // so the controller is never kept alive, nor destroyed, on that thread.
+    observer = audioUnit->observeAllParameterValues(
+        [weak, key = reloadKey_] { postReload(weak, key); });
+    const int inChannel = inLogChannel_;
+    const int outChannel = outLogChannel_;
+    audioUnit->setLogInput([weak, inChannel](audio_unit::EventLogEntry entry) {
+        postLogEntry(weak, inChannel, std::move(entry), TargetLog::In);
+    });
+    audioUnit->setLogOutput([weak, outChannel](audio_unit::EventLogEntry entry) {
+        postLogEntry(weak, outChannel, std::move(entry), TargetLog::Out);
+    });
+    std::vector<platform::AUParameterAddress> addresses;
+    for (const auto& parameter : tree->allParameters()) {
+        addresses.push_back(parameter->address());
+    }
+    parameterObserverToken = tree->tokenByAddingParameterObserver(
+        [weak, key = reloadKey_, addresses](platform::AUParameterAddress address, platform::AUValue) {
+            handleParameterChange(weak, key, addresses, address);
+        });
+    needsConnection = false;
+    reloadRules();
 }
 
 void AudioUnitViewController::reloadRules() {
@@ -47,6 +125,115 @@ void AudioUnitViewController::sendInstantMessage(const model::RuleOutputVariants
     }
     auto& processor = audioUnit->processor;
     processor.dispatchQueue.syncBarrier([&] { processor.addInstantMessage(message); });
+}
+
+void AudioUnitViewController::postLogEntry(const std::weak_ptr<AudioUnitViewController>& controller,
+                                           int channel, audio_unit::EventLogEntry entry,
+                                           TargetLog log) {
+    platform::mainQueue().postLog(channel, [controller, entry = std::move(entry), log]() mutable {
+        if (auto self = controller.lock()) {
+            self->appendLogEntry(std::move(entry), log);
+        }
+    });
+}
+
+void AudioUnitViewController::appendLogEntry(audio_unit::EventLogEntry entry, TargetLog log) {
+    if (log == TargetLog::In) {
+        model.appendToInLog(std::move(entry));
+    } else {
+        model.appendToOutLog(std::move(entry));
+    }
+}
+
+void AudioUnitViewController::postReload(const std::weak_ptr<AudioUnitViewController>& controller,
+                                         const std::string& key) {
+    if (controller.expired()) {
+        return;
+    }
+    platform::mainQueue().postCoalesced(key, [controller] {
+        if (auto self = controller.lock()) {
+            self->reloadRules();
+        }
+    });
+}
+
+void AudioUnitViewController::handleAllParameterValuesChange() {
+    postReload(weak_from_this(), reloadKey_);
+}
+
+void AudioUnitViewController::handleParameterChange(
+    const std::weak_ptr<AudioUnitViewController>& controller, const std::string& key,
+    const std::vector<platform::AUParameterAddress>& addresses, platform::AUParameterAddress address) {
+    for (const auto known : addresses) {
+        if (known == address) {
+            postReload(controller, key);
+            return;
+        }
+    }
+}
+
+// --- the view ---------------------------------------------------------------------
+
+void AudioUnitViewController::loadView() {
+    viewLoadError_.clear();
+    // The root view belongs to this controller and runs only while it is loaded, on the
+    // main thread: its callbacks may refer to the controller directly.
+    auto root = std::make_unique<TessivaneView>(
+        model, [this](const std::vector<model::Rule>& rules) { sendRulesToAudioUnit(rules); },
+        [this](const model::RuleOutputVariantsV2& message) { sendInstantMessage(message); });
+    if (hostingWindowOptions) {
+        platform::ui::WindowOptions options = *hostingWindowOptions;
+        options.width = viewWidth;
+        options.height = viewHeight;
+        TessivaneView* view = root.get();
+        auto window = platform::ui::Window::create(options, [view] { view->draw(); }, &viewLoadError_);
+        if (!window) {
+            return;
+        }
+        window_ = std::move(window);
+        // Changes from main-queue posts (logs, reloads) may be drained by another
+        // editor's idle call: ask for a frame of our own.
+        redrawOnChange_ = model.subscribeWillChange([this] {
+            if (window_) {
+                window_->context().setNeedsDisplay();
+            }
+        });
+    }
+    rootView_ = std::move(root);
+}
+
+void AudioUnitViewController::viewDidLoad() {
+    if (audioUnit) {
+        connectAudioUnit();
+    }
+}
+
+bool AudioUnitViewController::loadViewIfNeeded(std::string* error) {
+    if (!isViewLoaded()) {
+        loadView();
+        if (!isViewLoaded()) {
+            if (error != nullptr) {
+                *error = viewLoadError_;
+            }
+            return false;
+        }
+        viewDidLoad();
+    }
+    return true;
+}
+
+bool AudioUnitViewController::idleView() {
+    if (window_) {
+        return window_->idle();
+    }
+    platform::mainQueue().drain();
+    return isViewLoaded();
+}
+
+void AudioUnitViewController::closeView() {
+    redrawOnChange_.reset();
+    window_.reset(); // first: it draws the root view
+    rootView_.reset();
 }
 
 } // namespace tessivane::editor

@@ -1,15 +1,28 @@
 #pragma once
 // The plug-in's principal class: the host's entry point makes one per instance. It
 // creates the Audio Unit for the host (its factory operation), owns the editor model,
-// and is where the editor's edits and send requests reach the unit's processor.
+// hosts the editor, and is the one place where the editor (main thread) meets the
+// engine (render thread, processor queue):
 //
-// This is the controller without its view: the view, the one-time connection of the
-// unit to the model (logs, rule reloads on state changes) and its observers join it
-// with the editor.
+//   auto controller = std::make_shared<AudioUnitViewController>(); // always shared
+//   auto unit = controller->createAudioUnitWithComponentDescription(description, &error);
+//   controller->hostingWindowOptions = options;   // the host's parent window, if any
+//   controller->loadViewIfNeeded(&message);       // loadView, then viewDidLoad
+//   controller->idleView();                       // the host's idle calls
+//   controller->closeView();                      // the editor closes; model and unit stay
 //
-// Threads: createAudioUnitWithComponentDescription on any host thread; everything
-// else on the main thread (the editor's).
+// Whichever of unit creation and viewDidLoad comes second connects the two, once: the
+// unit's logs flow into the model, announced state changes reload the model's rules.
+//
+// Lifetime: the controller owns the model, the unit and the view. Nothing the unit,
+// the main queue or the observations keep refers to the controller other than weakly,
+// so a controller can go while the render thread still logs, while an observation is
+// being announced, or with posts still queued: they find it gone and do nothing.
+//
+// Threads: createAudioUnitWithComponentDescription on any host thread; everything else
+// on the main thread (the editor's, the one that drains the main queue).
 
+#include "audio_unit/EventLogEntry.hpp"
 #include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
 #include "editor/TessivaneModel.hpp"
 #include "model/Rule.hpp"
@@ -17,17 +30,28 @@
 #include "platform/au/AUKeyValueObservation.hpp"
 #include "platform/au/AUParameterTree.hpp"
 #include "platform/au/AudioComponentDescription.hpp"
+#include "platform/ui/Window.hpp"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tessivane::editor {
 
+class TessivaneView;
+
 class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitViewController> {
-public:
-    AudioUnitViewController() = default;
+  public:
+    // The size of the view loadView makes, in points.
+    static constexpr int viewWidth = 500;
+    static constexpr int viewHeight = 250;
+
+    enum class TargetLog { In, Out };
+
+    AudioUnitViewController();
+    ~AudioUnitViewController();
     AudioUnitViewController(const AudioUnitViewController&) = delete;
     AudioUnitViewController& operator=(const AudioUnitViewController&) = delete;
 
@@ -37,14 +61,21 @@ public:
     std::optional<platform::AUKeyValueObservation> observer;
     std::optional<platform::AUParameterObserverToken> parameterObserverToken;
 
+    // --- the unit ---------------------------------------------------------------
     // Any host thread. The new unit (also kept as audioUnit), or null with the unit
-    // initializer's error in `outError`; nothing is stored then.
+    // initializer's error in `outError`; nothing is stored then. Off the main thread
+    // the connection step is posted to the main queue.
     std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit>
     createAudioUnitWithComponentDescription(const platform::AudioComponentDescription& description,
                                             platform::AUError* outError);
 
+    // Main thread: the one-time connection of unit and model. Stays pending without a
+    // unit, without a parameter tree, or while the controller is not owned by a
+    // shared_ptr (the callbacks it installs refer to it weakly).
+    void connectAudioUnit();
+
     // Main thread: the model's rules become the processor's rules, each with a fresh
-    // identity. Without a unit, nothing.
+    // identity; a rule the editor cannot hold keeps its stored form. Without a unit, nothing.
     void reloadRules();
 
     // Main thread, the editor's two callbacks. Each waits for a running render step
@@ -52,10 +83,69 @@ public:
     void sendRulesToAudioUnit(const std::vector<model::Rule>& rules);
     void sendInstantMessage(const model::RuleOutputVariantsV2& message);
 
+    // Render thread (the unit's log callbacks): posts appendLogEntry for `controller`
+    // to the main queue on the log's own channel, so that an undrained queue keeps only
+    // the newest records of each log. Never touches the controller itself.
+    static void postLogEntry(const std::weak_ptr<AudioUnitViewController>& controller,
+                             int channel, audio_unit::EventLogEntry entry, TargetLog log);
+    // Main thread: appends to the model's log as one announced change (newest 100 kept).
+    void appendLogEntry(audio_unit::EventLogEntry entry, TargetLog log);
+
+    // Any thread (the announcing one): posts a reload of the rules to the main queue;
+    // pending reloads of one controller run once.
+    void handleAllParameterValuesChange();
+    // Any thread: as above for `controller` (reload key `key`) when it still exists and
+    // `address` is one of `addresses` (those collected at connection time); else nothing.
+    static void handleParameterChange(const std::weak_ptr<AudioUnitViewController>& controller,
+                                      const std::string& key,
+                                      const std::vector<platform::AUParameterAddress>& addresses,
+                                      platform::AUParameterAddress address);
+
     // Called (on the caller's thread) after sendRulesToAudioUnit replaced rules that
     // differ from the processor's; a reload echoed back unchanged calls nothing. The
     // Linux host uses it to tell the host that the project changed.
     std::function<void()> rulesDidChange;
+
+    // --- the view ---------------------------------------------------------------
+    // Where loadView hosts the root view: a window made with these options (the size is
+    // the view's), e.g. a child of an LV2 host's parent window. Unset: the root view
+    // has no window (tests draw rootView() themselves).
+    std::optional<platform::ui::WindowOptions> hostingWindowOptions;
+
+    // Main thread. Builds the root view with its two callbacks and hosts it. When the
+    // window cannot be made the view stays unloaded and viewLoadError says why.
+    void loadView();
+    // Main thread: connects when the unit already exists.
+    void viewDidLoad();
+    // Main thread: loadView then viewDidLoad unless the view is loaded. False (with the
+    // reason in `error`) when it could not be loaded.
+    bool loadViewIfNeeded(std::string* error = nullptr);
+    bool isViewLoaded() const { return rootView_ != nullptr; }
+    const std::string& viewLoadError() const { return viewLoadError_; }
+
+    // Main thread, while loaded.
+    TessivaneView* rootView() { return rootView_.get(); }
+    platform::ui::Window* window() { return window_.get(); }
+    // One idle step of the hosting window (drains the main queue, draws); without a
+    // window only drains. False once the window is gone.
+    bool idleView();
+    // Main thread: closes the view; the model, the unit and the connection stay, and
+    // the next loadViewIfNeeded opens a new view on them.
+    void closeView();
+
+  private:
+    static void postReload(const std::weak_ptr<AudioUnitViewController>& controller,
+                           const std::string& key);
+
+    std::unique_ptr<TessivaneView> rootView_;
+    std::unique_ptr<platform::ui::Window> window_;
+    TessivaneModel::Subscription redrawOnChange_;
+    std::string viewLoadError_;
+    // This controller's own main-queue channels and key, so that one instance's flood
+    // of log records or reloads never drops another's.
+    int inLogChannel_;
+    int outLogChannel_;
+    std::string reloadKey_;
 };
 
 } // namespace tessivane::editor
