@@ -1,0 +1,286 @@
+// The view controller without a window: the one-time connection in both orders and
+// from another thread, rules and send requests from the editor reaching the engine,
+// log records and restored state from the engine reaching the editor model, and a
+// controller that goes while the render thread still logs.
+
+#include "editor/AudioUnitViewController.hpp"
+
+#include "Fixtures.hpp"
+#include "audio_unit/UnitHarness.hpp"
+#include "editor/TessivaneView.hpp"
+#include "platform/dispatch/MainQueue.hpp"
+#include "platform/ui/Headless.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace tessivane::editor {
+namespace {
+
+using namespace fixtures;
+using audio_unit::testing::midiEvent;
+using audio_unit::testing::testDescription;
+using platform::mainQueue;
+
+const Rule noteRule = rule(protocol(StatusV2::noteOn, ch(1), v(60), v(100)),
+                           RuleTriggerV2::OnLoad{}, 0, "note");
+// The editor would add a bank select to it: its row keeps the stored rule.
+const Rule programRule = rule(protocol(StatusV2::programChange, ch(2), v(3), std::nullopt),
+                              RuleTriggerV2::OnLoad{}, 0, "program");
+
+struct Sent {
+    std::int64_t time;
+    model::Bytes bytes;
+    bool operator==(const Sent&) const = default;
+};
+
+struct ViewController : ::testing::Test {
+    std::shared_ptr<AudioUnitViewController> controller =
+        std::make_shared<AudioUnitViewController>();
+    std::mutex sentMutex;
+    std::vector<Sent> sent;
+    platform::AUInternalRenderBlock render;
+
+    void SetUp() override {
+        mainQueue().drain(); // nothing left over from another test
+        mainQueue().setMainThread(std::this_thread::get_id());
+    }
+    void TearDown() override { mainQueue().drain(); }
+
+    std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> create() {
+        platform::AUError error;
+        return controller->createAudioUnitWithComponentDescription(testDescription, &error);
+    }
+    // The host's side of rendering: records what the unit sends.
+    void host() {
+        auto& unit = *controller->audioUnit;
+        unit.setMIDIOutputEventBlock([this](platform::AUEventSampleTime t, std::uint8_t,
+                                            std::int64_t length, const std::uint8_t* bytes) {
+            std::lock_guard lock(sentMutex);
+            sent.push_back(Sent{t, model::Bytes(bytes, bytes + length)});
+            return platform::noErr;
+        });
+        render = unit.internalRenderBlock();
+    }
+    platform::OSStatus cycle(std::int64_t now, std::vector<platform::AURenderEvent> events = {}) {
+        const platform::AudioTimeStamp stamp{double(now)};
+        platform::AudioUnitRenderActionFlags flags = 0;
+        return render(&flags, &stamp, 64, 0, nullptr, platform::linkRenderEvents(events), nullptr);
+    }
+    void setEngineRules(std::vector<Rule> rules) {
+        auto& p = controller->audioUnit->processor;
+        p.dispatchQueue.syncBarrier([&] { p.setRules(std::move(rules)); });
+    }
+    std::vector<Rule> engineRules() {
+        auto& p = controller->audioUnit->processor;
+        return p.dispatchQueue.sync([&] { return p.rules(); });
+    }
+    bool connected() {
+        return !controller->needsConnection && controller->audioUnit->hasLogInput() &&
+               controller->audioUnit->hasLogOutput() && controller->observer.has_value() &&
+               controller->parameterObserverToken.has_value();
+    }
+};
+
+TEST_F(ViewController, UnitFirstConnectsWhenTheViewLoadsWithTheEngineRules) {
+    ASSERT_TRUE(create());
+    setEngineRules({noteRule, programRule});
+    EXPECT_TRUE(controller->needsConnection);
+    EXPECT_FALSE(controller->audioUnit->hasLogInput());
+    EXPECT_TRUE(controller->model.rules().empty());
+
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    EXPECT_TRUE(connected());
+    ASSERT_EQ(controller->model.rules().size(), 2u);
+    EXPECT_NE(controller->model.rules()[0].id, controller->model.rules()[1].id);
+    EXPECT_EQ(toRules(controller->model.rules()), (std::vector<Rule>{noteRule, programRule}));
+
+    // Once: a second call keeps the rows (and their identities).
+    const RuleList rows = controller->model.rules();
+    controller->connectAudioUnit();
+    controller->viewDidLoad();
+    EXPECT_EQ(controller->model.rules(), rows);
+}
+
+TEST_F(ViewController, ViewFirstConnectsWhenTheUnitIsCreatedOnTheMainThread) {
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    EXPECT_TRUE(controller->needsConnection);
+    ASSERT_TRUE(create());
+    EXPECT_TRUE(connected());
+    EXPECT_EQ(mainQueue().pending(), 0u);
+}
+
+TEST_F(ViewController, CreationOffTheMainThreadConnectsOnTheMainQueueOrWhenTheViewLoads) {
+    // View loaded: the posted step connects.
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    std::thread([&] { ASSERT_TRUE(create()); }).join();
+    EXPECT_TRUE(controller->needsConnection);
+    mainQueue().drain();
+    EXPECT_TRUE(connected());
+
+    // View not yet loaded: viewDidLoad connects, and the posted step then does nothing.
+    auto other = std::make_shared<AudioUnitViewController>();
+    std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> unit;
+    std::thread([&] {
+        unit = other->createAudioUnitWithComponentDescription(testDescription, nullptr);
+        unit->processor.dispatchQueue.syncBarrier([&] { unit->processor.setRules({noteRule}); });
+    }).join();
+    mainQueue().drain(); // the view is not loaded yet: nothing
+    EXPECT_TRUE(other->needsConnection);
+    std::thread([&] { ASSERT_TRUE(other->createAudioUnitWithComponentDescription(testDescription, nullptr)); }).join();
+    ASSERT_TRUE(other->loadViewIfNeeded());
+    EXPECT_FALSE(other->needsConnection);
+    const RuleList rows = other->model.rules();
+    mainQueue().drain();
+    EXPECT_EQ(other->model.rules(), rows);
+}
+
+TEST_F(ViewController, ACreationFailureReachesTheHostAndLeavesNoUnit) {
+    platform::AUError error;
+    EXPECT_FALSE(controller->createAudioUnitWithComponentDescription({}, &error));
+    EXPECT_EQ(error.code, platform::kAudioComponentErr_InvalidComponentID);
+    EXPECT_FALSE(controller->audioUnit);
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    // The editor's callbacks do nothing without a unit; the model still changes.
+    controller->sendRulesToAudioUnit({noteRule});
+    controller->sendInstantMessage(noteRule.output.message);
+    controller->reloadRules();
+    EXPECT_TRUE(controller->needsConnection);
+}
+
+TEST_F(ViewController, RulesAddedInTheEditorReachTheProcessorAndSendNowTheNextRender) {
+    ASSERT_TRUE(create());
+    host();
+    int changes = 0;
+    controller->rulesDidChange = [&] { ++changes; };
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    platform::ui::Headless ui(ImVec2(500, 250));
+    ui.setView([&] { controller->rootView()->draw(); });
+    ui.settle();
+
+    const auto before = ui.context().elementsNamed("Note On").size();
+    ui.click(ui.center("Add new"));
+    auto options = ui.context().elementsNamed("Note On");
+    ASSERT_GT(options.size(), before);
+    ui.click(options.back()->rect.GetCenter());
+    ASSERT_EQ(controller->model.rules().size(), 1u);
+    EXPECT_EQ(engineRules(), toRules(controller->model.rules()));
+    EXPECT_EQ(changes, 1);
+
+    // "Send": the message (note 60, velocity 64 on channel 1) at the next buffer's first sample.
+    ASSERT_EQ(cycle(0), platform::noErr); // the on-load rule fires here
+    sent.clear();
+    auto sends = ui.context().elementsNamed("MyTextButton:Send");
+    ASSERT_EQ(sends.size(), 1u);
+    ui.click(sends[0]->rect.GetCenter());
+    EXPECT_TRUE(sent.empty());
+    ASSERT_EQ(cycle(640), platform::noErr);
+    EXPECT_EQ(sent, (std::vector<Sent>{{640, {0x90, 60, 64}}}));
+}
+
+TEST_F(ViewController, AReloadEchoedBackKeepsEveryRuleAndIsNoChange) {
+    ASSERT_TRUE(create());
+    setEngineRules({programRule, noteRule});
+    int changes = 0;
+    controller->rulesDidChange = [&] { ++changes; };
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    // What the root view hands back after the reload.
+    controller->sendRulesToAudioUnit(toRules(controller->model.rules()));
+    EXPECT_EQ(engineRules(), (std::vector<Rule>{programRule, noteRule}));
+    EXPECT_EQ(changes, 0);
+    controller->sendRulesToAudioUnit({noteRule});
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ViewController, ARestoreAnnouncedFromAnotherThreadReloadsTheModelOnce) {
+    ASSERT_TRUE(create());
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    auto source = platform::AUAudioUnit::instantiate<audio_unit::MIDITessivaneAUAudioUnit>(
+        testDescription, 0, nullptr);
+    source->processor.dispatchQueue.syncBarrier(
+        [&] { source->processor.setRules({noteRule, programRule}); });
+    const auto state = source->fullState();
+    std::thread([&] {
+        controller->audioUnit->setFullState(state);
+        controller->audioUnit->setFullState(state); // two announcements, one reload
+    }).join();
+    EXPECT_TRUE(controller->model.rules().empty());
+    EXPECT_EQ(mainQueue().pending(), 1u);
+    mainQueue().drain();
+    EXPECT_EQ(toRules(controller->model.rules()), (std::vector<Rule>{noteRule, programRule}));
+}
+
+TEST_F(ViewController, LogRecordsArriveInOrderAndTheNewestHundredAreKept) {
+    ASSERT_TRUE(create());
+    host();
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    constexpr int cycles = 150;
+    std::thread renderThread([&] {
+        for (int i = 0; i < cycles; ++i) {
+            const std::uint8_t note = static_cast<std::uint8_t>(i % 128);
+            cycle(i * 64, {midiEvent(i * 64 + 1, {0x90, note, 1})});
+        }
+    });
+    // The editor drains while the render thread runs, as an open editor would.
+    while (mainQueue().pending() > 0 || renderThread.joinable()) {
+        mainQueue().drain();
+        if (renderThread.joinable() && mainQueue().pending() == 0) {
+            renderThread.join();
+        }
+    }
+    mainQueue().drain();
+    for (const EventLog* log : {&controller->model.inLog(), &controller->model.outLog()}) {
+        ASSERT_EQ(log->count(), 100);
+        for (int k = 0; k < 100; ++k) {
+            const int i = cycles - 100 + k;
+            EXPECT_EQ((*log)[k].timestamp, i * 64 + 1) << k;
+        }
+    }
+}
+
+TEST_F(ViewController, AClosedEditorsQueueKeepsOnlyTheNewestRecords) {
+    ASSERT_TRUE(create());
+    host();
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    controller->closeView();
+    for (int i = 0; i < 300; ++i) cycle(i * 64, {midiEvent(i * 64, {0x80, 1, 0})});
+    EXPECT_LE(mainQueue().pending(), 200u); // 100 per log
+    ASSERT_TRUE(controller->loadViewIfNeeded()); // reopened: same model, no second connection
+    mainQueue().drain();
+    ASSERT_EQ(controller->model.inLog().count(), 100);
+    EXPECT_EQ(controller->model.inLog()[99].timestamp, 299 * 64);
+}
+
+TEST_F(ViewController, DestroyedWhileTheRenderThreadStillLogs) {
+    ASSERT_TRUE(create());
+    host();
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    auto unit = controller->audioUnit; // the host keeps its unit
+    std::atomic<bool> stop{false};
+    std::atomic<int> rendered{0};
+    std::thread renderThread([&] {
+        for (std::int64_t i = 0; !stop.load(); ++i) {
+            cycle(i * 64, {midiEvent(i * 64, {0x90, 60, 100})});
+            ++rendered;
+        }
+    });
+    while (rendered.load() < 50) std::this_thread::yield();
+    std::weak_ptr<AudioUnitViewController> weak = controller;
+    controller.reset();
+    EXPECT_TRUE(weak.expired());
+    const int at = rendered.load();
+    while (rendered.load() < at + 50) std::this_thread::yield();
+    // An announcement after the controller went posts nothing that reaches it.
+    unit->setFullState(unit->fullState());
+    stop = true;
+    renderThread.join();
+    mainQueue().drain();
+    EXPECT_FALSE(unit->hasLogInput());
+    EXPECT_FALSE(unit->hasLogOutput());
+}
+
+} // namespace
+} // namespace tessivane::editor
