@@ -94,6 +94,12 @@ class HostedPlugin {
 
     std::vector<float>& audio(std::size_t i) { return audio_[i]; }
     bool outputOverflowed() const { return overflow_; }
+    // The output port's buffer as the plug-in left it after the last run, and the
+    // capacity (bytes after the atom header) it was given.
+    const LV2_Atom_Sequence* outputBuffer() const {
+        return reinterpret_cast<const LV2_Atom_Sequence*>(out_.data());
+    }
+    std::uint32_t outputCapacity() const { return connectedOutCapacity_; }
     // Whether the last run() left a sequence (of at most its capacity) in the output.
     bool lastOutputWasSequence() const { return lastOutputWasSequence_; }
 
