@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The effect bundle with its editor in jalv.gtk3, under Xvfb, on a JACK server of its own
+# with the dummy driver:
+#   1. the editor appears inside the host's window            (editor.png)
+#   2. clicks add a rule and press "Send": the message leaves the host's MIDI output
+#   3. an incoming note shows in the log panel                 (log.png)
+#
+#   editor-end-to-end.sh <bundles dir> <output dir>
+#
+# Starts and stops only its own processes (by their ids). Exits 77 (skipped) with a
+# message when a tool is missing or Xvfb or JACK cannot start. Every wait is bounded.
+set -u
+
+bundles=$1
+out=$2
+mkdir -p "$out"
+rm -f "$out"/*.png "$out"/*.txt "$out"/*.log
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+fail() {
+    echo "FAILED: $*"
+    for f in "$out"/*.log; do
+        [[ -s $f ]] && { echo "--- $f"; tail -n 20 "$f"; }
+    done
+    exit 1
+}
+
+for tool in Xvfb jackd jack_wait jack_connect jack_lsp jack_midi_dump jack_midiseq jalv.gtk3 \
+    xdotool import convert compare timeout; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps)"
+done
+
+pids=()
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null
+    done
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        # Bounded: a process that ignores SIGTERM gets SIGKILL after two seconds.
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            kill -0 "${pids[i]}" 2>/dev/null || break
+            sleep 0.2
+        done
+        kill -9 "${pids[i]}" 2>/dev/null
+        wait "${pids[i]}" 2>/dev/null
+    done
+    [[ -n ${displayfile:-} ]] && rm -f "$displayfile"
+}
+trap cleanup EXIT
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+waitfor() {
+    local n=$1
+    shift
+    for ((i = 0; i < n; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# --- X server ----------------------------------------------------------------------
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" >"$out/xvfb.log" 2>&1 &
+pids+=($!)
+waitfor 100 test -s "$displayfile" || skip "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$displayfile")"
+unset XAUTHORITY
+
+# --- JACK, under a server name of our own --------------------------------------------
+export JACK_DEFAULT_SERVER="tessivane-e2e-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$out/jackd.log" 2>&1 &
+pids+=($!)
+timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || skip "the JACK server (dummy driver) did not start"
+
+# --- the host with the editor ----------------------------------------------------------
+export LV2_PATH=$bundles
+client="MIDI Tessivane"
+timeout 120 jalv.gtk3 --no-menu urn:midi-tessivane:effect >"$out/jalv.log" 2>&1 &
+pids+=($!)
+waitfor 150 jack_lsp "$client:midi_out" || fail "jalv did not register its ports"
+hostwindow=$(timeout 15 xdotool search --sync --name "^MIDI Tessivane\$" 2>/dev/null | head -n 1)
+[[ -n $hostwindow ]] || fail "the host window did not appear"
+grep -q "urn:midi-tessivane:ui" "$out/jalv.log" || fail "jalv did not load the editor"
+
+jack_midi_dump tessivane-dump >"$out/midi-out.txt" 2>"$out/midi-dump.log" &
+pids+=($!)
+waitfor 100 jack_lsp tessivane-dump:input || fail "jack_midi_dump did not start"
+jack_connect "$client:midi_out" tessivane-dump:input || fail "cannot connect the host's output"
+
+# Positions inside the editor, which fills the host window (no menu) at the screen's
+# top left: the window manager is absent, so nothing moves it.
+click() {
+    xdotool mousemove --sync "$1" "$2" click 1
+    sleep 0.7
+}
+shot() { import -window root -crop 500x250+0+0 "$out/$1"; }
+
+# The editor's dark background fills the host window where GTK would draw light grey.
+editorDrawn() {
+    shot editor.png
+    local rgb
+    rgb=$(convert "$out/editor.png" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' \
+        -crop 1x1+250+160 info:)
+    IFS=, read -r r g b <<<"$rgb"
+    ((r < 60 && g < 60 && b < 60 && r > 10))
+}
+waitfor 100 editorDrawn || fail "the editor did not draw into the host window"
+
+# --- a rule from the editor, sent now ------------------------------------------------------
+click 40 70  # "Add new"
+click 40 67  # "Note On" in the list that opened
+shot rule.png
+click 415 104 # the new row's "Send"
+# Note on, channel 1, note 60, velocity 64.
+sent() { grep -Eiq '(0x)?90 (0x)?3c (0x)?40' "$out/midi-out.txt"; }
+waitfor 50 sent || fail "the sent note did not leave the host's MIDI output"
+
+# --- an incoming note in the log panel --------------------------------------------------
+shot before-note.png
+jack_midiseq tessivane-seq 24000 0 62 8000 >"$out/midiseq.log" 2>&1 &
+pids+=($!)
+waitfor 100 jack_lsp tessivane-seq:out || fail "jack_midiseq did not start"
+jack_connect tessivane-seq:out "$client:midi_in" || fail "cannot connect the note source"
+sleep 1.5
+shot log.png
+# The log panel's line (In: and Out:) changed.
+changed=$(compare -metric AE -crop 480x30+10+210 "$out/before-note.png" "$out/log.png" null: 2>&1)
+[[ ${changed%% *} =~ ^[0-9]+$ ]] && ((${changed%% *} > 20)) ||
+    fail "the incoming note did not show in the log panel ($changed pixels changed)"
+# Not consumed by the on-load rule: it also left the output.
+grep -Eiq '(0x)?90 (0x)?3e' "$out/midi-out.txt" || fail "the incoming note did not pass through"
+
+echo "editor end to end: pictures in $out"
+exit 0
