@@ -28,7 +28,8 @@ bench: build
 	set -e; for b in $$(find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort); do echo "== $$b"; $$b; done
 
 # Installs both bundles (~/.lv2, or the first entry of LV2_PATH), makes sure a JACK
-# server runs, and opens the effect in jalv (JALV=jalv.gtk3 for a windowed host).
+# server runs, and opens the effect with its editor in jalv.gtk3 when there is a display
+# (console jalv otherwise; JALV=... picks another).
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target tessivane_lv2_bundles
 	scripts/run-plugin $(BUILD)
