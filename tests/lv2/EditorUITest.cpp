@@ -1,0 +1,170 @@
+// The editor's LV2 entry point in-process, under Xvfb: the features it needs, opening
+// into a host's parent window, idle, close and reopen on the same instance, and a state
+// that the host restores while the editor is open.
+#include "RuleJSON.hpp"
+#include "editor/AudioUnitViewController.hpp"
+#include "lv2/Descriptor.hpp"
+#include "lv2/Identifiers.hpp"
+#include "lv2/Plugin.hpp"
+#include "lv2/UIDescriptor.hpp"
+#include "model/RuleCoding.hpp"
+#include "platform/ui/Window.hpp"
+#include "support/Xvfb.hpp"
+
+#include <gtest/gtest.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tessivane::lv2 {
+namespace {
+
+namespace j = test::json;
+
+struct EditorUI : ::testing::Test {
+    testsupport::Xvfb server;
+    std::unique_ptr<platform::ui::Window> hostWindow;
+    std::map<std::string, LV2_URID> ids;
+    LV2_URID_Map map{this, [](LV2_URID_Map_Handle h, const char* uri) {
+                         auto& ids = static_cast<EditorUI*>(h)->ids;
+                         return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1))
+                             .first->second;
+                     }};
+    LV2_Feature mapFeature{LV2_URID__map, &map};
+    const LV2_Descriptor* d = effectDescriptor();
+    const LV2UI_Descriptor* ui = effectUIDescriptor();
+    LV2_Handle instance = nullptr;
+    std::vector<std::pair<int, int>> sizesAsked;
+    LV2UI_Resize resize{this, [](LV2UI_Feature_Handle h, int w, int hgt) {
+                            static_cast<EditorUI*>(h)->sizesAsked.emplace_back(w, hgt);
+                            return 0;
+                        }};
+
+    void SetUp() override {
+        if (!server.start())
+            GTEST_SKIP() << "Xvfb is not available; install it with scripts/install-deps";
+        setenv("DISPLAY", server.display().c_str(), 1);
+        std::string error;
+        platform::ui::WindowOptions options;
+        options.title = "host";
+        hostWindow = platform::ui::Window::create(options, [] {}, &error);
+        ASSERT_TRUE(hostWindow) << error;
+        const LV2_Feature* features[] = {&mapFeature, nullptr};
+        instance = d->instantiate(d, 48000, "", features);
+        ASSERT_TRUE(instance);
+    }
+    void TearDown() override {
+        if (instance) d->cleanup(instance);
+    }
+
+    editor::AudioUnitViewController& controller() {
+        return static_cast<Plugin*>(instance)->controller();
+    }
+
+    // Opens the editor with the given features present.
+    LV2UI_Handle open(bool withInstance, bool withParent, LV2UI_Widget* widget,
+                      const char* pluginURI = kEffectURI) {
+        LV2_Feature instanceFeature{LV2_INSTANCE_ACCESS_URI, instance};
+        LV2_Feature parentFeature{LV2_UI__parent,
+                                  reinterpret_cast<void*>(static_cast<std::uintptr_t>(
+                                      hostWindow->nativeHandle()))};
+        LV2_Feature resizeFeature{LV2_UI__resize, &resize};
+        std::vector<const LV2_Feature*> features{&mapFeature, &resizeFeature};
+        if (withInstance) features.push_back(&instanceFeature);
+        if (withParent) features.push_back(&parentFeature);
+        features.push_back(nullptr);
+        return ui->instantiate(ui, pluginURI, "", nullptr, nullptr, widget, features.data());
+    }
+    int idle(LV2UI_Handle handle) {
+        const auto* iface =
+            static_cast<const LV2UI_Idle_Interface*>(ui->extension_data(LV2_UI__idleInterface));
+        return iface->idle(handle);
+    }
+
+    void restore(const std::string& doc) {
+        const auto* iface =
+            static_cast<const LV2_State_Interface*>(d->extension_data(LV2_STATE__interface));
+        struct Source {
+            EditorUI* test;
+            const std::string* doc;
+        } source{this, &doc};
+        auto retrieve = [](LV2_State_Handle h, std::uint32_t key, std::size_t* size,
+                           std::uint32_t* type, std::uint32_t* flags) -> const void* {
+            auto* s = static_cast<Source*>(h);
+            if (key != s->test->map.map(s->test, kStateURI)) return nullptr;
+            *size = s->doc->size() + 1;
+            *type = s->test->map.map(s->test, LV2_ATOM__String);
+            *flags = LV2_STATE_IS_POD;
+            return s->doc->c_str();
+        };
+        const LV2_Feature* none[] = {nullptr};
+        iface->restore(instance, retrieve, &source, 0, none);
+    }
+};
+
+TEST_F(EditorUI, RefusesToOpenWithoutInstanceAccessOrAParentWindow) {
+    LV2UI_Widget widget = nullptr;
+    EXPECT_EQ(open(false, true, &widget), nullptr);
+    EXPECT_EQ(open(true, false, &widget), nullptr);
+    EXPECT_EQ(open(true, true, &widget, kInstrumentURI), nullptr);
+    EXPECT_FALSE(controller().isViewLoaded());
+    // Each binary's editor is only for its own plug-in.
+    EXPECT_STREQ(ui->URI, kEffectUIURI);
+    EXPECT_STREQ(instrumentUIDescriptor()->URI, kInstrumentUIURI);
+}
+
+TEST_F(EditorUI, OpensIntoTheParentClosesAndReopensOnTheSameModel) {
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle handle = open(true, true, &widget);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(controller().window());
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(widget), controller().window()->nativeHandle());
+    EXPECT_EQ(sizesAsked, (std::vector<std::pair<int, int>>{{500, 250}}));
+    EXPECT_FALSE(controller().needsConnection);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(idle(handle), 0);
+
+    // A second editor for the same instance while one is open is refused.
+    LV2UI_Widget second = nullptr;
+    EXPECT_EQ(open(true, true, &second), nullptr);
+
+    controller().model.setRules(
+        editor::loadedList(model::readPluginData(j::document({j::rule(
+                                                      j::output(j::protocol(j::justStatus(192),
+                                                                            j::value(5))),
+                                                      j::onLoad())}))
+                               .value()
+                               .rules));
+    ui->cleanup(handle);
+    EXPECT_FALSE(controller().isViewLoaded());
+    ASSERT_EQ(controller().model.rules().size(), 1u); // the model stays with the instance
+
+    handle = open(true, true, &widget);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(idle(handle), 0);
+    EXPECT_EQ(controller().model.rules().size(), 1u);
+    ui->cleanup(handle);
+}
+
+TEST_F(EditorUI, AStateRestoredWhileOpenShowsInTheEditor) {
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle handle = open(true, true, &widget);
+    ASSERT_NE(handle, nullptr);
+    idle(handle);
+    const auto doc = j::document(
+        {j::rule(j::output(j::protocol(j::justStatus(192), j::value(1))), j::onLoad()),
+         j::rule(j::output(j::protocol(j::justStatus(192), j::value(2))), j::onLoad())});
+    restore(doc);
+    EXPECT_TRUE(controller().model.rules().empty());
+    idle(handle);
+    EXPECT_EQ(editor::toRules(controller().model.rules()), model::readPluginData(doc).value().rules);
+    ui->cleanup(handle);
+}
+
+} // namespace
+} // namespace tessivane::lv2
