@@ -73,8 +73,8 @@ void AudioUnitViewController::connectAudioUnit() {
     }
     // The handlers run on whatever thread announces; they only post, holding us weakly,
     // so the controller is never kept alive, nor destroyed, on that thread.
-    observer = audioUnit->observeAllParameterValues(
-        [weak, key = reloadKey_] { postReload(weak, key); });
+    observer =
+        audioUnit->observeAllParameterValues([weak, key = reloadKey_] { postReload(weak, key); });
     const int inChannel = inLogChannel_;
     const int outChannel = outLogChannel_;
     audioUnit->setLogInput([weak, inChannel](audio_unit::EventLogEntry entry) {
@@ -88,7 +88,8 @@ void AudioUnitViewController::connectAudioUnit() {
         addresses.push_back(parameter->address());
     }
     parameterObserverToken = tree->tokenByAddingParameterObserver(
-        [weak, key = reloadKey_, addresses](platform::AUParameterAddress address, platform::AUValue) {
+        [weak, key = reloadKey_, addresses](platform::AUParameterAddress address,
+                                            platform::AUValue) {
             handleParameterChange(weak, key, addresses, address);
         });
     needsConnection = false;
@@ -163,7 +164,8 @@ void AudioUnitViewController::handleAllParameterValuesChange() {
 
 void AudioUnitViewController::handleParameterChange(
     const std::weak_ptr<AudioUnitViewController>& controller, const std::string& key,
-    const std::vector<platform::AUParameterAddress>& addresses, platform::AUParameterAddress address) {
+    const std::vector<platform::AUParameterAddress>& addresses,
+    platform::AUParameterAddress address) {
     for (const auto known : addresses) {
         if (known == address) {
             postReload(controller, key);
@@ -186,7 +188,8 @@ void AudioUnitViewController::loadView() {
         options.width = viewWidth;
         options.height = viewHeight;
         TessivaneView* view = root.get();
-        auto window = platform::ui::Window::create(options, [view] { view->draw(); }, &viewLoadError_);
+        auto window = platform::ui::Window::create(
+            options, [view] { view->draw(); }, &viewLoadError_);
         if (!window) {
             return;
         }

@@ -86,8 +86,8 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     // Render thread (the unit's log callbacks): posts appendLogEntry for `controller`
     // to the main queue on the log's own channel, so that an undrained queue keeps only
     // the newest records of each log. Never touches the controller itself.
-    static void postLogEntry(const std::weak_ptr<AudioUnitViewController>& controller,
-                             int channel, audio_unit::EventLogEntry entry, TargetLog log);
+    static void postLogEntry(const std::weak_ptr<AudioUnitViewController>& controller, int channel,
+                             audio_unit::EventLogEntry entry, TargetLog log);
     // Main thread: appends to the model's log as one announced change (newest 100 kept).
     void appendLogEntry(audio_unit::EventLogEntry entry, TargetLog log);
 

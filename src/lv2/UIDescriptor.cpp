@@ -53,8 +53,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginURI, const c
         report(features, "the editor was asked for another plug-in");
         return nullptr;
     }
-    auto* plugin = static_cast<Plugin*>(
-        const_cast<void*>(featureData(features, LV2_INSTANCE_ACCESS_URI)));
+    auto* plugin =
+        static_cast<Plugin*>(const_cast<void*>(featureData(features, LV2_INSTANCE_ACCESS_URI)));
     if (plugin == nullptr) {
         report(features, "the host does not give the editor access to the plug-in instance "
                          "(instance-access); the editor cannot open");
@@ -85,7 +85,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginURI, const c
     }
     *widget = reinterpret_cast<LV2UI_Widget>(
         static_cast<std::uintptr_t>(controller.window()->nativeHandle()));
-    if (const auto* resize = static_cast<const LV2UI_Resize*>(featureData(features, LV2_UI__resize));
+    if (const auto* resize =
+            static_cast<const LV2UI_Resize*>(featureData(features, LV2_UI__resize));
         resize != nullptr && resize->ui_resize != nullptr) {
         resize->ui_resize(resize->handle, editor::AudioUnitViewController::viewWidth,
                           editor::AudioUnitViewController::viewHeight);
@@ -134,8 +135,8 @@ const void* extensionData(const char* uri) {
 } // namespace
 
 const LV2UI_Descriptor* effectUIDescriptor() {
-    static const LV2UI_Descriptor descriptor{kEffectUIURI, instantiate<PluginKind::Effect>,
-                                             cleanup, portEvent, extensionData};
+    static const LV2UI_Descriptor descriptor{kEffectUIURI, instantiate<PluginKind::Effect>, cleanup,
+                                             portEvent, extensionData};
     return &descriptor;
 }
 

@@ -25,8 +25,8 @@ using audio_unit::testing::midiEvent;
 using audio_unit::testing::testDescription;
 using platform::mainQueue;
 
-const Rule noteRule = rule(protocol(StatusV2::noteOn, ch(1), v(60), v(100)),
-                           RuleTriggerV2::OnLoad{}, 0, "note");
+const Rule noteRule =
+    rule(protocol(StatusV2::noteOn, ch(1), v(60), v(100)), RuleTriggerV2::OnLoad{}, 0, "note");
 // The editor would add a bank select to it: its row keeps the stored rule.
 const Rule programRule = rule(protocol(StatusV2::programChange, ch(2), v(3), std::nullopt),
                               RuleTriggerV2::OnLoad{}, 0, "program");
@@ -130,7 +130,9 @@ TEST_F(ViewController, CreationOffTheMainThreadConnectsOnTheMainQueueOrWhenTheVi
     }).join();
     mainQueue().drain(); // the view is not loaded yet: nothing
     EXPECT_TRUE(other->needsConnection);
-    std::thread([&] { ASSERT_TRUE(other->createAudioUnitWithComponentDescription(testDescription, nullptr)); }).join();
+    std::thread([&] {
+        ASSERT_TRUE(other->createAudioUnitWithComponentDescription(testDescription, nullptr));
+    }).join();
     ASSERT_TRUE(other->loadViewIfNeeded());
     EXPECT_FALSE(other->needsConnection);
     const RuleList rows = other->model.rules();
@@ -200,8 +202,9 @@ TEST_F(ViewController, ARestoreAnnouncedFromAnotherThreadReloadsTheModelOnce) {
     ASSERT_TRUE(controller->loadViewIfNeeded());
     auto source = platform::AUAudioUnit::instantiate<audio_unit::MIDITessivaneAUAudioUnit>(
         testDescription, 0, nullptr);
-    source->processor.dispatchQueue.syncBarrier(
-        [&] { source->processor.setRules({noteRule, programRule}); });
+    source->processor.dispatchQueue.syncBarrier([&] {
+        source->processor.setRules({noteRule, programRule});
+    });
     const auto state = source->fullState();
     std::thread([&] {
         controller->audioUnit->setFullState(state);
@@ -246,8 +249,9 @@ TEST_F(ViewController, AClosedEditorsQueueKeepsOnlyTheNewestRecords) {
     host();
     ASSERT_TRUE(controller->loadViewIfNeeded());
     controller->closeView();
-    for (int i = 0; i < 300; ++i) cycle(i * 64, {midiEvent(i * 64, {0x80, 1, 0})});
-    EXPECT_LE(mainQueue().pending(), 200u); // 100 per log
+    for (int i = 0; i < 300; ++i)
+        cycle(i * 64, {midiEvent(i * 64, {0x80, 1, 0})});
+    EXPECT_LE(mainQueue().pending(), 200u);      // 100 per log
     ASSERT_TRUE(controller->loadViewIfNeeded()); // reopened: same model, no second connection
     mainQueue().drain();
     ASSERT_EQ(controller->model.inLog().count(), 100);
@@ -267,12 +271,14 @@ TEST_F(ViewController, DestroyedWhileTheRenderThreadStillLogs) {
             ++rendered;
         }
     });
-    while (rendered.load() < 50) std::this_thread::yield();
+    while (rendered.load() < 50)
+        std::this_thread::yield();
     std::weak_ptr<AudioUnitViewController> weak = controller;
     controller.reset();
     EXPECT_TRUE(weak.expired());
     const int at = rendered.load();
-    while (rendered.load() < at + 50) std::this_thread::yield();
+    while (rendered.load() < at + 50)
+        std::this_thread::yield();
     // An announcement after the controller went posts nothing that reaches it.
     unit->setFullState(unit->fullState());
     stop = true;

@@ -31,11 +31,11 @@ struct EditorUI : ::testing::Test {
     testsupport::Xvfb server;
     std::unique_ptr<platform::ui::Window> hostWindow;
     std::map<std::string, LV2_URID> ids;
-    LV2_URID_Map map{this, [](LV2_URID_Map_Handle h, const char* uri) {
-                         auto& ids = static_cast<EditorUI*>(h)->ids;
-                         return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1))
-                             .first->second;
-                     }};
+    LV2_URID_Map map{
+        this, [](LV2_URID_Map_Handle h, const char* uri) {
+            auto& ids = static_cast<EditorUI*>(h)->ids;
+            return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
+        }};
     LV2_Feature mapFeature{LV2_URID__map, &map};
     const LV2_Descriptor* d = effectDescriptor();
     const LV2UI_Descriptor* ui = effectUIDescriptor();
@@ -53,7 +53,8 @@ struct EditorUI : ::testing::Test {
         std::string error;
         platform::ui::WindowOptions options;
         options.title = "host";
-        hostWindow = platform::ui::Window::create(options, [] {}, &error);
+        hostWindow = platform::ui::Window::create(
+            options, [] {}, &error);
         ASSERT_TRUE(hostWindow) << error;
         const LV2_Feature* features[] = {&mapFeature, nullptr};
         instance = d->instantiate(d, 48000, "", features);
@@ -71,9 +72,9 @@ struct EditorUI : ::testing::Test {
     LV2UI_Handle open(bool withInstance, bool withParent, LV2UI_Widget* widget,
                       const char* pluginURI = kEffectURI) {
         LV2_Feature instanceFeature{LV2_INSTANCE_ACCESS_URI, instance};
-        LV2_Feature parentFeature{LV2_UI__parent,
-                                  reinterpret_cast<void*>(static_cast<std::uintptr_t>(
-                                      hostWindow->nativeHandle()))};
+        LV2_Feature parentFeature{
+            LV2_UI__parent,
+            reinterpret_cast<void*>(static_cast<std::uintptr_t>(hostWindow->nativeHandle()))};
         LV2_Feature resizeFeature{LV2_UI__resize, &resize};
         std::vector<const LV2_Feature*> features{&mapFeature, &resizeFeature};
         if (withInstance) features.push_back(&instanceFeature);
@@ -127,19 +128,19 @@ TEST_F(EditorUI, OpensIntoTheParentClosesAndReopensOnTheSameModel) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(widget), controller().window()->nativeHandle());
     EXPECT_EQ(sizesAsked, (std::vector<std::pair<int, int>>{{500, 250}}));
     EXPECT_FALSE(controller().needsConnection);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(idle(handle), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(idle(handle), 0);
 
     // A second editor for the same instance while one is open is refused.
     LV2UI_Widget second = nullptr;
     EXPECT_EQ(open(true, true, &second), nullptr);
 
-    controller().model.setRules(
-        editor::loadedList(model::readPluginData(j::document({j::rule(
-                                                      j::output(j::protocol(j::justStatus(192),
-                                                                            j::value(5))),
-                                                      j::onLoad())}))
-                               .value()
-                               .rules));
+    controller().model.setRules(editor::loadedList(
+        model::readPluginData(
+            j::document(
+                {j::rule(j::output(j::protocol(j::justStatus(192), j::value(5))), j::onLoad())}))
+            .value()
+            .rules));
     ui->cleanup(handle);
     EXPECT_FALSE(controller().isViewLoaded());
     ASSERT_EQ(controller().model.rules().size(), 1u); // the model stays with the instance
@@ -162,7 +163,8 @@ TEST_F(EditorUI, AStateRestoredWhileOpenShowsInTheEditor) {
     restore(doc);
     EXPECT_TRUE(controller().model.rules().empty());
     idle(handle);
-    EXPECT_EQ(editor::toRules(controller().model.rules()), model::readPluginData(doc).value().rules);
+    EXPECT_EQ(editor::toRules(controller().model.rules()),
+              model::readPluginData(doc).value().rules);
     ui->cleanup(handle);
 }
 
