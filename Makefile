@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test fuzz bench run clean
+.PHONY: deps configure build test fuzz sanitize torture bench run clean
 
 deps:
 	scripts/install-deps
@@ -15,13 +15,28 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The plain suite (with the torture test and memcheck), then the sanitizer builds,
+# then the fuzzers: about 25 minutes on two cores from a fresh clone.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) sanitize
 	$(MAKE) fuzz
 
-# Every fuzz_* target for FUZZ_SECONDS (default 30) each, in its own clang build.
+# Every fuzz_* target for FUZZ_SECONDS (default 60) each, in its own clang build.
 fuzz: deps
 	scripts/run-fuzzers
+
+# The whole suite under AddressSanitizer and UBSan ($(BUILD)-asan), the threaded tests
+# under ThreadSanitizer ($(BUILD)-tsan).
+sanitize: deps
+	SANITIZE_BUILD_PREFIX=$(BUILD) JOBS=$(JOBS) scripts/run-sanitizers
+
+# The lilv host torture test alone, for TORTURE_SECONDS; TESSIVANE_TORTURE_SEED=<n>
+# replays the run that printed that seed.
+TORTURE_SECONDS ?= 30
+torture: configure
+	cmake --build $(BUILD) -j $(JOBS) --target lv2_torture_tests
+	TESSIVANE_TORTURE_SECONDS=$(TORTURE_SECONDS) ctest --test-dir $(BUILD) --output-on-failure -L torture
 
 # Every benchmark binary (bench_*) under $(BUILD)/bench.
 bench: build
