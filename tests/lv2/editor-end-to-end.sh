@@ -82,7 +82,8 @@ timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || skip "the JACK server (dummy dr
 export LV2_PATH=$bundles
 client="MIDI Tessivane"
 timeout 120 jalv.gtk3 --no-menu urn:midi-tessivane:effect >"$out/jalv.log" 2>&1 &
-pids+=($!)
+jalv=$!
+pids+=($jalv)
 waitfor 150 jack_lsp "$client:midi_out" || fail "jalv did not register its ports"
 hostwindow=$(timeout 15 xdotool search --sync --name "^MIDI Tessivane\$" 2>/dev/null | head -n 1)
 [[ -n $hostwindow ]] || fail "the host window did not appear"
@@ -135,6 +136,17 @@ changed=$(compare -metric AE -crop 480x30+10+210 "$out/before-note.png" "$out/lo
     fail "the incoming note did not show in the log panel ($changed pixels changed)"
 # Not consumed by the on-load rule: it also left the output.
 grep -Eiq '(0x)?90 (0x)?3e' "$out/midi-out.txt" || fail "the incoming note did not pass through"
+
+# --- the host quits with the editor open: editor, then instance, go cleanly --------------
+kill -INT "$jalv"
+for _ in $(seq 50); do
+    kill -0 "$jalv" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$jalv" 2>/dev/null && fail "jalv did not quit"
+wait "$jalv"
+status=$?
+((status == 0)) || fail "jalv quit with status $status"
 
 echo "editor end to end: pictures in $out"
 exit 0
