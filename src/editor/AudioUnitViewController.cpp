@@ -131,6 +131,10 @@ void AudioUnitViewController::sendInstantMessage(const model::RuleOutputVariants
 void AudioUnitViewController::postLogEntry(const std::weak_ptr<AudioUnitViewController>& controller,
                                            int channel, audio_unit::EventLogEntry entry,
                                            TargetLog log) {
+    // Render thread. The post takes the main queue's lock, which is only ever held to
+    // push or to swap out the pending posts, never while a block runs, so the render
+    // thread waits at most for one such step. The controller is locked only when the
+    // block runs on the main thread: the render thread never owns it, even briefly.
     platform::mainQueue().postLog(channel, [controller, entry = std::move(entry), log]() mutable {
         if (auto self = controller.lock()) {
             self->appendLogEntry(std::move(entry), log);
