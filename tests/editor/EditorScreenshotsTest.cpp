@@ -6,10 +6,16 @@
 #include "EditorViewFixture.hpp"
 #include "support/Xvfb.hpp"
 
+#include "model/RuleCoding.hpp"
+#include "platform/ui/ChildProcess.hpp"
 #include "platform/ui/Screenshot.hpp"
 #include "platform/ui/Window.hpp"
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include <imgui_internal.h>
 
@@ -36,6 +42,7 @@ struct EditorScreens : ::testing::Test {
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::unique_ptr<TessivaneView> view;
     std::unique_ptr<Window> window;
+    bool systemDialogs = false; // the real zenity instead of the scripted panels
 
     void SetUp() override {
         if (!serverUp)
@@ -54,6 +61,7 @@ struct EditorScreens : ::testing::Test {
         window = Window::create(
             options,
             [this] {
+                if (systemDialogs) return view->draw();
                 platform::ui::withEnvironment<platform::ui::FileDialogsKey>(dialogs,
                                                                             [&] { view->draw(); });
             },
@@ -215,6 +223,68 @@ TEST_F(EditorScreens, AlertIn500By250) {
     shoot("editor-500x250-alert");
     click("OK");
     EXPECT_FALSE(element("Error"));
+}
+
+// The real panel: zenity in the same X server, answered by xdotool typing a path. The
+// editor keeps drawing frames while the panel is open.
+TEST_F(EditorScreens, ImportAndExportThroughZenity) {
+    if (!platform::ui::findProgram("zenity") || !platform::ui::findProgram("xdotool"))
+        GTEST_SKIP() << "zenity or xdotool is not installed";
+    const std::filesystem::path folder = std::filesystem::path(directory) / "zenity";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::vector<model::Rule> fileRules =
+        toRules({RuleEntryIdentifiable::make(RuleEntry::newRule(OutputEntryType::ControlChange, 5)),
+                 RuleEntryIdentifiable::make(RuleEntry::newRule(OutputEntryType::PitchWheel, 6))});
+    const std::string input = (folder / "rules.json").string();
+    std::ofstream(input) << model::writePluginData(model::PluginData{fileRules});
+
+    const char* previous = std::getenv("DISPLAY");
+    const std::string savedDisplay = previous ? previous : "";
+    setenv("DISPLAY", server->display().c_str(), 1);
+    systemDialogs = true;
+    open(500, 250);
+
+    // Answers the panel titled `title` with `path`, while the editor goes on drawing. In
+    // the save panel the name field has the focus: its text is replaced first. `type`
+    // takes every word after it as text, so Return is a second run of xdotool.
+    auto answer = [&](const std::string& title, const std::string& path,
+                      const std::function<bool()>& done) {
+        const std::vector<std::string> focus{"xdotool", "search",      "--sync", "--name",
+                                             title,     "windowfocus", "--sync", "%1"};
+        std::vector<std::string> typing = focus;
+        typing.insert(typing.end(), {"sleep", "3"});
+        if (title == "Export rules") typing.insert(typing.end(), {"key", "ctrl+a"});
+        typing.insert(typing.end(), {"type", "--delay", "20", path});
+        const std::vector<std::string> enter{"xdotool", "sleep",       "1",  "search", "--name",
+                                             title,     "windowfocus", "%1", "key",    "Return"};
+        std::string error;
+        auto typist = platform::ui::ChildProcess::start(typing, &error);
+        ASSERT_TRUE(typist) << error;
+        std::unique_ptr<platform::ui::ChildProcess> returnKey;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            window->idle();
+            if (!returnKey && typist->poll())
+                returnKey = platform::ui::ChildProcess::start(enter, &error);
+            if (returnKey) returnKey->poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+
+    click("icon-import");
+    answer("Import rules", input, [&] { return !model.rules().empty(); });
+    EXPECT_EQ(toRules(model.rules()), fileRules);
+
+    const std::string output = (folder / "exported").string();
+    click("icon-export");
+    answer("Export rules", output, [&] { return std::filesystem::exists(output + ".json"); });
+    settle();
+    std::ifstream written(output + ".json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}),
+              model::writePluginData(model::PluginData{fileRules}));
+    setenv("DISPLAY", savedDisplay.c_str(), 1);
+    if (savedDisplay.empty()) unsetenv("DISPLAY");
 }
 
 } // namespace
