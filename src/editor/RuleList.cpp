@@ -14,10 +14,17 @@ namespace ui = platform::ui;
 namespace {
 // Rows this close to the visible part are drawn anyway, so that scrolling never shows a gap.
 constexpr float offscreenMargin = 200;
+
+// The row last pressed: it is drawn even out of sight, so that a name being typed or a
+// menu opened there survives scrolling away from it.
+struct RowInUse {
+    ImGuiID row = 0;
+};
 } // namespace
 
 void Rules(const RulesBinding& rules, const SendMessage& sendMessage, float height) {
     ImGui::PushID("Rules");
+    RowInUse& inUse = ui::viewState<RowInUse>(ImGui::GetID("##rowInUse"));
     if (ui::beginScrollView("##rules", ImVec2(0, height), true)) {
         const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
         // The list's own gap applies between its items; each row keeps the default inside.
@@ -32,9 +39,9 @@ void Rules(const RulesBinding& rules, const SendMessage& sendMessage, float heig
                 const float height = measuredHeight(heightId);
                 const ImVec2 top = ImGui::GetCursorScreenPos();
                 const ImRect& clip = ImGui::GetCurrentWindow()->ClipRect;
-                const bool outOfSight =
-                    height > 0 && (top.y + height < clip.Min.y - offscreenMargin ||
-                                   top.y > clip.Max.y + offscreenMargin);
+                const bool outOfSight = height > 0 && heightId != inUse.row &&
+                                        (top.y + height < clip.Min.y - offscreenMargin ||
+                                         top.y > clip.Max.y + offscreenMargin);
                 if (outOfSight) {
                     ImGui::Dummy(ImVec2(ImGui::GetContentRegionAvail().x, height));
                 } else {
@@ -42,6 +49,10 @@ void Rules(const RulesBinding& rules, const SendMessage& sendMessage, float heig
                     RuleItemHelperView(rule, rules, sendMessage);
                     ImGui::EndGroup();
                     storeMeasuredHeight(heightId, ImGui::GetItemRectSize().y);
+                    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+                        ImGui::IsMouseHoveringRect(ImGui::GetItemRectMin(),
+                                                   ImGui::GetItemRectMax()))
+                        inUse.row = heightId;
                 }
                 ImGui::PopStyleVar();
             });

@@ -233,13 +233,15 @@ TEST_F(RuleListView, EveryChangeSendsTheWholeListButTheFirstListShownIsNotSent) 
 }
 
 TEST_F(RuleListView, DraggingARowByItsHandleMovesItAndSendsTheNewOrder) {
-    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1), RuleEntry::newRule(OutputEntryType::PitchWheel, 2),
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1),
+              RuleEntry::newRule(OutputEntryType::PitchWheel, 2),
               RuleEntry::newRule(OutputEntryType::SystemExclusive, 3)});
     const RuleList before = model.rules();
     const ImVec2 handle = ui.context().elementsNamed("icon-drag-handle")[0]->rect.GetCenter();
     const ImVec2 third = ui.context().elementsNamed("icon-drag-handle")[2]->rect.GetCenter();
     ui.press(handle);
-    for (int i = 1; i <= 12; ++i) ui.moveTo(handle + (third - handle) * (static_cast<float>(i) / 12));
+    for (int i = 1; i <= 12; ++i)
+        ui.moveTo(handle + (third - handle) * (static_cast<float>(i) / 12));
     ui.release();
     ASSERT_EQ(model.rules().size(), 3u);
     EXPECT_EQ(model.rules()[0], before[1]);
@@ -251,6 +253,24 @@ TEST_F(RuleListView, DraggingARowByItsHandleMovesItAndSendsTheNewOrder) {
     const RuleList moved = model.rules();
     ui.drag(ui.center("Message #2"), ui.center("Message #3"), 12);
     EXPECT_EQ(model.rules(), moved);
+}
+
+TEST_F(RuleListView, ANameBeingTypedSurvivesScrollingItsRowOutOfSight) {
+    std::vector<RuleEntry> many;
+    for (int i = 1; i <= 14; ++i)
+        many.push_back(RuleEntry::newRule(OutputEntryType::PitchWheel, i));
+    setRules(many);
+    tap("Message #1");
+    ui.type("Lead");
+    for (int i = 0; i < 30; ++i) {
+        ui.context().input().push(platform::ui::InputEvent::move(ImVec2(450, 300)));
+        ui.context().input().push(platform::ui::InputEvent::scroll(ImVec2(0, -10)));
+        ui.settle();
+    }
+    ASSERT_FALSE(shown("Lead"));
+    ASSERT_TRUE(shown("Message #14"));
+    ui.key(platform::ui::Key::Return);
+    EXPECT_EQ(entry(0).name, model::Text("Lead"));
 }
 
 TEST(RootView, TheListShownFirstIsNotSentEvenWhenItHasRules) {
