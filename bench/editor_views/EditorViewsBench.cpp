@@ -61,4 +61,5 @@ BENCHMARK(editorFrame)
     ->Args({500, 250, 0})
     ->Args({900, 600, 0})
     ->Args({900, 600, 1})
+    ->Args({900, 3000, 0}) // about 25 rules in sight
     ->Unit(benchmark::kMicrosecond);
