@@ -127,7 +127,15 @@ std::optional<ChildProcess::Result> ChildProcess::poll() {
     pid_t r = waitpid(pid_, &status, WNOHANG);
     if (r == 0) return std::nullopt;
     Result result;
-    if (r == pid_ && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (r == pid_ && WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    } else if (r < 0 && errno == ECHILD) {
+        // A host that ignores SIGCHLD has its children reaped by the system, exit status
+        // and all. The child has ended once its end of the pipe is closed (or, without a
+        // pipe, once it is gone); a dialog that wrote a path then counts as answered.
+        if (outFd_ >= 0 || kill(pid_, 0) == 0) return std::nullopt;
+        result.exitCode = output_.empty() ? 1 : 0;
+    }
     // What the child wrote before it ended is in the pipe now. The read stays
     // non-blocking: a program it started (a browser) may hold the pipe open for hours.
     readAvailable();

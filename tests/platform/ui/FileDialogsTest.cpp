@@ -64,6 +64,28 @@ TEST(ChildProcess, PollingNeverWaitsAndARunningChildEndsWithItsOwner) {
     EXPECT_NE(kill(pid, 0), 0); // gone, and not a zombie
 }
 
+TEST(ChildProcess, WorksInAHostThatIgnoresSIGCHLD) {
+    struct sigaction ignore {
+    }, saved{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ignore, &saved);
+    std::string error;
+    auto picked = ChildProcess::start({"printf", "/home/me/preset.json\n"}, &error);
+    auto cancelled = ChildProcess::start({"false"}, &error);
+    auto running = ChildProcess::start({"sleep", "30"}, &error);
+    ASSERT_TRUE(picked && cancelled && running) << error;
+    auto a = waitFor(*picked);
+    auto b = waitFor(*cancelled);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool stillRunning = !running->poll();
+    running.reset();
+    sigaction(SIGCHLD, &saved, nullptr);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(fileDialogResult(a->exitCode, a->output).kind, FileDialogResult::Kind::picked);
+    EXPECT_EQ(fileDialogResult(b->exitCode, b->output).kind, FileDialogResult::Kind::cancelled);
+    EXPECT_TRUE(stillRunning);
+}
+
 TEST(FileDialogs, AnswerFromExitCodeAndOutput) {
     auto picked = fileDialogResult(0, "/home/me/my preset.json\n");
     EXPECT_EQ(picked.kind, FileDialogResult::Kind::picked);
