@@ -71,6 +71,11 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // The host's own descriptors (sound devices, sockets) stay with the host: a browser
+    // that xdg-open starts would otherwise keep them open long after.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
 
     std::vector<char*> args;
     args.reserve(argv.size() + 1);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -35,6 +37,23 @@ TEST(ChildProcess, RunsWithoutAShellAndCollectsItsOutput) {
     EXPECT_EQ(result->exitCode, 0);
     EXPECT_EQ(result->output, "$HOME|a b|");
     EXPECT_EQ(child->poll()->output, "$HOME|a b|"); // the answer stays
+}
+
+TEST(ChildProcess, TheHostsOwnDescriptorsAreNotHandedOn) {
+    // Without close-on-exec, like many a host's; numbered above what ls opens itself.
+    const int low = open("/dev/null", O_RDONLY);
+    const int fd = fcntl(low, F_DUPFD, 40);
+    close(low);
+    ASSERT_GE(fd, 0);
+    std::string error;
+    auto child = ChildProcess::start({"ls", "/proc/self/fd"}, &error);
+    ASSERT_TRUE(child) << error;
+    auto result = waitFor(*child);
+    close(fd);
+    ASSERT_TRUE(result);
+    // 0, 1, 2 and the descriptor ls reads the folder with; nothing of ours.
+    EXPECT_EQ(result->output.find("\n" + std::to_string(fd) + "\n"), std::string::npos)
+        << result->output;
 }
 
 TEST(ChildProcess, ReportsItsExitCodeAndAMissingProgram) {
