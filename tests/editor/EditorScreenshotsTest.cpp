@@ -28,7 +28,7 @@ using platform::ui::Window;
 using toolkit::MyRGB;
 using toolkit::palette;
 
-struct EditorScreens : ::testing::Test {
+struct EditorScreenshots : ::testing::Test {
     static inline std::unique_ptr<testsupport::Xvfb> server;
     static inline bool serverUp = false;
     static void SetUpTestSuite() {
@@ -131,7 +131,7 @@ struct EditorScreens : ::testing::Test {
     }
 };
 
-TEST_F(EditorScreens, HostViewOf500By250) {
+TEST_F(EditorScreenshots, HostViewOf500By250) {
     setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
     model.appendToInLog({1000, audio_unit::EventLogEntryVariants::MIDI{{0x90, 0x3c, 0x64}}});
     open(500, 250);
@@ -142,7 +142,7 @@ TEST_F(EditorScreens, HostViewOf500By250) {
     EXPECT_TRUE(element("[1000] 90 3c 64"));
 }
 
-TEST_F(EditorScreens, NarrowEditorWithoutLogoAndItsAddNewList) {
+TEST_F(EditorScreenshots, NarrowEditorWithoutLogoAndItsAddNewList) {
     open(420, 250);
     EXPECT_FALSE(element("maker-logo"));
     shoot("editor-420x250-no-logo");
@@ -163,7 +163,7 @@ TEST_F(EditorScreens, NarrowEditorWithoutLogoAndItsAddNewList) {
     shoot("editor-420x250-add-new-list");
 }
 
-TEST_F(EditorScreens, EveryOutputAndTriggerKindAt900By600) {
+TEST_F(EditorScreenshots, EveryOutputAndTriggerKindAt900By600) {
     everyKind();
     open(900, 600);
     Picture first = shoot("editor-900x600-every-kind-1");
@@ -178,7 +178,7 @@ TEST_F(EditorScreens, EveryOutputAndTriggerKindAt900By600) {
     EXPECT_TRUE(element("Message #11"));
 }
 
-TEST_F(EditorScreens, OpenPickerAndOpenMenu) {
+TEST_F(EditorScreenshots, OpenPickerAndOpenMenu) {
     everyKind();
     open(900, 600);
     const auto* trigger = window->context().elementsNamed("Trigger:").front();
@@ -192,7 +192,7 @@ TEST_F(EditorScreens, OpenPickerAndOpenMenu) {
     EXPECT_TRUE(has(menu, palette().secondaryText, 30));
 }
 
-TEST_F(EditorScreens, ExpandedLogAndTheAlert) {
+TEST_F(EditorScreenshots, ExpandedLogAndTheAlert) {
     everyKind();
     for (std::int64_t t = 0; t < 30; ++t) {
         model.appendToInLog(
@@ -213,7 +213,7 @@ TEST_F(EditorScreens, ExpandedLogAndTheAlert) {
     shoot("editor-900x600-alert");
 }
 
-TEST_F(EditorScreens, AlertIn500By250) {
+TEST_F(EditorScreenshots, AlertIn500By250) {
     setRules({RuleEntry::newRule(OutputEntryType::PitchWheel, 1)});
     open(500, 250);
     dialogs->fail(
@@ -227,7 +227,7 @@ TEST_F(EditorScreens, AlertIn500By250) {
 
 // The real panel: zenity in the same X server, answered by xdotool typing a path. The
 // editor keeps drawing frames while the panel is open.
-TEST_F(EditorScreens, ImportAndExportThroughZenity) {
+TEST_F(EditorScreenshots, ImportAndExportThroughZenity) {
     if (!platform::ui::findProgram("zenity") || !platform::ui::findProgram("xdotool"))
         GTEST_SKIP() << "zenity or xdotool is not installed";
     const std::filesystem::path folder = std::filesystem::path(directory) / "zenity";
@@ -253,7 +253,7 @@ TEST_F(EditorScreens, ImportAndExportThroughZenity) {
         const std::vector<std::string> focus{"xdotool", "search",      "--sync", "--name",
                                              title,     "windowfocus", "--sync", "%1"};
         std::vector<std::string> typing = focus;
-        typing.insert(typing.end(), {"sleep", "3"});
+        typing.insert(typing.end(), {"sleep", "5"}); // GTK builds the panel after mapping it
         if (title == "Export rules") typing.insert(typing.end(), {"key", "ctrl+a"});
         typing.insert(typing.end(), {"type", "--delay", "20", path});
         const std::vector<std::string> enter{"xdotool", "sleep",       "1",  "search", "--name",
@@ -262,7 +262,7 @@ TEST_F(EditorScreens, ImportAndExportThroughZenity) {
         auto typist = platform::ui::ChildProcess::start(typing, &error);
         ASSERT_TRUE(typist) << error;
         std::unique_ptr<platform::ui::ChildProcess> returnKey;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             window->idle();
             if (!returnKey && typist->poll())
