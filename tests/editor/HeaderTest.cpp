@@ -84,6 +84,31 @@ TEST_F(HeaderView, LogoIsHiddenBelowTheSmallLimit) {
     }
 }
 
+TEST_F(HeaderView, ColoursAndHoverFeedbackOfTheTopAndTheRows) {
+    using toolkit::HighlightStyle;
+    const toolkit::Palette p = toolkit::palette();
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
+    EXPECT_EQ(ui.element("MIDI Tessivane")->color, p.secondaryText.color());
+    EXPECT_EQ(ui.element("icon-import")->color, p.borders.color());
+    EXPECT_EQ(ui.element("Docs / Donate")->color, p.secondaryText.color());
+    EXPECT_EQ(ui.element("Message #1")->color, p.secondaryText.color());
+    EXPECT_EQ(ui.element("Add new")->color, p.primaryText.color());
+    EXPECT_EQ(ui.element("icon-drag-handle")->color, p.borders.color());
+    EXPECT_EQ(ui.element("icon-more")->color, p.secondaryText.color());
+    // Lighter while the pointer is over them.
+    ui.moveTo(ui.center("Docs / Donate"));
+    EXPECT_EQ(ui.element("Docs / Donate")->color,
+              HighlightStyle(p.secondaryText).colorHover.color());
+    ui.moveTo(ui.center("icon-import"));
+    EXPECT_EQ(ui.element("icon-import")->color, HighlightStyle(p.borders).colorHover.color());
+    ui.moveTo(ui.center("icon-drag-handle"));
+    EXPECT_EQ(ui.element("icon-drag-handle")->color, HighlightStyle(p.borders).colorHover.color());
+    tap("icon-more");
+    ui.moveTo(ui.center("Delete"));
+    EXPECT_EQ(ui.element("Delete")->color, HighlightStyle(p.secondaryText).colorHover.color());
+    EXPECT_EQ(ui.element("Duplicate")->color, p.secondaryText.color());
+}
+
 TEST(VersionText, FirstPartOfTheShortVersion) {
     EXPECT_EQ(versionText("1.4.2"), "v1");
     EXPECT_EQ(versionText("2.0"), "v2");
