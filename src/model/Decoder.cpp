@@ -82,11 +82,15 @@ const char* describe(const Json& j) {
     }
 }
 
+std::nullopt_t foundNull(Decoder& d, std::string_view typeName) {
+    return d.fail(DecodingErrorKind::valueNotFound, typeName,
+                  "Expected " + std::string(typeName) + " value but found null instead.");
+}
+
 bool requireObject(Decoder& d, const Json& j, std::string_view typeName) {
     if (j.is_object()) return true;
     if (j.is_null()) {
-        d.fail(DecodingErrorKind::valueNotFound, typeName,
-               "Expected " + std::string(typeName) + " value but found null instead.");
+        foundNull(d, typeName);
     } else {
         d.fail(DecodingErrorKind::typeMismatch, typeName,
                "Expected to decode an object for " + std::string(typeName) + " but found " +
@@ -96,7 +100,7 @@ bool requireObject(Decoder& d, const Json& j, std::string_view typeName) {
 }
 
 std::optional<CaseObject> findCase(Decoder& d, const Json& j, std::string_view typeName,
-                                   std::initializer_list<std::string_view> caseNames) {
+                                   std::span<const std::string_view> caseNames) {
     if (!requireObject(d, j, typeName)) return std::nullopt;
     const auto& members = j.get_ref<const Json::object_t&>();
     std::optional<CaseObject> found;
@@ -149,32 +153,13 @@ std::optional<std::int64_t> decode(Decoder& d, const Json& j, Tag<std::int64_t>)
 
 std::optional<Text> decode(Decoder& d, const Json& j, Tag<Text>) {
     if (j.is_string()) return Text(j.get_ref<const std::string&>());
-    if (j.is_null())
-        return d.fail(DecodingErrorKind::valueNotFound, "String",
-                      "Expected String value but found null instead.");
+    if (j.is_null()) return foundNull(d, "String");
     return d.fail(DecodingErrorKind::typeMismatch, "String",
                   std::string("Expected to decode String but found ") + describe(j) + " instead.");
 }
 
 std::optional<Bytes> decode(Decoder& d, const Json& j, Tag<Bytes>) {
-    if (!j.is_array()) {
-        if (j.is_null())
-            return d.fail(DecodingErrorKind::valueNotFound, "[UInt8]",
-                          "Expected [UInt8] value but found null instead.");
-        return d.fail(DecodingErrorKind::typeMismatch, "[UInt8]",
-                      std::string("Expected to decode an array of UInt8 but found ") + describe(j) +
-                          " instead.");
-    }
-    const auto& elements = j.get_ref<const Json::array_t&>();
-    Bytes bytes;
-    bytes.reserve(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        auto scope = d.at(i);
-        auto b = decode(d, elements[i], Tag<std::uint8_t>{});
-        if (!b) return std::nullopt;
-        bytes.push_back(*b);
-    }
-    return bytes;
+    return decodeArray<std::uint8_t>(d, j, "UInt8");
 }
 
 } // namespace coding

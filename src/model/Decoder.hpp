@@ -10,12 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tessivane::model::coding {
@@ -70,6 +73,9 @@ class Decoder {
 // "a string", "null", ... for descriptions.
 const char* describe(const Json& j);
 
+// The error for null where a value of typeName was required.
+std::nullopt_t foundNull(Decoder& d, std::string_view typeName);
+
 // A structure or a case payload: an object (null: value not found; else type mismatch).
 bool requireObject(Decoder& d, const Json& j, std::string_view typeName);
 
@@ -82,6 +88,53 @@ template <class T> std::optional<T> field(Decoder& d, const Json& object, std::s
     return decode(d, it->second, Tag<T>{});
 }
 
+// One stored key of a structure, read with the decoder of T.
+template <class T> struct Key {
+    std::string_view name;
+};
+template <class T> constexpr Key<T> key(std::string_view name) { return {name}; }
+
+// Reads the keys in the order given, stopping at the first failure, and builds S from
+// the values in that order.
+template <class S, class... Ts>
+std::optional<S> decodeMembers(Decoder& d, const Json& object, Key<Ts>... keys) {
+    std::tuple<std::optional<Ts>...> values;
+    const bool complete = std::apply(
+        [&](auto&... v) { return (... && (v = field<Ts>(d, object, keys.name)).has_value()); },
+        values);
+    if (!complete) return std::nullopt;
+    return std::apply([](auto&... v) { return S{std::move(*v)...}; }, values);
+}
+
+// A structure: decodeStruct<Rule>(d, j, "Rule", key<RuleOutputV2>("output"), ...).
+template <class S, class... Ts>
+std::optional<S> decodeStruct(Decoder& d, const Json& j, std::string_view typeName,
+                              Key<Ts>... keys) {
+    if (!requireObject(d, j, typeName)) return std::nullopt;
+    return decodeMembers<S>(d, j, keys...);
+}
+
+// An array of T; elementName is T's name in descriptions ("UInt8", "Rule").
+template <class T>
+std::optional<std::vector<T>> decodeArray(Decoder& d, const Json& j, std::string_view elementName) {
+    if (!j.is_array()) {
+        if (j.is_null()) return foundNull(d, "[" + std::string(elementName) + "]");
+        return d.fail(DecodingErrorKind::typeMismatch, "[" + std::string(elementName) + "]",
+                      "Expected to decode an array of " + std::string(elementName) +
+                          " but found " + describe(j) + " instead.");
+    }
+    const auto& elements = j.get_ref<const Json::array_t&>();
+    std::vector<T> items;
+    items.reserve(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        auto scope = d.at(i);
+        auto item = decode(d, elements[i], Tag<T>{});
+        if (!item) return std::nullopt;
+        items.push_back(std::move(*item));
+    }
+    return items;
+}
+
 // The case of a tagged-union object: exactly one of `caseNames` must be a key (others
 // are ignored), and its value must be an object. Returns the case's position in
 // caseNames; the payload object and the case key are handed back for reading "_0".
@@ -91,7 +144,39 @@ struct CaseObject {
     const Json* payload;
 };
 std::optional<CaseObject> findCase(Decoder& d, const Json& j, std::string_view typeName,
-                                   std::initializer_list<std::string_view> caseNames);
+                                   std::span<const std::string_view> caseNames);
+
+// One case of the tagged union U: its stored key and the reader of its payload object.
+template <class U> struct Case {
+    std::string_view name;
+    std::optional<U> (*read)(Decoder&, const Json& payload);
+};
+
+// The usual payload reader: case C of U with its members stored as "_0", "_1", ...
+template <class U, class C, class... Ts> std::optional<U> payload(Decoder& d, const Json& p) {
+    static constexpr std::string_view positional[] = {"_0", "_1", "_2"};
+    static_assert(sizeof...(Ts) <= std::size(positional));
+    auto read = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return decodeMembers<C>(d, p, Key<Ts>{positional[I]}...);
+    };
+    auto c = read(std::index_sequence_for<Ts...>{});
+    if (!c) return std::nullopt;
+    return U(std::move(*c));
+}
+
+// A tagged union: decodeUnion<U>(d, j, "U", {{"A", payload<U, U::A, Byte>}, ...}), the
+// cases in the order of their ordinals.
+template <class U, std::size_t N>
+std::optional<U> decodeUnion(Decoder& d, const Json& j, std::string_view typeName,
+                             const Case<U> (&cases)[N]) {
+    std::array<std::string_view, N> names;
+    for (std::size_t i = 0; i < N; ++i)
+        names[i] = cases[i].name;
+    auto c = findCase(d, j, typeName, names);
+    if (!c) return std::nullopt;
+    auto scope = d.at(c->key);
+    return cases[c->index].read(d, *c->payload);
+}
 
 // An integer of the given width (see RuleCoding.hpp for fractions and exponents).
 template <class Int>
@@ -135,8 +220,7 @@ std::optional<Int> decodeInteger(Decoder& d, const Json& j, std::string_view typ
         return static_cast<Int>(f);
     }
     case Json::value_t::null:
-        return d.fail(DecodingErrorKind::valueNotFound, typeName,
-                      "Expected " + std::string(typeName) + " value but found null instead.");
+        return foundNull(d, typeName);
     default:
         return d.fail(DecodingErrorKind::typeMismatch, typeName,
                       "Expected to decode " + std::string(typeName) + " but found " + describe(j) +
@@ -151,6 +235,7 @@ std::optional<std::uint16_t> decode(Decoder&, const Json&, Tag<std::uint16_t>);
 std::optional<std::int64_t> decode(Decoder&, const Json&, Tag<std::int64_t>);
 std::optional<Text> decode(Decoder&, const Json&, Tag<Text>);
 std::optional<Bytes> decode(Decoder&, const Json&, Tag<Bytes>);
+std::optional<std::vector<Rule>> decode(Decoder&, const Json&, Tag<std::vector<Rule>>);
 
 // Every type with a reader of its own; decodeJson<T> exists for each of them.
 // clang-format off

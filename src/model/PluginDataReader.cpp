@@ -120,32 +120,6 @@ DecodeResult<PluginData> readCurrentDocument(std::string_view utf8) {
     return readJson<PluginData>(utf8);
 }
 
-namespace {
-
-// The older forms: a bare array of unnamed elements, each V2 or V1.
-std::optional<std::vector<RuleV2>> decodeLegacyArray(coding::Decoder& d, const Json& j) {
-    if (!j.is_array()) {
-        if (j.is_null())
-            return d.fail(DecodingErrorKind::valueNotFound, "[RuleV2]",
-                          "Expected [RuleV2] value but found null instead.");
-        return d.fail(DecodingErrorKind::typeMismatch, "[RuleV2]",
-                      std::string("Expected to decode an array of RuleV2 but found ") +
-                          coding::describe(j) + " instead.");
-    }
-    const auto& elements = j.get_ref<const Json::array_t&>();
-    std::vector<RuleV2> rules;
-    rules.reserve(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        auto scope = d.at(i);
-        auto rule = decode(d, elements[i], coding::Tag<RuleV2>{});
-        if (!rule) return std::nullopt;
-        rules.push_back(std::move(*rule));
-    }
-    return rules;
-}
-
-} // namespace
-
 DecodeResult<PluginData> readPluginData(std::string_view utf8) {
     // Both attempts read the same text; parsing it once gives the same outcome, and a
     // text that does not parse fails both with the same error.
@@ -157,7 +131,8 @@ DecodeResult<PluginData> readPluginData(std::string_view utf8) {
             return std::move(*current);
         // The first attempt's error is dropped: the caller sees the bare-array attempt's.
         d.clearError();
-        auto legacy = decodeLegacyArray(d, *parsed);
+        // The older forms: a bare array of unnamed elements, each V2 or V1.
+        auto legacy = coding::decodeArray<RuleV2>(d, *parsed, "RuleV2");
         if (!legacy) return d.takeError();
         return PluginData{convertLegacyRules(*legacy)};
     } catch (const std::bad_alloc&) {
