@@ -173,8 +173,9 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
     // The link at the trailing edge, after the flexible space.
     ui::withFont(linkFont, [&] {
         const float width = ui::textSize(UIText::docsLink).x;
-        ImGui::SameLine();
-        const float x = std::max(ImGui::GetCursorScreenPos().x + linkLeadingPadding, right - width);
+        // Placed explicitly: an item on the buttons' line would take that line's height.
+        const float x =
+            std::max(ImGui::GetItemRectMax().x + spacing + linkLeadingPadding, right - width);
         ImGui::SetCursorScreenPos(ImVec2(x, top.y + (rowHeight - linkFont->FontSize) / 2));
         toolkit::highlight(toolkit::HighlightStyle(palette.secondaryText), [&] {
             ImRect frame = textLine(UIText::docsLink, ui::foregroundColor());

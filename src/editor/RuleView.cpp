@@ -89,13 +89,11 @@ void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate
             toolkit::MyDragAndDropForEachDragHandle([&] {
                 toolkit::highlight(toolkit::HighlightStyle(palette.borders), [] { DragHandle(); });
             });
-            ImGui::SameLine();
-            const float dividerX = ImGui::GetCursorScreenPos().x;
-            ImGui::Dummy(ImVec2(1, 0));
-            ImGui::SameLine();
+            // Places are set explicitly from here on, so no item inherits the handle's line.
+            const float dividerX = ImGui::GetItemRectMax().x + spacing.x;
 
             // The editors, with the room the buttons leave.
-            const float editorsLeft = ImGui::GetCursorScreenPos().x;
+            const float editorsLeft = dividerX + 1 + spacing.x;
             const float editorsRight = right - ruleButtonsWidth(sendable) - spacing.x;
             ImGui::SetCursorScreenPos(ImVec2(editorsLeft, top.y));
             ImGui::BeginGroup();
@@ -116,7 +114,6 @@ void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate
             const ImRect editors(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
             storeMeasuredHeight(rowId, editors.GetHeight());
 
-            ImGui::SameLine();
             const float buttonsLeft = std::max(editors.Max.x + spacing.x, editorsLeft);
             ImGui::SetCursorScreenPos(ImVec2(buttonsLeft, top.y + (rowHeight - buttonsHeight) / 2));
             RuleButtons(sendable, onDuplicate, onDelete, onSend);
