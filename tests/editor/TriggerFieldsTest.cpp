@@ -61,9 +61,9 @@ TEST_F(TriggerRows, EachKindShowsItsRow) {
         EXPECT_EQ(captions(), c.captions);
         EXPECT_EQ(valueAfter("Trigger:")->label, c.kindLabel);
         EXPECT_EQ(shown("Pass through"), c.passThrough);
-        if (c.passThrough)
-            EXPECT_EQ(elements()[elements().size() - 2].label,
-                      "Pass through"); // last, then its arrow
+        if (c.passThrough) { // last, then its arrow
+            EXPECT_EQ(elements()[elements().size() - 2].label, "Pass through");
+        }
     }
 }
 
