@@ -72,7 +72,12 @@ export DISPLAY=":$(head -n 1 "$displayfile")"
 unset XAUTHORITY
 
 # --- JACK, under a server name of our own --------------------------------------------
-export JACK_DEFAULT_SERVER="tessivane-e2e-$$"
+# One fixed name: JACK's shared registry holds at most eight server names and frees a
+# dead server's entry only when a server of the same name starts again, so a name per
+# run would fill it after eight runs that did not shut down cleanly. With no JACK
+# server running at all, every entry is stale and the registry is dropped.
+export JACK_DEFAULT_SERVER="tessivane-e2e"
+pgrep -x jackd >/dev/null || rm -f /dev/shm/jack-shm-registry 2>/dev/null
 export JACK_NO_AUDIO_RESERVATION=1
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$out/jackd.log" 2>&1 &
 pids+=($!)
