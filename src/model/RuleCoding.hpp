@@ -74,4 +74,56 @@ template <class T> DecodeResult<T> decodeJson(const nlohmann::json& value);
 // parseJson, then decodeJson<T>.
 template <class T> DecodeResult<T> readJson(std::string_view utf8);
 
+// The types decodeJson<T> and readJson<T> exist for (besides Text and Bytes); writeJson<T>
+// exists for the current ones.
+// clang-format off
+#define TESSIVANE_CURRENT_TYPES(X) \
+    X(PluginData) \
+    X(PluginDataV3) \
+    X(Rule) \
+    X(RuleOutputV2) \
+    X(RuleOutputVariantsV2) \
+    X(StatusByteV2) \
+    X(StatusV2) \
+    X(GenericByteV2) \
+    X(RuleOutputChannelV2) \
+    X(DelayV2) \
+    X(RuleTriggerV2) \
+    X(MessageBasedTriggerV2) \
+    X(MessageBasedTriggerVariantsV2) \
+    X(VoiceCategoryTriggerV2) \
+    X(VoiceCategoryTriggerVariantsV2) \
+    X(TriggerValueV2) \
+    X(HostTransportTriggerV2) \
+    X(HostTransportTriggerVariantsV2) \
+    X(PassThroughV2)
+#define TESSIVANE_LEGACY_TYPES(X) \
+    X(RuleV2) \
+    X(RuleV2Helper) \
+    X(RuleV1) \
+    X(RuleOutputV1) \
+    X(DelayV1) \
+    X(RuleOutputVariantsV1) \
+    X(MIDIMessageV1) \
+    X(ShortcutVariantsV1) \
+    X(RuleTriggerV1) \
+    X(MessageBasedTriggerV1) \
+    X(MesageBasedTriggerVariantsV1) \
+    X(VoiceCategoryTriggerV1) \
+    X(VoiceCategoryTriggerVariantsV1) \
+    X(TriggerChannelV1) \
+    X(TriggerNoteV1) \
+    X(TriggerControllerValueV1) \
+    X(PassThroughV1) \
+    X(ChannelV1) \
+    X(NoteV1) \
+    X(VelocityV1) \
+    X(ControllerV1) \
+    X(ControllerValueV1) \
+    X(ProgramV1) \
+    X(PressureV1) \
+    X(BankV1) \
+    X(PitchV1)
+// clang-format on
+
 } // namespace tessivane::model

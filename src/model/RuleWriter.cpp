@@ -3,9 +3,14 @@
 
 #include "RuleCoding.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
+#include <tuple>
 #include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace tessivane::model {
 
@@ -13,23 +18,54 @@ namespace {
 
 class Out {
   public:
-    explicit Out(std::string& s) : s_(s) {}
+    explicit Out(std::string& s) : s_(s), used_(s.size()) {}
+    // Cuts the string to what was written.
+    ~Out() { s_.resize(used_); }
+    Out(const Out&) = delete;
+    Out& operator=(const Out&) = delete;
 
-    Out& operator<<(const char* raw) {
-        s_ += raw;
+    Out& operator<<(std::string_view raw) {
+        copy(room(raw.size()), raw);
         return *this;
+    }
+    Out& operator<<(char c) {
+        *room(1) = c;
+        return *this;
+    }
+    // `{"name":` or `,"name":`: the writer's hottest step.
+    void key(char lead, std::string_view name) {
+        char* p = room(name.size() + 4);
+        *p++ = lead;
+        *p++ = '"';
+        p = copy(p, name);
+        *p++ = '"';
+        *p = ':';
     }
     template <class N>
     requires std::is_integral_v<N> Out& operator<<(N n) {
         char buf[24];
         auto r = std::to_chars(buf, buf + sizeof buf, n);
-        s_.append(buf, r.ptr);
-        return *this;
+        return *this << std::string_view(buf, static_cast<std::size_t>(r.ptr - buf));
     }
     void string(std::string_view text);
 
   private:
+    // The string grows in large steps and is cut to size at the end, so that the many
+    // short pieces are plain stores.
+    char* room(std::size_t n) {
+        if (s_.size() - used_ < n) s_.resize(std::max({s_.capacity(), 2 * s_.size(), used_ + n + 256}));
+        char* p = s_.data() + used_;
+        used_ += n;
+        return p;
+    }
+    static char* copy(char* p, std::string_view text) {
+        for (char c : text)
+            *p++ = c;
+        return p;
+    }
+
     std::string& s_;
+    std::size_t used_;
 };
 
 // Length of the well-formed UTF-8 sequence at the start of s, or 0 when it is not one.
@@ -80,238 +116,160 @@ const char* shortEscape(unsigned char c) {
 
 void Out::string(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
-    s_ += '"';
+    *this << '"';
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (const char* escape = shortEscape(c)) {
-            s_ += escape;
+            *this << escape;
             ++i;
         } else if (c < 0x20) {
-            s_ += "\\u00";
-            s_ += hex[c >> 4];
-            s_ += hex[c & 0xF];
+            *this << "\\u00";
+            *this << hex[c >> 4];
+            *this << hex[c & 0xF];
             ++i;
         } else if (c < 0x80) {
-            s_ += static_cast<char>(c);
+            *this << static_cast<char>(c);
             ++i;
         } else if (const std::size_t n = utf8SequenceLength(text.substr(i))) {
-            s_.append(text.substr(i, n));
+            *this << text.substr(i, n);
             i += n;
         } else {
-            s_ += "\xEF\xBF\xBD"; // U+FFFD for a byte that starts no valid sequence
+            *this << "\xEF\xBF\xBD"; // U+FFFD for a byte that starts no valid sequence
             ++i;
         }
     }
-    s_ += '"';
+    *this << '"';
 }
 
-// ---- one writer per type ---------------------------------------------------------
+// ---- the writers: numbers, text and arrays, then the generic structure and union --
 
 void put(Out& o, std::uint8_t b) {
     o << static_cast<unsigned>(b);
 }
+void put(Out& o, std::int64_t n) {
+    o << n;
+}
 void put(Out& o, StatusV2 s) {
     o << static_cast<unsigned>(number(s));
 }
-void put(Out& o, const Bytes& bytes) {
+void put(Out& o, const Text& t) {
+    o.string(t.str());
+}
+template <class T> void put(Out& o, const std::vector<T>& items) {
     o << "[";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
         if (i) o << ",";
-        put(o, bytes[i]);
+        put(o, items[i]);
     }
     o << "]";
 }
 
-// Shared by the unions whose cases are Value(byte) or one case without payload.
-template <class U> void putValueOr(Out& o, const U& u, const char* otherCase) {
-    if (const auto* v = u.template getIf<typename U::Value>()) {
-        o << "{\"Value\":{\"_0\":";
-        put(o, v->value);
-        o << "}}";
-    } else {
-        o << "{\"" << otherCase << "\":{}}";
-    }
+template <class T> void putMember(Out& o, bool& first, std::string_view key, const T& value) {
+    o.key(first ? '{' : ',', key);
+    first = false;
+    put(o, value);
 }
+// The absent second data byte is left out, key and all.
+template <class T>
+void putMember(Out& o, bool& first, std::string_view key, const std::optional<T>& value) {
+    if (value) putMember(o, first, key, *value);
+}
+
+// An object of the values of fields() under the given keys, in order; {} when empty.
+template <class Fields>
+void putMembers(Out& o, const Fields& fields, const std::string_view* keys) {
+    bool first = true;
+    std::size_t i = 0;
+    std::apply([&](const auto&... value) { (putMember(o, first, keys[i++], value), ...); }, fields);
+    if (first)
+        o << "{}";
+    else
+        o << "}";
+}
+
+// A structure: putStruct(o, rule, {"output", "trigger", "name"}), keys in field order.
+template <class S, std::size_t N>
+void putStruct(Out& o, const S& s, const std::string_view (&keys)[N]) {
+    static_assert(N == std::tuple_size_v<decltype(s.fields())>);
+    putMembers(o, s.fields(), keys);
+}
+
+// A tagged union: {"Case":{"_0":..,"_1":..}}, the case names in ordinal order.
+template <class U, std::size_t N>
+void putUnion(Out& o, const U& u, const std::string_view (&caseNames)[N]) {
+    static_assert(N == std::variant_size_v<typename U::Variant>);
+    static constexpr std::string_view positional[] = {"_0", "_1", "_2"};
+    o.key('{', caseNames[u.ordinal()]);
+    u.visit([&](const auto& c) { putMembers(o, c.fields(), positional); });
+    o << "}";
+}
+
+// ---- one writer per type -----------------------------------------------------------
 
 void put(Out& o, const TriggerValueV2& v) {
-    putValueOr(o, v, "AnyValue");
+    putUnion(o, v, {"Value", "AnyValue"});
 }
 void put(Out& o, const GenericByteV2& v) {
-    putValueOr(o, v, "RespectiveTriggerByte");
+    putUnion(o, v, {"Value", "RespectiveTriggerByte"});
 }
 void put(Out& o, const RuleOutputChannelV2& v) {
-    putValueOr(o, v, "TriggerChannel");
+    putUnion(o, v, {"Value", "TriggerChannel"});
 }
-
 void put(Out& o, const PassThroughV2& p) {
-    static constexpr const char* names[] = {"{\"PassThrough\":{}}", "{\"EatMatching\":{}}",
-                                            "{\"EatNonMatching\":{}}"};
-    o << names[p.ordinal()];
+    putUnion(o, p, {"PassThrough", "EatMatching", "EatNonMatching"});
 }
-
 void put(Out& o, const StatusByteV2& s) {
-    if (const auto* just = s.getIf<StatusByteV2::JustStatus>()) {
-        o << "{\"JustStatus\":{\"_0\":";
-        put(o, just->status);
-        o << "}}";
-        return;
-    }
-    const auto& with = s.get<StatusByteV2::WithChannel>();
-    o << "{\"WithChannel\":{\"_0\":";
-    put(o, with.status);
-    o << ",\"_1\":";
-    put(o, with.channel);
-    o << "}}";
+    putUnion(o, s, {"JustStatus", "WithChannel"});
 }
-
 void put(Out& o, const RuleOutputVariantsV2& m) {
-    using M = RuleOutputVariantsV2;
-    if (const auto* p = m.getIf<M::Protocol>()) {
-        o << "{\"Protocol\":{\"_0\":";
-        put(o, p->status);
-        o << ",\"_1\":";
-        put(o, p->data1);
-        if (p->data2) {
-            o << ",\"_2\":";
-            put(o, *p->data2);
-        }
-        o << "}}";
-    } else if (const auto* pc = m.getIf<M::ProgramChange>()) {
-        o << "{\"ProgramChange\":{\"_0\":";
-        put(o, pc->channel);
-        o << ",\"_1\":";
-        put(o, pc->bank);
-        o << ",\"_2\":";
-        put(o, pc->program);
-        o << "}}";
-    } else {
-        o << "{\"SystemExclusive\":{\"_0\":";
-        put(o, m.get<M::SystemExclusive>().bytes);
-        o << "}}";
-    }
+    putUnion(o, m, {"Protocol", "ProgramChange", "SystemExclusive"});
 }
-
 void put(Out& o, const DelayV2& d) {
-    o << "{\"ms\":" << d.ms << "}";
+    putStruct(o, d, {"ms"});
 }
-
 void put(Out& o, const RuleOutputV2& out) {
-    o << "{\"message\":";
-    put(o, out.message);
-    o << ",\"delay\":";
-    put(o, out.delay);
-    o << "}";
+    putStruct(o, out, {"message", "delay"});
 }
-
 void put(Out& o, const VoiceCategoryTriggerVariantsV2& v) {
-    using V = VoiceCategoryTriggerVariantsV2;
-    if (const auto* on = v.getIf<V::NoteOn>()) {
-        o << "{\"NoteOn\":{\"_0\":";
-        put(o, on->note);
-    } else if (const auto* off = v.getIf<V::NoteOff>()) {
-        o << "{\"NoteOff\":{\"_0\":";
-        put(o, off->note);
-    } else if (const auto* cc = v.getIf<V::ControlChange>()) {
-        o << "{\"ControlChange\":{\"_0\":";
-        put(o, cc->controller);
-        o << ",\"_1\":";
-        put(o, cc->value);
-    } else {
-        o << "{\"ProgramChange\":{\"_0\":";
-        put(o, v.get<V::ProgramChange>().program);
-    }
-    o << "}}";
+    putUnion(o, v, {"NoteOn", "NoteOff", "ControlChange", "ProgramChange"});
 }
-
 void put(Out& o, const VoiceCategoryTriggerV2& t) {
-    o << "{\"variants\":";
-    put(o, t.variants);
-    o << ",\"channel\":";
-    put(o, t.channel);
-    o << "}";
+    putStruct(o, t, {"variants", "channel"});
 }
-
 void put(Out& o, const MessageBasedTriggerVariantsV2& v) {
-    using V = MessageBasedTriggerVariantsV2;
-    if (const auto* voice = v.getIf<V::VoiceCategory>()) {
-        o << "{\"VoiceCategory\":{\"_0\":";
-        put(o, voice->trigger);
-        o << "}}";
-        return;
-    }
-    static constexpr const char* names[] = {nullptr, "{\"Start\":{}}", "{\"Stop\":{}}",
-                                            "{\"Continue\":{}}"};
-    o << names[v.ordinal()];
+    putUnion(o, v, {"VoiceCategory", "Start", "Stop", "Continue"});
 }
-
 void put(Out& o, const MessageBasedTriggerV2& t) {
-    o << "{\"variants\":";
-    put(o, t.variants);
-    o << ",\"passTrough\":";
-    put(o, t.passTrough);
-    o << "}";
+    putStruct(o, t, {"variants", "passTrough"});
 }
-
 void put(Out& o, const HostTransportTriggerVariantsV2& v) {
-    static constexpr const char* names[] = {"{\"Start\":{}}", "{\"Continue\":{}}", "{\"Stop\":{}}"};
-    o << names[v.ordinal()];
+    putUnion(o, v, {"Start", "Continue", "Stop"});
 }
-
 void put(Out& o, const HostTransportTriggerV2& t) {
-    o << "{\"variants\":";
-    put(o, t.variants);
-    o << ",\"passThrough\":";
-    put(o, t.passThrough);
-    o << "}";
+    putStruct(o, t, {"variants", "passThrough"});
 }
-
 void put(Out& o, const RuleTriggerV2& t) {
-    if (const auto* mb = t.getIf<RuleTriggerV2::MessageBased>()) {
-        o << "{\"MessageBased\":{\"_0\":";
-        put(o, mb->trigger);
-        o << "}}";
-    } else if (const auto* ht = t.getIf<RuleTriggerV2::HostTransport>()) {
-        o << "{\"HostTransport\":{\"_0\":";
-        put(o, ht->trigger);
-        o << "}}";
-    } else {
-        o << "{\"OnLoad\":{}}";
-    }
+    putUnion(o, t, {"OnLoad", "MessageBased", "HostTransport"});
 }
-
 void put(Out& o, const Rule& r) {
-    o << "{\"output\":";
-    put(o, r.output);
-    o << ",\"trigger\":";
-    put(o, r.trigger);
-    o << ",\"name\":";
-    o.string(r.name.str());
-    o << "}";
+    putStruct(o, r, {"output", "trigger", "name"});
 }
-
-void put(Out& o, const std::vector<Rule>& rules) {
-    o << "{\"rules\":[";
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-        if (i) o << ",";
-        put(o, rules[i]);
-    }
-    o << "]}";
-}
-
 void put(Out& o, const PluginData& d) {
-    put(o, d.rules);
+    putStruct(o, d, {"rules"});
 }
 void put(Out& o, const PluginDataV3& d) {
-    put(o, d.rules);
+    putStruct(o, d, {"rules"});
 }
 
 } // namespace
 
 template <class T> std::string writeJson(const T& value) {
     std::string s;
-    Out o(s);
-    put(o, value);
+    {
+        Out o(s);
+        put(o, value);
+    }
     return s;
 }
 
@@ -319,8 +277,10 @@ std::string writePluginData(const PluginData& data) {
     std::string s;
     // A rule takes roughly 250 characters; one allocation for the usual document.
     s.reserve(64 + 256 * data.rules.size());
-    Out o(s);
-    put(o, data);
+    {
+        Out o(s);
+        put(o, data);
+    }
     return s;
 }
 
@@ -329,25 +289,7 @@ std::string writePluginDataV3(const PluginDataV3& data) {
 }
 
 #define TESSIVANE_WRITER(T) template std::string writeJson<T>(const T&);
-TESSIVANE_WRITER(PluginData)
-TESSIVANE_WRITER(PluginDataV3)
-TESSIVANE_WRITER(Rule)
-TESSIVANE_WRITER(RuleOutputV2)
-TESSIVANE_WRITER(RuleOutputVariantsV2)
-TESSIVANE_WRITER(StatusByteV2)
-TESSIVANE_WRITER(StatusV2)
-TESSIVANE_WRITER(GenericByteV2)
-TESSIVANE_WRITER(RuleOutputChannelV2)
-TESSIVANE_WRITER(DelayV2)
-TESSIVANE_WRITER(RuleTriggerV2)
-TESSIVANE_WRITER(MessageBasedTriggerV2)
-TESSIVANE_WRITER(MessageBasedTriggerVariantsV2)
-TESSIVANE_WRITER(VoiceCategoryTriggerV2)
-TESSIVANE_WRITER(VoiceCategoryTriggerVariantsV2)
-TESSIVANE_WRITER(TriggerValueV2)
-TESSIVANE_WRITER(HostTransportTriggerV2)
-TESSIVANE_WRITER(HostTransportTriggerVariantsV2)
-TESSIVANE_WRITER(PassThroughV2)
+TESSIVANE_CURRENT_TYPES(TESSIVANE_WRITER)
 #undef TESSIVANE_WRITER
 
 } // namespace tessivane::model
