@@ -65,9 +65,10 @@ std::optional<RuleOutputVariantsV2> decode(Decoder& d, const Json& j, Tag<RuleOu
 
 std::optional<StatusByteV2> decode(Decoder& d, const Json& j, Tag<StatusByteV2>) {
     using S = StatusByteV2;
-    return decodeUnion<S>(d, j, "StatusByteV2",
-                          {{"JustStatus", payload<S, S::JustStatus, StatusV2>},
-                           {"WithChannel", payload<S, S::WithChannel, StatusV2, RuleOutputChannelV2>}});
+    return decodeUnion<S>(
+        d, j, "StatusByteV2",
+        {{"JustStatus", payload<S, S::JustStatus, StatusV2>},
+         {"WithChannel", payload<S, S::WithChannel, StatusV2, RuleOutputChannelV2>}});
 }
 
 std::optional<StatusV2> decode(Decoder& d, const Json& j, Tag<StatusV2>) {
@@ -88,24 +89,25 @@ std::optional<GenericByteV2> decode(Decoder& d, const Json& j, Tag<GenericByteV2
 
 std::optional<RuleOutputChannelV2> decode(Decoder& d, const Json& j, Tag<RuleOutputChannelV2>) {
     using C = RuleOutputChannelV2;
-    return decodeUnion<C>(d, j, "RuleOutputChannelV2",
-                          {{"Value", payload<C, C::Value, Byte>},
-                           {"TriggerChannel", payload<C, C::TriggerChannel>}});
+    return decodeUnion<C>(
+        d, j, "RuleOutputChannelV2",
+        {{"Value", payload<C, C::Value, Byte>}, {"TriggerChannel", payload<C, C::TriggerChannel>}});
 }
 
 std::optional<TriggerValueV2> decode(Decoder& d, const Json& j, Tag<TriggerValueV2>) {
     using T = TriggerValueV2;
-    return decodeUnion<T>(d, j, "TriggerValueV2",
-                          {{"Value", payload<T, T::Value, Byte>},
-                           {"AnyValue", payload<T, T::AnyValue>}});
+    return decodeUnion<T>(
+        d, j, "TriggerValueV2",
+        {{"Value", payload<T, T::Value, Byte>}, {"AnyValue", payload<T, T::AnyValue>}});
 }
 
 std::optional<RuleTriggerV2> decode(Decoder& d, const Json& j, Tag<RuleTriggerV2>) {
     using T = RuleTriggerV2;
-    return decodeUnion<T>(d, j, "RuleTriggerV2",
-                          {{"OnLoad", payload<T, T::OnLoad>},
-                           {"MessageBased", payload<T, T::MessageBased, MessageBasedTriggerV2>},
-                           {"HostTransport", payload<T, T::HostTransport, HostTransportTriggerV2>}});
+    return decodeUnion<T>(
+        d, j, "RuleTriggerV2",
+        {{"OnLoad", payload<T, T::OnLoad>},
+         {"MessageBased", payload<T, T::MessageBased, MessageBasedTriggerV2>},
+         {"HostTransport", payload<T, T::HostTransport, HostTransportTriggerV2>}});
 }
 
 std::optional<MessageBasedTriggerV2> decode(Decoder& d, const Json& j, Tag<MessageBasedTriggerV2>) {

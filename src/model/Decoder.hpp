@@ -90,10 +90,10 @@ template <class T> std::optional<T> field(Decoder& d, const Json& object, std::s
 }
 
 // One stored key of a structure, read with the decoder of T.
-template <class T> struct Key {
-    std::string_view name;
-};
-template <class T> constexpr Key<T> key(std::string_view name) { return {name}; }
+template <class T> struct Key { std::string_view name; };
+template <class T> constexpr Key<T> key(std::string_view name) {
+    return {name};
+}
 
 // Reads the keys in the order given, stopping at the first failure, and builds S from
 // the values in that order.
@@ -121,8 +121,8 @@ std::optional<std::vector<T>> decodeArray(Decoder& d, const Json& j, std::string
     if (!j.is_array()) {
         if (j.is_null()) return foundNull(d, "[" + std::string(elementName) + "]");
         return d.fail(DecodingErrorKind::typeMismatch, "[" + std::string(elementName) + "]",
-                      "Expected to decode an array of " + std::string(elementName) +
-                          " but found " + describe(j) + " instead.");
+                      "Expected to decode an array of " + std::string(elementName) + " but found " +
+                          describe(j) + " instead.");
     }
     const auto& elements = j.get_ref<const Json::array_t&>();
     std::vector<T> items;
@@ -165,8 +165,8 @@ template <class U, class C, class... Ts> std::optional<U> payload(Decoder& d, co
     return U(std::move(*c));
 }
 
-// A tagged union: decodeUnion<U>(d, j, "U", {{"A", payload<U, U::A, Byte>}, ...}), the
-// cases in the order of their ordinals.
+// A tagged union: decodeUnion<U>(d, j, "U", {{"A", payload<U, U::A, Byte>}, ...}), one
+// entry per stored case name.
 template <class U, std::size_t N>
 std::optional<U> decodeUnion(Decoder& d, const Json& j, std::string_view typeName,
                              const Case<U> (&cases)[N]) {
@@ -237,7 +237,6 @@ std::optional<std::int64_t> decode(Decoder&, const Json&, Tag<std::int64_t>);
 std::optional<Text> decode(Decoder&, const Json&, Tag<Text>);
 std::optional<Bytes> decode(Decoder&, const Json&, Tag<Bytes>);
 std::optional<std::vector<Rule>> decode(Decoder&, const Json&, Tag<std::vector<Rule>>);
-
 
 #define TESSIVANE_DECLARE_DECODE(T) std::optional<T> decode(Decoder&, const Json&, Tag<T>);
 TESSIVANE_CURRENT_TYPES(TESSIVANE_DECLARE_DECODE)

@@ -64,7 +64,8 @@ std::optional<MIDIMessageV1> decode(Decoder& d, const Json& j, Tag<MIDIMessageV1
         d, j, "MIDIMessageV1",
         {{"NoteOff", payload<M, M::NoteOff, ChannelV1, NoteV1, VelocityV1>},
          {"NoteOn", payload<M, M::NoteOn, ChannelV1, NoteV1, VelocityV1>},
-         {"ControlChange", payload<M, M::ControlChange, ChannelV1, ControllerV1, ControllerValueV1>},
+         {"ControlChange",
+          payload<M, M::ControlChange, ChannelV1, ControllerV1, ControllerValueV1>},
          {"ProgramChange", payload<M, M::ProgramChange, ChannelV1, ProgramV1>},
          {"ChannelPressure", payload<M, M::ChannelPressure, ChannelV1, PressureV1>},
          {"PitchWheel", payload<M, M::PitchWheel, ChannelV1, PitchV1>},
@@ -73,8 +74,9 @@ std::optional<MIDIMessageV1> decode(Decoder& d, const Json& j, Tag<MIDIMessageV1
 
 std::optional<ShortcutVariantsV1> decode(Decoder& d, const Json& j, Tag<ShortcutVariantsV1>) {
     using S = ShortcutVariantsV1;
-    return decodeUnion<S>(d, j, "ShortcutVariantsV1",
-                          {{"ProgramChange", payload<S, S::ProgramChange, ChannelV1, BankV1, ProgramV1>}});
+    return decodeUnion<S>(
+        d, j, "ShortcutVariantsV1",
+        {{"ProgramChange", payload<S, S::ProgramChange, ChannelV1, BankV1, ProgramV1>}});
 }
 
 std::optional<RuleTriggerV1> decode(Decoder& d, const Json& j, Tag<RuleTriggerV1>) {
@@ -127,8 +129,9 @@ std::optional<TriggerChannelV1> decode(Decoder& d, const Json& j, Tag<TriggerCha
 
 std::optional<TriggerNoteV1> decode(Decoder& d, const Json& j, Tag<TriggerNoteV1>) {
     using N = TriggerNoteV1;
-    return decodeUnion<N>(d, j, "TriggerNoteV1",
-                          {{"Note", payload<N, N::Note, NoteV1>}, {"AnyNote", payload<N, N::AnyNote>}});
+    return decodeUnion<N>(
+        d, j, "TriggerNoteV1",
+        {{"Note", payload<N, N::Note, NoteV1>}, {"AnyNote", payload<N, N::AnyNote>}});
 }
 
 std::optional<TriggerControllerValueV1> decode(Decoder& d, const Json& j,

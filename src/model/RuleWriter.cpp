@@ -53,7 +53,8 @@ class Out {
     // The string grows in large steps and is cut to size at the end, so that the many
     // short pieces are plain stores.
     char* room(std::size_t n) {
-        if (s_.size() - used_ < n) s_.resize(std::max({s_.capacity(), 2 * s_.size(), used_ + n + 256}));
+        if (s_.size() - used_ < n)
+            s_.resize(std::max({s_.capacity(), 2 * s_.size(), used_ + n + 256}));
         char* p = s_.data() + used_;
         used_ += n;
         return p;
