@@ -40,6 +40,7 @@ torture: configure
 
 # Every benchmark binary (bench_*) under $(BUILD)/bench.
 bench: build
+	scripts/install-deps --bench
 	set -e; for b in $$(find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort); do echo "== $$b"; $$b; done
 
 # Installs both bundles (~/.lv2, or the first entry of LV2_PATH), makes sure a JACK
