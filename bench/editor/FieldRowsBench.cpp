@@ -3,6 +3,7 @@
 
 #include "editor/KindBindings.hpp"
 #include "editor/OutputViews.hpp"
+#include "editor/RuleViews.hpp"
 #include "editor/TriggerViews.hpp"
 #include "platform/ui/Headless.hpp"
 #include "toolkit/Palette.hpp"
@@ -15,28 +16,7 @@ namespace tessivane::editor {
 namespace {
 
 void outputRow(const OutputBinding& data, TriggerEntryType triggerType) {
-    const TriggerOffers offers = triggerOffers(triggerType);
-    switch (data.get().type) {
-    case OutputEntryType::NoteOn:
-    case OutputEntryType::NoteOff:
-        NoteOnOffView(data, offers.channel, offers.noteAndVelocity);
-        break;
-    case OutputEntryType::ControlChange:
-        ControlChangeView(data, offers.channel, offers.controlAndValue);
-        break;
-    case OutputEntryType::ProgramChange:
-        BankAndProgramChangeView(data, offers.channel, offers.program);
-        break;
-    case OutputEntryType::ChannelPressure:
-        ChannelPressureView(data, offers.channel);
-        break;
-    case OutputEntryType::PitchWheel:
-        PitchWheelView(data, offers.channel);
-        break;
-    case OutputEntryType::SystemExclusive:
-        SystemExclusiveView(data, offers.channel);
-        break;
-    }
+    RuleOutputView(data, triggerType);
 }
 
 void BM_fieldRows100(benchmark::State& state) {
