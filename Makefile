@@ -16,7 +16,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The plain suite (with the torture test and memcheck), then the sanitizer builds,
-# then the fuzzers: about 25 minutes on two cores from a fresh clone.
+# then the fuzzers: about 20 minutes on two cores from a fresh clone.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) sanitize

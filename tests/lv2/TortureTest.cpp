@@ -114,7 +114,7 @@ const std::vector<std::string>& allRuleSets() {
 class Torture {
   public:
     Torture(std::uint64_t seed, bool instrument)
-        : random_(seed), sets_(allRuleSets()),
+        : instrument_(instrument), random_(seed), sets_(allRuleSets()),
           plugin_(host(), instrument ? "urn:midi-tessivane:instrument"
                                      : "urn:midi-tessivane:effect") {}
 
@@ -220,6 +220,15 @@ class Torture {
         counting = false;
         ASSERT_EQ(allocations.exchange(0), 0) << "a run allocated (cycle " << cycles_ << ")";
         checkOutput(n);
+        if (instrument_) {
+            // Both audio outputs (ports 2 and 3) hold silence for the whole cycle.
+            for (std::size_t port : {2U, 3U}) {
+                const auto& audio = plugin_.audio(port);
+                ASSERT_TRUE(std::all_of(audio.begin(), audio.begin() + n,
+                                        [](float v) { return v == 0.0f; }))
+                    << "audio port " << port << " not silent in cycle " << cycles_;
+            }
+        }
         ++cycles_;
     }
 
@@ -299,6 +308,7 @@ class Torture {
         checkSaved(set);
     }
 
+    bool instrument_;
     std::mt19937_64 random_;
     const std::vector<std::string>& sets_;
     std::string canonical_[3];
