@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -18,57 +19,53 @@ namespace tessivane::testsupport {
 
 class Xvfb {
   public:
-    // Tries display numbers from a high, process-dependent start, so that parallel test
-    // runs and other servers on this machine are left alone.
+    // The server picks the display itself (-displayfd) and names it once it accepts
+    // connections, so that tests running side by side never share or race for one:
+    // probing numbers from outside let two tests meet on the same display, and one
+    // lost its server when the other's ended.
     bool start() {
         if (!std::filesystem::exists("/usr/bin/Xvfb")) return false;
-        int first = 100 + static_cast<int>(getpid() % 400);
-        for (int n = first; n < first + 20; ++n) {
-            char lock[64];
-            std::snprintf(lock, sizeof lock, "/tmp/.X%d-lock", n);
-            if (std::filesystem::exists(lock)) continue;
-            if (tryDisplay(n)) return true;
-        }
-        return false;
-    }
-    ~Xvfb() { stop(); }
-    const std::string& display() const { return display_; }
-
-  private:
-    bool tryDisplay(int n) {
-        char nameBuffer[16];
-        std::snprintf(nameBuffer, sizeof nameBuffer, ":%d", n);
-        std::string name = nameBuffer;
-        const char* argv[] = {"Xvfb",        name.c_str(), "-screen", "0",
-                              "1024x768x24", "-nolisten",  "tcp",     nullptr};
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        const char* argv[] = {"Xvfb",        "-displayfd", "3",   "-screen", "0",
+                              "1024x768x24", "-nolisten",  "tcp", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         int rc = posix_spawn(&pid_, "/usr/bin/Xvfb", &actions, nullptr, const_cast<char**>(argv),
                              environ);
         posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
         if (rc != 0) {
             pid_ = 0;
+            close(fds[0]);
             return false;
         }
-        char socket[64];
-        std::snprintf(socket, sizeof socket, "/tmp/.X11-unix/X%d", n);
-        for (int i = 0; i < 200; ++i) {                    // up to 10 s on a busy machine
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) { // it gave up: display taken
-                pid_ = 0;
-                return false;
-            }
-            if (std::filesystem::exists(socket)) {
-                usleep(50000);
-                display_ = name;
-                return true;
-            }
-            usleep(50000);
+        std::string number;
+        bool complete = false;
+        for (int i = 0; i < 100 && !complete; ++i) { // up to 10 s on a busy machine
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char c;
+            if (read(fds[0], &c, 1) != 1) break; // the server ended without a display
+            if (c == '\n') complete = !number.empty();
+            else number.push_back(c);
         }
-        stop();
-        return false;
+        close(fds[0]);
+        if (!complete) {
+            stop();
+            return false;
+        }
+        display_ = ":" + number;
+        return true;
     }
+
+    ~Xvfb() { stop(); }
+    const std::string& display() const { return display_; }
+
+  private:
     void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
