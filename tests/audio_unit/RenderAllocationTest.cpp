@@ -2,54 +2,13 @@
 // Its own binary, because it replaces the global allocation functions to count calls.
 
 #include "UnitHarness.hpp"
+#include "support/AllocationCounter.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
-namespace {
-
-thread_local bool counting = false;
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size) {
-    if (counting) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-// Counts allocations made by this thread inside `body`.
-template <class F> long allocationsDuring(F&& body) {
-    allocations = 0;
-    counting = true;
-    body();
-    counting = false;
-    return allocations.load();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using tessivane::testing::countAllocations;
 
 using namespace tessivane::audio_unit::testing;
 using HT = HostTransportTriggerVariantsV2;
@@ -132,7 +91,7 @@ TEST(RenderAllocation, WholeCyclesAllocateNothingWithDoNothingLogs) {
     }
 
     OSStatus status = noErr;
-    const long count = allocationsDuring([&] {
+    const long count = countAllocations([&] {
         for (std::int64_t cycle = 0; cycle < 200 && status == noErr; ++cycle) {
             const std::int64_t now = cycle * 256;
             for (std::size_t i = 2; i < events.size(); ++i) {
@@ -143,7 +102,7 @@ TEST(RenderAllocation, WholeCyclesAllocateNothingWithDoNothingLogs) {
                 (cycle / 50) % 2 ? AUHostTransportStateMoving : 0; // start and stop now and then
             status = host.cycle(now, 256, events);
         }
-    });
+    }).allocations;
     EXPECT_EQ(status, noErr);
     EXPECT_EQ(count, 0);
     // Everything went out: forwarded events, sysex and delayed echoes, on-load and transport rules.
@@ -154,5 +113,5 @@ TEST(RenderAllocation, CountingSeesTheLogRecordsWhenCallbacksAreSet) {
     FixedOutputHost host;
     host.unit->setLogInput([](tessivane::audio_unit::EventLogEntry) {});
     std::array<AURenderEvent, 1> events{midiEvent(1, {0x90, 60, 100})};
-    EXPECT_GT(allocationsDuring([&] { EXPECT_EQ(host.cycle(0, 64, events), noErr); }), 0);
+    EXPECT_GT(countAllocations([&] { EXPECT_EQ(host.cycle(0, 64, events), noErr); }).allocations, 0);
 }

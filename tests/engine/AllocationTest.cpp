@@ -4,60 +4,14 @@
 // binary replaces the global operator new and delete to count.
 
 #include "EngineFixtures.hpp"
+#include "support/AllocationCounter.hpp"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-std::atomic<long> frees{0};
-
-void* allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void release(void* p) {
-    if (p != nullptr && counting.load(std::memory_order_relaxed))
-        frees.fetch_add(1, std::memory_order_relaxed);
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept {
-    return operator new(size, t);
-}
-void operator delete(void* p) noexcept {
-    release(p);
-}
-void operator delete[](void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    release(p);
-}
+using tessivane::testing::AllocationCounts;
+using tessivane::testing::countAllocations;
 
 namespace tessivane::engine::testing {
 namespace {
@@ -112,14 +66,11 @@ class Allocations : public ::testing::Test {
     }
 
     // Runs cycles first..last-1 with the counters on; returns allocations and frees.
-    std::pair<long, long> counted(int first, int last) {
-        allocations = 0;
-        frees = 0;
-        counting = true;
-        for (int n = first; n < last; ++n)
-            cycle(n);
-        counting = false;
-        return {allocations.load(), frees.load()};
+    AllocationCounts counted(int first, int last) {
+        return countAllocations([&] {
+            for (int n = first; n < last; ++n)
+                cycle(n);
+        });
     }
 
     RuleProcessor p;
@@ -144,7 +95,7 @@ TEST_F(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
         p.addInstantMessage(noteOnOut(0, 1, 1));
     });
     cycle(0);
-    EXPECT_EQ(counted(1, 6000), (std::pair<long, long>{0, 0}));
+    EXPECT_EQ(counted(1, 6000), (AllocationCounts{0, 0}));
 
     // New rules while the heap is full of the old rules' shared outputs: sending or
     // replacing those must not free them on the render thread either.
@@ -152,7 +103,7 @@ TEST_F(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
         p.setRules(everyKind(2));
         p.addInstantMessage(noteOnOut(0, 2, 2));
     });
-    EXPECT_EQ(counted(6000, 12000), (std::pair<long, long>{0, 0}));
+    EXPECT_EQ(counted(6000, 12000), (AllocationCounts{0, 0}));
 
     // The run did exercise the paths it claims to: a full heap and lots of output.
     EXPECT_EQ(p.delayedMessageCount(),
@@ -167,14 +118,11 @@ TEST_F(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
 // The counters do see what they count: a replaced operator new or delete that is not
 // in use would pass every check above.
 TEST_F(Allocations, TheCountersWork) {
-    counting = true;
-    allocations = 0;
-    frees = 0;
-    auto* probe = new std::vector<int>(3);
-    delete probe;
-    counting = false;
-    EXPECT_EQ(allocations.load(), 2);
-    EXPECT_EQ(frees.load(), 2);
+    const AllocationCounts counts = countAllocations([] {
+        auto* probe = new std::vector<int>(3);
+        delete probe;
+    });
+    EXPECT_EQ(counts, (AllocationCounts{2, 2}));
 }
 
 } // namespace

@@ -2,96 +2,11 @@
 // replaces operator new and delete and counts calls made while a run is in progress.
 #include "LilvHost.hpp"
 #include "RuleJSON.hpp"
+#include "support/AllocationCounter.hpp"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-std::atomic<long> frees{0};
-
-void release(void* p) noexcept {
-    if (p != nullptr && counting.load(std::memory_order_relaxed)) {
-        frees.fetch_add(1, std::memory_order_relaxed);
-    }
-    std::free(p);
-}
-
-void* allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) {
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* allocateAligned(std::size_t size, std::align_val_t align) {
-    if (counting.load(std::memory_order_relaxed)) {
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    const auto a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, ((size ? size : 1) + a - 1) / a * a)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-    return allocateAligned(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return allocateAligned(size, a);
-}
-void operator delete(void* p) noexcept {
-    release(p);
-}
-void operator delete[](void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    release(p);
-}
 
 namespace tessivane::lv2::test {
 namespace {
@@ -147,11 +62,9 @@ TEST(Allocation, RunOfTheEffectWithRulesOfEveryKindAllocatesNothing) {
             p.position(0, cycle % 8 == 1 ? 1.0 : 0.0, cycle * 1000);
         }
         p.prepare(256); // the host's work, outside the counted region
-        counting = true;
-        p.runPrepared(256);
-        counting = false;
-        during += allocations.exchange(0);
-        freedDuring += frees.exchange(0);
+        const auto counts = tessivane::testing::countAllocations([&] { p.runPrepared(256); });
+        during += counts.allocations;
+        freedDuring += counts.frees;
         sent += p.output().size();
     }
     EXPECT_EQ(during, 0);

@@ -10,6 +10,7 @@
 // replays a run (the seed is printed first).
 #include "LilvHost.hpp"
 #include "RuleJSON.hpp"
+#include "support/AllocationCounter.hpp"
 
 #include <gtest/gtest.h>
 #include <lv2/midi/midi.h>
@@ -19,46 +20,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace {
-// Only the thread that runs cycles counts; a restoring thread may allocate freely.
-thread_local bool counting = false;
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size) {
-    if (counting) {
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace tessivane::lv2::test {
 namespace {
@@ -215,10 +181,9 @@ class Torture {
         const std::uint32_t n = frames();
         queueInput(n);
         plugin_.prepare(n, capacity()); // the host's work, outside the counted region
-        counting = true;
-        plugin_.runPrepared(n);
-        counting = false;
-        ASSERT_EQ(allocations.exchange(0), 0) << "a run allocated (cycle " << cycles_ << ")";
+        // Counts this thread only: a restoring thread may allocate freely.
+        const auto counts = tessivane::testing::countAllocations([&] { plugin_.runPrepared(n); });
+        ASSERT_EQ(counts.allocations, 0) << "a run allocated (cycle " << cycles_ << ")";
         checkOutput(n);
         if (instrument_) {
             // Both audio outputs (ports 2 and 3) hold silence for the whole cycle.
