@@ -6,6 +6,7 @@
 #include "platform/ui/Popover.hpp"
 #include "platform/ui/ScrollView.hpp"
 #include "toolkit/HighlightStyle.hpp"
+#include "toolkit/OptionColumn.hpp"
 #include "toolkit/Padding.hpp"
 
 #include <algorithm>
@@ -21,58 +22,18 @@ struct PickerState {
 };
 
 constexpr float popoverPadding = 8; // the platform's standard padding of a popover's column
-constexpr float columnSpacing = 8;  // the platform's default spacing
 
 int drawList(PickerState& state, const std::vector<const std::string*>& labels,
              const std::vector<char>& selected) {
     namespace ui = platform::ui;
-    MyRGB primary = primaryColor();
-    MyRGB background = backgroundColor();
-    float lineHeight = ImGui::GetTextLineHeight();
-    float rowHeight = lineHeight + 2 * pickerRowPadding;
-    float columnWidth = 0;
-    for (const std::string* l : labels)
-        columnWidth = std::max(columnWidth, ui::textSize(*l).x + 2 * pickerRowPadding);
-    float n = static_cast<float>(labels.size());
-    float contentHeight =
-        2 * popoverPadding + n * rowHeight + std::max(0.0f, n - 1) * columnSpacing;
+    float rowHeight = ImGui::GetTextLineHeight() + 2 * pickerRowPadding;
     // A short editor (a host's 250-point view) gets a shorter list, so that the popover
     // fits on the screen with its arrow.
     float maxHeight =
         std::max(3 * rowHeight, std::min(pickerListMaxHeight,
                                          ImGui::GetIO().DisplaySize.y - 2 * ui::popoverArrowSize));
-    float height = ui::scrollViewHeight(contentHeight, maxHeight);
-    bool scrolls = contentHeight > maxHeight;
-    float width =
-        columnWidth + 2 * popoverPadding + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0);
-
-    int chosen = -1;
-    if (ui::beginScrollView("##list", ImVec2(width, height), true)) {
-        if (state.scrollToTop && state.scroll.framesLeft > 0) ImGui::SetScrollY(0);
-        ImGuiWindow* window = ImGui::GetCurrentWindow();
-        ImVec2 origin = window->DC.CursorPos + ImVec2(popoverPadding, popoverPadding);
-        for (size_t i = 0; i < labels.size(); ++i) {
-            ImVec2 rowMin = origin + ImVec2(0, static_cast<float>(i) * (rowHeight + columnSpacing));
-            ImRect row(rowMin, rowMin + ImVec2(columnWidth, rowHeight));
-            ImGui::SetCursorScreenPos(rowMin);
-            ImGui::ItemSize(row);
-            ImGuiID id = window->GetID(static_cast<int>(i)); // rows are identified by position
-            if (state.scroll.wants(static_cast<int>(i))) ui::scrollToRect(row, 0.5f);
-            if (!ImGui::ItemAdd(row, id)) continue;
-            bool hovered = false, held = false;
-            if (ImGui::ButtonBehavior(row, id, &hovered, &held)) chosen = static_cast<int>(i);
-            bool hover = ui::pointerOver(row);
-            window->DrawList->AddRectFilled(row.Min, row.Max,
-                                            HighlightStyle(background, 1.2f).color(hover).color());
-            ui::drawText(rowMin + ImVec2(pickerRowPadding, pickerRowPadding), *labels[i],
-                         HighlightStyle(primary).color(hover).color(), selected[i] != 0);
-        }
-        // Bottom padding belongs to the content's height.
-        ImGui::SetCursorScreenPos(origin + ImVec2(0, contentHeight - 2 * popoverPadding));
-        ImGui::Dummy(ImVec2(columnWidth, popoverPadding));
-    }
-    ui::endScrollView();
-    return chosen;
+    return OptionColumn("##list", labels, &selected, {pickerRowPadding, popoverPadding, maxHeight},
+                        &state.scroll, state.scrollToTop && state.scroll.framesLeft > 0);
 }
 
 } // namespace

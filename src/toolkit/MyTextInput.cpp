@@ -6,6 +6,7 @@
 #include "platform/ui/ScrollView.hpp"
 #include "toolkit/HighlightStyle.hpp"
 #include "toolkit/MyClickOverlay.hpp"
+#include "toolkit/OptionColumn.hpp"
 #include "toolkit/Padding.hpp"
 
 #include <imgui_stdlib.h>
@@ -17,48 +18,11 @@ namespace tessivane::toolkit {
 namespace {
 
 constexpr float popoverPadding = 16; // the platform's default padding of a scroll view
-constexpr float columnSpacing = 8;
 constexpr float presetsMaxHeight = 300;
 
 int drawPresets(const std::vector<const std::string*>& labels) {
-    namespace ui = platform::ui;
-    MyRGB primary = primaryColor();
-    MyRGB background = backgroundColor();
-    float rowHeight = ImGui::GetTextLineHeight() + 2 * textInputPresetPadding;
-    float columnWidth = 0;
-    for (const std::string* l : labels)
-        columnWidth = std::max(columnWidth, ui::textSize(*l).x + 2 * textInputPresetPadding);
-    float n = static_cast<float>(labels.size());
-    float contentHeight =
-        2 * popoverPadding + n * rowHeight + std::max(0.0f, n - 1) * columnSpacing;
-    float height = ui::scrollViewHeight(contentHeight, presetsMaxHeight);
-    bool scrolls = contentHeight > presetsMaxHeight;
-    float width =
-        columnWidth + 2 * popoverPadding + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0);
-    int chosen = -1;
-    if (ui::beginScrollView("##presets", ImVec2(width, height), true)) {
-        ImGuiWindow* window = ImGui::GetCurrentWindow();
-        ImVec2 origin = window->DC.CursorPos + ImVec2(popoverPadding, popoverPadding);
-        for (size_t i = 0; i < labels.size(); ++i) {
-            ImVec2 rowMin = origin + ImVec2(0, static_cast<float>(i) * (rowHeight + columnSpacing));
-            ImRect row(rowMin, rowMin + ImVec2(columnWidth, rowHeight));
-            ImGui::SetCursorScreenPos(rowMin);
-            ImGui::ItemSize(row);
-            ImGuiID id = window->GetID(static_cast<int>(i));
-            if (!ImGui::ItemAdd(row, id)) continue;
-            bool hovered = false, held = false;
-            if (ImGui::ButtonBehavior(row, id, &hovered, &held)) chosen = static_cast<int>(i);
-            bool hover = ui::pointerOver(row);
-            window->DrawList->AddRectFilled(row.Min, row.Max,
-                                            HighlightStyle(background, 1.2f).color(hover).color());
-            ui::drawText(rowMin + ImVec2(textInputPresetPadding, textInputPresetPadding),
-                         *labels[i], HighlightStyle(primary).color(hover).color());
-        }
-        ImGui::SetCursorScreenPos(origin + ImVec2(0, contentHeight - 2 * popoverPadding));
-        ImGui::Dummy(ImVec2(columnWidth, popoverPadding));
-    }
-    ui::endScrollView();
-    return chosen;
+    return OptionColumn("##presets", labels, nullptr,
+                        {textInputPresetPadding, popoverPadding, presetsMaxHeight});
 }
 
 } // namespace
