@@ -47,7 +47,7 @@ bench: build
 # server runs, and opens the effect with its editor in jalv.gtk3 when there is a display
 # (console jalv otherwise; JALV=... picks another).
 run: configure
-	cmake --build $(BUILD) -j $(JOBS) --target tessivane_lv2_bundles
+	cmake --build $(BUILD) -j $(JOBS) --target tessivane_lv2_bundles MIDI_Tessivane
 	scripts/run-plugin $(BUILD)
 
 clean:
