@@ -28,14 +28,7 @@ using platform::ui::Window;
 using toolkit::MyRGB;
 using toolkit::palette;
 
-struct EditorScreenshots : ::testing::Test {
-    static inline std::unique_ptr<testsupport::Xvfb> server;
-    static inline bool serverUp = false;
-    static void SetUpTestSuite() {
-        server = std::make_unique<testsupport::Xvfb>();
-        serverUp = server->start();
-    }
-    static void TearDownTestSuite() { server.reset(); }
+struct EditorScreenshots : testsupport::XvfbSuite {
 
     std::string directory = TESSIVANE_TEST_OUTPUT_DIR;
     TessivaneModel model;

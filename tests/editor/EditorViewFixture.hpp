@@ -92,19 +92,12 @@ struct EditorFixture : ::testing::Test {
         return ui.context().elements();
     }
 
-    // The position of the n-th element with this label in draw order, or -1.
     int indexOf(const std::string& label, int occurrence = 0) const {
-        const auto& all = elements();
-        for (size_t i = 0; i < all.size(); ++i)
-            if (all[i].label == label && occurrence-- == 0) return static_cast<int>(i);
-        return -1;
+        return ui.indexOf(label, occurrence);
     }
-    // The element drawn right after a caption ("Trigger:" → its value).
     const platform::ui::ElementRecord* valueAfter(const std::string& caption,
                                                   int occurrence = 0) const {
-        int i = indexOf(caption, occurrence);
-        if (i < 0 || static_cast<size_t>(i) + 1 >= elements().size()) return nullptr;
-        return &elements()[static_cast<size_t>(i) + 1];
+        return ui.valueAfter(caption, occurrence);
     }
     size_t count(const std::string& label) const {
         return ui.context().elementsNamed(label).size();

@@ -24,15 +24,7 @@ using toolkit::palette;
 
 constexpr float rowStep = 34;
 
-struct Screens : ::testing::Test {
-    // One server for all pictures.
-    static inline std::unique_ptr<testsupport::Xvfb> server;
-    static inline bool serverUp = false;
-    static void SetUpTestSuite() {
-        server = std::make_unique<testsupport::Xvfb>();
-        serverUp = server->start();
-    }
-    static void TearDownTestSuite() { server.reset(); }
+struct Screens : testsupport::XvfbSuite {
 
     std::string directory = TESSIVANE_TEST_OUTPUT_DIR;
     std::unique_ptr<Window> window;

@@ -63,20 +63,12 @@ struct FieldRow : ::testing::Test {
         return ui.context().elements();
     }
 
-    // The position of the n-th element labelled `label` in draw order, or -1.
     int indexOf(const std::string& label, int occurrence = 0) const {
-        const auto& all = elements();
-        for (size_t i = 0; i < all.size(); ++i)
-            if (all[i].label == label && occurrence-- == 0) return static_cast<int>(i);
-        return -1;
+        return ui.indexOf(label, occurrence);
     }
-
-    // The value shown right after a caption ("Ch:" → "1").
     const platform::ui::ElementRecord* valueAfter(const std::string& caption,
                                                   int occurrence = 0) const {
-        int i = indexOf(caption, occurrence);
-        if (i < 0 || static_cast<size_t>(i) + 1 >= elements().size()) return nullptr;
-        return &elements()[static_cast<size_t>(i) + 1];
+        return ui.valueAfter(caption, occurrence);
     }
 
     // Opens the picker or text input that the caption names.

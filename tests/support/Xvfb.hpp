@@ -3,6 +3,9 @@
 // process id) when the object goes. `start` returns false when Xvfb is not installed,
 // so that a test can skip with a message.
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -75,6 +78,17 @@ class Xvfb {
     }
     pid_t pid_ = 0;
     std::string display_;
+};
+
+// Base of a test suite whose tests share one X server, started once for the suite.
+struct XvfbSuite : ::testing::Test {
+    static inline std::unique_ptr<Xvfb> server;
+    static inline bool serverUp = false;
+    static void SetUpTestSuite() {
+        server = std::make_unique<Xvfb>();
+        serverUp = server->start();
+    }
+    static void TearDownTestSuite() { server.reset(); }
 };
 
 } // namespace tessivane::testsupport

@@ -90,4 +90,18 @@ ImVec2 Headless::center(const std::string& label, bool* found) const {
     return e ? e->rect.GetCenter() : ImVec2(-1000, -1000);
 }
 
+int Headless::indexOf(const std::string& label, int occurrence) const {
+    const auto& all = context_.elements();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].label == label && occurrence-- == 0) return static_cast<int>(i);
+    return -1;
+}
+
+const ElementRecord* Headless::valueAfter(const std::string& caption, int occurrence) const {
+    const auto& all = context_.elements();
+    int i = indexOf(caption, occurrence);
+    if (i < 0 || static_cast<size_t>(i) + 1 >= all.size()) return nullptr;
+    return &all[static_cast<size_t>(i) + 1];
+}
+
 } // namespace tessivane::platform::ui

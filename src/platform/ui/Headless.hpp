@@ -46,6 +46,10 @@ class Headless {
     const ElementRecord* element(const std::string& label) const { return context_.element(label); }
     // Its centre; fails the calling test through `found` being false when absent.
     ImVec2 center(const std::string& label, bool* found = nullptr) const;
+    // The position of the n-th element with this label in draw order, or -1.
+    int indexOf(const std::string& label, int occurrence = 0) const;
+    // The element drawn right after a caption ("Ch:" → its value), or null.
+    const ElementRecord* valueAfter(const std::string& caption, int occurrence = 0) const;
 
   private:
     void frame();
