@@ -40,18 +40,25 @@ ImGuiID headerId() {
     return ImGui::GetID("##Header");
 }
 
-// Header.importRules: the importer's answer, then the file's rules or the alert.
-void importRules(const ui::FileDialogResult& result, const toolkit::Binding<RuleList>& rules,
-                 HeaderState& state) {
+// Whether the panel answered with a file; a cancelled panel does nothing, a failed one
+// shows its error in the alert.
+bool pickedFile(const ui::FileDialogResult& result, HeaderState& state) {
     switch (result.kind) {
     case ui::FileDialogResult::Kind::cancelled:
-        return;
+        return false;
     case ui::FileDialogResult::Kind::failed:
         state.alertErrorMessage = result.error;
-        return;
+        return false;
     case ui::FileDialogResult::Kind::picked:
         break;
     }
+    return true;
+}
+
+// Header.importRules: the importer's answer, then the file's rules or the alert.
+void importRules(const ui::FileDialogResult& result, const toolkit::Binding<RuleList>& rules,
+                 HeaderState& state) {
+    if (!pickedFile(result, state)) return;
     ImportOutcome outcome = importRulesFile(result.path);
     if (outcome.rules)
         rules.set(std::move(*outcome.rules));
@@ -62,15 +69,7 @@ void importRules(const ui::FileDialogResult& result, const toolkit::Binding<Rule
 // Header.exportCompleted, with the document written from the current rules.
 void exportRules(const ui::FileDialogResult& result, const toolkit::Binding<RuleList>& rules,
                  HeaderState& state) {
-    switch (result.kind) {
-    case ui::FileDialogResult::Kind::cancelled:
-        return;
-    case ui::FileDialogResult::Kind::failed:
-        state.alertErrorMessage = result.error;
-        return;
-    case ui::FileDialogResult::Kind::picked:
-        break;
-    }
+    if (!pickedFile(result, state)) return;
     std::optional<std::string> error = rules.read(
         [&](const RuleList& list) { return exportRulesFile(list, exportPath(result.path)); });
     if (error) state.alertErrorMessage = std::move(error);
