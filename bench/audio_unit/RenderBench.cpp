@@ -1,8 +1,10 @@
 // Whole render cycles through the unit's render block: 64 MIDI events per cycle, a host
 // whose MIDI output copies into fixed storage. Reported per event, to compare with
-// other MIDI filters measured the same way.
+// other MIDI filters measured the same way. The cases "with logs" connect the unit to
+// a real view controller, so that the log callbacks are the editor's own.
 
 #include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
+#include "editor/AudioUnitViewController.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +12,6 @@
 
 using namespace tessivane::platform;
 using namespace tessivane::model;
-using tessivane::audio_unit::EventLogEntry;
 using tessivane::audio_unit::MIDITessivaneAUAudioUnit;
 
 namespace {
@@ -46,10 +47,13 @@ Rule controlChangeRule() {
         "cc"};
 }
 
+enum class Editor { None, Open, Closed };
+
 // rules: how many non-matching control-change rules stand before the matching one.
-void renderCycle(benchmark::State& state, bool withLogs, int rules) {
-    auto unit = AUAudioUnit::instantiate<MIDITessivaneAUAudioUnit>(
-        AudioComponentDescription{kAudioUnitType_MIDIProcessor, 1, 1, 0, 0}, 0, nullptr);
+void renderCycle(benchmark::State& state, Editor editor, int rules) {
+    auto controller = std::make_shared<tessivane::editor::AudioUnitViewController>();
+    auto unit = controller->createAudioUnitWithComponentDescription(
+        AudioComponentDescription{kAudioUnitType_MIDIProcessor, 1, 1, 0, 0}, nullptr);
     std::array<std::uint8_t, 1 << 12> storage{};
     std::size_t used = 0;
     unit->setMIDIOutputEventBlock([&](AUEventSampleTime, std::uint8_t, std::int64_t length,
@@ -59,14 +63,15 @@ void renderCycle(benchmark::State& state, bool withLogs, int rules) {
         used += std::size_t(length);
         return noErr;
     });
-    if (withLogs) {
-        unit->setLogInput([](EventLogEntry e) { benchmark::DoNotOptimize(e); });
-        unit->setLogOutput([](EventLogEntry e) { benchmark::DoNotOptimize(e); });
+    if (editor != Editor::None) {
+        // Without a hosting window the view has no window: the connection is the same.
+        controller->loadViewIfNeeded();
+        if (editor == Editor::Closed) controller->closeView();
     }
     // Rules that never match the note-ons, walked before the one that does.
     std::vector<Rule> list(std::size_t(rules), controlChangeRule());
     list.push_back(transposeRule());
-    unit->processor.dispatchQueue.syncBarrier([&] { unit->processor.setRules(list); });
+    unit->processor.setRules(list);
     (void)unit->allocateRenderResources();
     const AUInternalRenderBlock render = unit->internalRenderBlock();
 
@@ -85,12 +90,19 @@ void renderCycle(benchmark::State& state, bool withLogs, int rules) {
         benchmark::DoNotOptimize(
             render(nullptr, &stamp, 256, 0, nullptr, linkRenderEvents(events), nullptr));
         now += 256;
+        // An open editor drains its logs at its idle calls, about one per 16 cycles.
+        if (editor == Editor::Open && (now / 256) % 16 == 0) {
+            state.PauseTiming();
+            controller->drainLogs();
+            state.ResumeTiming();
+        }
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(eventsPerCycle));
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(renderCycle, one_rule_no_logs, false, 0);
-BENCHMARK_CAPTURE(renderCycle, one_rule_with_logs, true, 0);
-BENCHMARK_CAPTURE(renderCycle, sixteen_rules_no_logs, false, 15);
+BENCHMARK_CAPTURE(renderCycle, one_rule_no_logs, Editor::None, 0);
+BENCHMARK_CAPTURE(renderCycle, one_rule_with_logs_editor_open, Editor::Open, 0);
+BENCHMARK_CAPTURE(renderCycle, one_rule_with_logs_editor_closed, Editor::Closed, 0);
+BENCHMARK_CAPTURE(renderCycle, sixteen_rules_no_logs, Editor::None, 15);

@@ -4,7 +4,10 @@
 
 #include "model/Rule.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -23,9 +26,19 @@ struct EventLogEntryVariantsCases {
         auto fields() const { return std::tie(bytes); }
         bool operator==(const MIDI&) const = default;
     };
+    // A message that was not sent because it is longer than the host's output can take
+    // in any cycle: its first bytes and its whole length.
+    struct Dropped {
+        model::Bytes bytes;
+        std::uint64_t length = 0;
+        auto fields() const { return std::tie(bytes, length); }
+        bool operator==(const Dropped&) const = default;
+    };
 };
-struct EventLogEntryVariants : EventLogEntryVariantsCases,
-                               model::TaggedUnion<EventLogEntryVariantsCases::Host, EventLogEntryVariantsCases::MIDI> {
+struct EventLogEntryVariants
+    : EventLogEntryVariantsCases,
+      model::TaggedUnion<EventLogEntryVariantsCases::Host, EventLogEntryVariantsCases::MIDI,
+                         EventLogEntryVariantsCases::Dropped> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -34,6 +47,49 @@ struct EventLogEntry {
     EventLogEntryVariants variants;
     auto fields() const { return std::tie(timestamp, variants); }
     bool operator==(const EventLogEntry&) const = default;
+};
+
+// A record as the render thread hands it to a log callback: the same content as an
+// EventLogEntry, but over bytes it does not own, so that making one allocates nothing.
+// Valid during the call only; entry() makes the owning copy.
+struct EventLogRecord {
+    enum class Kind : std::uint8_t { Host, MIDI, Dropped };
+
+    std::int64_t timestamp = 0;
+    Kind kind = Kind::MIDI;
+    model::HostTransportTriggerVariantsV2 transport = // Host
+        model::HostTransportTriggerVariantsV2::Start{};
+    std::span<const std::uint8_t> bytes; // MIDI, Dropped (the whole message)
+
+    static EventLogRecord host(std::int64_t t, model::HostTransportTriggerVariantsV2 kind) {
+        return {t, Kind::Host, kind, {}};
+    }
+    static EventLogRecord midi(std::int64_t t, std::span<const std::uint8_t> message) {
+        return {t, Kind::MIDI, model::HostTransportTriggerVariantsV2::Start{}, message};
+    }
+    static EventLogRecord dropped(std::int64_t t, std::span<const std::uint8_t> message) {
+        return {t, Kind::Dropped, model::HostTransportTriggerVariantsV2::Start{}, message};
+    }
+
+    // How many of a dropped message's bytes its entry keeps.
+    static constexpr std::size_t droppedHeadLength = 8;
+
+    EventLogEntry entry() const {
+        switch (kind) {
+        case Kind::Host:
+            return {timestamp, EventLogEntryVariants::Host{transport}};
+        case Kind::Dropped:
+            return {timestamp,
+                    EventLogEntryVariants::Dropped{
+                        model::Bytes(bytes.begin(),
+                                     bytes.begin() +
+                                         std::ptrdiff_t(std::min(bytes.size(), droppedHeadLength))),
+                        bytes.size()}};
+        case Kind::MIDI:
+            break;
+        }
+        return {timestamp, EventLogEntryVariants::MIDI{model::Bytes(bytes.begin(), bytes.end())}};
+    }
 };
 
 } // namespace tessivane::audio_unit

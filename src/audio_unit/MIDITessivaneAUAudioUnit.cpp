@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -138,7 +139,7 @@ OSStatus MIDITessivaneAUAudioUnit::render(const AudioTimeStamp* timestamp,
         if (flags != previousTransportState) {
             previousTransportState = flags;
             const HostTransportTriggerVariantsV2 kind = transportKind(flags, position);
-            if (logIn) (*logIn)(EventLogEntry{now, EventLogEntryVariants::Host{kind}});
+            if (logIn) (*logIn)(EventLogRecord::host(now, kind));
             status =
                 queue.sync([&] { return processor.processHostTransport(send, kind, now, end); });
             if (status != noErr) return status;
@@ -152,8 +153,8 @@ OSStatus MIDITessivaneAUAudioUnit::render(const AudioTimeStamp* timestamp,
         // Logged before processing, so that consumed events show too.
         if (logIn) {
             const std::size_t count = std::min<std::size_t>(midi.length, 3);
-            (*logIn)(EventLogEntry{midi.eventSampleTime, EventLogEntryVariants::MIDI{model::Bytes(
-                                                             midi.data, midi.data + count)}});
+            (*logIn)(EventLogRecord::midi(midi.eventSampleTime,
+                                          std::span<const std::uint8_t>(midi.data, count)));
         }
         status = queue.sync([&] { return processor.processMIDIEvent(midi, send, end); });
         if (status != noErr) return status;
@@ -176,9 +177,7 @@ OSStatus MIDITessivaneAUAudioUnit::send(const LogCallback* log, std::int64_t sam
         const OSStatus status =
             output(sampleTime, cable, std::int64_t(message.size()), message.data());
         if (status != noErr) return status;
-        if (log)
-            (*log)(EventLogEntry{sampleTime, EventLogEntryVariants::MIDI{
-                                                 model::Bytes(message.begin(), message.end())}});
+        if (log) (*log)(EventLogRecord::midi(sampleTime, message));
     }
     return noErr;
 }
@@ -227,16 +226,25 @@ MIDITessivaneAUAudioUnit::SharedLogCallback MIDITessivaneAUAudioUnit::share(LogC
     return std::make_shared<const LogCallback>(std::move(callback));
 }
 
+void MIDITessivaneAUAudioUnit::retireLogCallback(SharedLogCallback old) {
+    // Under logMutex. The render thread copies callbacks only under the same mutex, so
+    // one that only this list holds can never be taken up again.
+    std::erase_if(retiredLogCallbacks, [](const auto& c) { return c.use_count() == 1; });
+    if (old) retiredLogCallbacks.push_back(std::move(old));
+}
+
 void MIDITessivaneAUAudioUnit::setLogInput(LogCallback callback) {
     auto shared = share(std::move(callback));
     std::lock_guard lock(logMutex);
     logInput.swap(shared);
+    retireLogCallback(std::move(shared));
     logGeneration.fetch_add(1, std::memory_order_release);
 }
 void MIDITessivaneAUAudioUnit::setLogOutput(LogCallback callback) {
     auto shared = share(std::move(callback));
     std::lock_guard lock(logMutex);
     logOutput.swap(shared);
+    retireLogCallback(std::move(shared));
     logGeneration.fetch_add(1, std::memory_order_release);
 }
 
@@ -254,7 +262,7 @@ void MIDITessivaneAUAudioUnit::refreshLogCallbacks() {
     if (logGeneration.load(std::memory_order_acquire) == renderLogGeneration) return;
     std::unique_lock lock(logMutex, std::try_to_lock);
     if (!lock.owns_lock()) return;
-    // Dropping the old pair may free a replaced callback here, once per replacement.
+    // The pair replaced here is still held by retiredLogCallbacks: nothing is freed here.
     renderLogInput = logInput;
     renderLogOutput = logOutput;
     renderLogGeneration = logGeneration.load(std::memory_order_relaxed);

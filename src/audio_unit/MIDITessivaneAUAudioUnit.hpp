@@ -26,7 +26,9 @@ namespace tessivane::audio_unit {
 
 class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
   public:
-    using LogCallback = std::function<void(EventLogEntry)>;
+    // Called on the render thread with each record; it must not block or allocate
+    // (the view controller's only writes into a ring).
+    using LogCallback = std::function<void(const EventLogRecord&)>;
 
     static constexpr double busSampleRate = 44100;
     static constexpr platform::AVAudioChannelCount busChannelCount = 2;
@@ -72,7 +74,8 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
                                         engine::MessageList messages);
 
     // Any thread. Called on the render thread with each record; an empty callback does
-    // nothing (no record is even built, so the render path allocates nothing).
+    // nothing (no record is even built). A replaced callback is let go on a setter's
+    // thread, never on the render thread.
     void setLogInput(LogCallback callback);
     void setLogOutput(LogCallback callback);
     bool hasLogInput() const;
@@ -110,6 +113,10 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     mutable std::mutex logMutex;
     SharedLogCallback logInput;
     SharedLogCallback logOutput;
+    // Callbacks replaced while the render thread may still hold them: they stay here
+    // until only this list holds them, then a later setter frees them.
+    std::vector<SharedLogCallback> retiredLogCallbacks;
+    void retireLogCallback(SharedLogCallback old);
     std::atomic<std::uint64_t> logGeneration{0};
     // Render thread only.
     SharedLogCallback renderLogInput;

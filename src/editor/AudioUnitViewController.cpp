@@ -9,18 +9,22 @@ namespace tessivane::editor {
 
 namespace {
 
-// Two log channels per controller, unique in the process (all editors share one queue).
-int nextChannelPair() {
-    static std::atomic<int> next{1000};
-    return next.fetch_add(2);
+// A reload key per controller, unique in the process (all editors share one queue).
+int nextControllerNumber() {
+    static std::atomic<int> next{1};
+    return next.fetch_add(1);
 }
+
+// Log rings: a few cycles' worth of records between two idle calls, more than the 100
+// each log shows. Incoming records are at most three bytes; outgoing ones may be long
+// system-exclusive messages, up to what the output of one cycle takes.
+constexpr std::size_t logRingRecords = 1024;
+constexpr std::size_t outLogRingBytes = 256 * 1024;
 
 } // namespace
 
 AudioUnitViewController::AudioUnitViewController() {
-    inLogChannel_ = nextChannelPair();
-    outLogChannel_ = inLogChannel_ + 1;
-    reloadKey_ = "reloadRules:" + std::to_string(inLogChannel_);
+    reloadKey_ = "reloadRules:" + std::to_string(nextControllerNumber());
 }
 
 AudioUnitViewController::~AudioUnitViewController() {
@@ -75,13 +79,15 @@ void AudioUnitViewController::connectAudioUnit() {
     // so the controller is never kept alive, nor destroyed, on that thread.
     observer =
         audioUnit->observeAllParameterValues([weak, key = reloadKey_] { postReload(weak, key); });
-    const int inChannel = inLogChannel_;
-    const int outChannel = outLogChannel_;
-    audioUnit->setLogInput([weak, inChannel](audio_unit::EventLogEntry entry) {
-        postLogEntry(weak, inChannel, std::move(entry), TargetLog::In);
+    // The callbacks hold the rings, not the controller: the render thread never owns
+    // the controller, even briefly.
+    inLogRing_ = std::make_shared<audio_unit::EventLogRing>(logRingRecords, 0);
+    outLogRing_ = std::make_shared<audio_unit::EventLogRing>(logRingRecords, outLogRingBytes);
+    audioUnit->setLogInput([ring = inLogRing_](const audio_unit::EventLogRecord& record) {
+        postLogEntry(*ring, record);
     });
-    audioUnit->setLogOutput([weak, outChannel](audio_unit::EventLogEntry entry) {
-        postLogEntry(weak, outChannel, std::move(entry), TargetLog::Out);
+    audioUnit->setLogOutput([ring = outLogRing_](const audio_unit::EventLogRecord& record) {
+        postLogEntry(*ring, record);
     });
     std::vector<platform::AUParameterAddress> addresses;
     for (const auto& parameter : tree->allParameters()) {
@@ -128,18 +134,9 @@ void AudioUnitViewController::sendInstantMessage(const model::RuleOutputVariants
     processor.dispatchQueue.syncBarrier([&] { processor.addInstantMessage(message); });
 }
 
-void AudioUnitViewController::postLogEntry(const std::weak_ptr<AudioUnitViewController>& controller,
-                                           int channel, audio_unit::EventLogEntry entry,
-                                           TargetLog log) {
-    // Render thread. The post takes the main queue's lock, which is only ever held to
-    // push or to swap out the pending posts, never while a block runs, so the render
-    // thread waits at most for one such step. The controller is locked only when the
-    // block runs on the main thread: the render thread never owns it, even briefly.
-    platform::mainQueue().postLog(channel, [controller, entry = std::move(entry), log]() mutable {
-        if (auto self = controller.lock()) {
-            self->appendLogEntry(std::move(entry), log);
-        }
-    });
+void AudioUnitViewController::postLogEntry(audio_unit::EventLogRing& ring,
+                                           const audio_unit::EventLogRecord& record) {
+    ring.push(record);
 }
 
 void AudioUnitViewController::appendLogEntry(audio_unit::EventLogEntry entry, TargetLog log) {
@@ -148,6 +145,23 @@ void AudioUnitViewController::appendLogEntry(audio_unit::EventLogEntry entry, Ta
     } else {
         model.appendToOutLog(std::move(entry));
     }
+}
+
+std::size_t AudioUnitViewController::drainLogs() {
+    if (!inLogRing_ || !outLogRing_) {
+        return 0;
+    }
+    const auto limit = static_cast<std::size_t>(TessivaneModel::logCapacity);
+    std::vector<audio_unit::EventLogEntry> in;
+    std::vector<audio_unit::EventLogEntry> out;
+    inLogRing_->drain(limit, [&](audio_unit::EventLogEntry e) { in.push_back(std::move(e)); });
+    outLogRing_->drain(limit, [&](audio_unit::EventLogEntry e) { out.push_back(std::move(e)); });
+    if (in.empty() && out.empty()) {
+        return 0;
+    }
+    const std::size_t moved = in.size() + out.size();
+    model.appendToLogs(std::move(in), std::move(out));
+    return moved;
 }
 
 void AudioUnitViewController::postReload(const std::weak_ptr<AudioUnitViewController>& controller,
@@ -230,6 +244,7 @@ bool AudioUnitViewController::loadViewIfNeeded(std::string* error) {
 }
 
 bool AudioUnitViewController::idleView() {
+    drainLogs();
     if (window_) {
         return window_->idle();
     }

@@ -23,6 +23,7 @@
 // on the main thread (the editor's, the one that drains the main queue).
 
 #include "audio_unit/EventLogEntry.hpp"
+#include "audio_unit/EventLogRing.hpp"
 #include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
 #include "editor/TessivaneModel.hpp"
 #include "model/Rule.hpp"
@@ -83,13 +84,18 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     void sendRulesToAudioUnit(const std::vector<model::Rule>& rules);
     void sendInstantMessage(const model::RuleOutputVariantsV2& message);
 
-    // Render thread (the unit's log callbacks): posts appendLogEntry for `controller`
-    // to the main queue on the log's own channel, so that an undrained queue keeps only
-    // the newest records of each log. Never touches the controller itself.
-    static void postLogEntry(const std::weak_ptr<AudioUnitViewController>& controller, int channel,
-                             audio_unit::EventLogEntry entry, TargetLog log);
+    // Render thread (the unit's log callbacks): puts the record into the ring that the
+    // editor's idle call drains (drainLogs). No lock, no allocation, constant time; a
+    // ring the editor does not drain (closed) keeps the newest records. Never touches
+    // the controller itself.
+    static void postLogEntry(audio_unit::EventLogRing& ring,
+                             const audio_unit::EventLogRecord& record);
     // Main thread: appends to the model's log as one announced change (newest 100 kept).
     void appendLogEntry(audio_unit::EventLogEntry entry, TargetLog log);
+    // Main thread: moves the records the render thread logged since the last call into
+    // the model's logs (the newest 100 of each), as one announced change. Called by
+    // idleView; returns the number of records moved.
+    std::size_t drainLogs();
 
     // Any thread (the announcing one): posts a reload of the rules to the main queue;
     // pending reloads of one controller run once.
@@ -126,8 +132,8 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     // Main thread, while loaded.
     TessivaneView* rootView() { return rootView_.get(); }
     platform::ui::Window* window() { return window_.get(); }
-    // One idle step of the hosting window (drains the main queue, draws); without a
-    // window only drains. False once the window is gone.
+    // One idle step of the hosting window (drains the logs and the main queue, draws);
+    // without a window only drains. False once the window is gone.
     bool idleView();
     // Main thread: closes the view; the model, the unit and the connection stay, and
     // the next loadViewIfNeeded opens a new view on them.
@@ -141,11 +147,13 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     std::unique_ptr<platform::ui::Window> window_;
     TessivaneModel::Subscription redrawOnChange_;
     std::string viewLoadError_;
-    // This controller's own main-queue channels and key, so that one instance's flood
-    // of log records or reloads never drops another's.
-    int inLogChannel_;
-    int outLogChannel_;
+    // This controller's own main-queue key, so that one instance's reloads never
+    // coalesce with another's.
     std::string reloadKey_;
+    // Made when the unit connects; shared with the unit's log callbacks, which write
+    // into them on the render thread.
+    std::shared_ptr<audio_unit::EventLogRing> inLogRing_;
+    std::shared_ptr<audio_unit::EventLogRing> outLogRing_;
 };
 
 } // namespace tessivane::editor

@@ -1,6 +1,7 @@
 #pragma once
 // The text of one log record: "[sample time] body", the body being the MIDI bytes in
-// lower-case hexadecimal ("90 3c 64") or the host transport event ("AU Host Start").
+// lower-case hexadecimal ("90 3c 64") or the host transport event ("AU Host Start"). A
+// message too long for the output shows its first bytes and why it was not sent.
 
 #include "audio_unit/EventLogEntry.hpp"
 

@@ -62,6 +62,15 @@ void TessivaneModel::appendToOutLog(audio_unit::EventLogEntry entry) {
     outLog_.append(std::move(entry));
 }
 
+void TessivaneModel::appendToLogs(std::vector<audio_unit::EventLogEntry> in,
+                                  std::vector<audio_unit::EventLogEntry> out) {
+    willChange();
+    for (auto& entry : in)
+        inLog_.append(std::move(entry));
+    for (auto& entry : out)
+        outLog_.append(std::move(entry));
+}
+
 toolkit::Binding<RuleList> TessivaneModel::rulesBinding() {
     return {[this] { return rules_; }, [this](RuleList v) { setRules(std::move(v)); },
             [this] { return static_cast<const RuleList*>(&rules_); }};

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tessivane::editor {
 
@@ -57,6 +58,9 @@ class TessivaneModel {
     // Append to a log as one announced change.
     void appendToInLog(audio_unit::EventLogEntry entry);
     void appendToOutLog(audio_unit::EventLogEntry entry);
+    // Appends to both logs, in order, as one announced change.
+    void appendToLogs(std::vector<audio_unit::EventLogEntry> in,
+                      std::vector<audio_unit::EventLogEntry> out);
 
     // Two-way bindings to the three properties, for the views. They refer to this
     // model and must not outlive it.

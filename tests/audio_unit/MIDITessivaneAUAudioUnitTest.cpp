@@ -367,7 +367,8 @@ TEST(MIDITessivaneAUAudioUnit, SupportsViewsOfAtLeast200By200AndTheZeroOne) {
 
 TEST(MIDITessivaneAUAudioUnit, RestoreAndCallbackSwapsWhileRendering) {
     UnitHarness h(/*withOutput=*/true, /*withLogs=*/false);
-    const std::vector<Rule> rules{ccRule(RuleTriggerV2::OnLoad{}, 1), ccRule(hostTrigger(HT::Start{}), 2)};
+    const std::vector<Rule> rules{ccRule(RuleTriggerV2::OnLoad{}, 1),
+                                  ccRule(hostTrigger(HT::Start{}), 2)};
     h.setRules(rules);
     const auto saved = h.unit->fullState();
 
@@ -376,8 +377,10 @@ TEST(MIDITessivaneAUAudioUnit, RestoreAndCallbackSwapsWhileRendering) {
     std::thread host([&] {
         for (int i = 0; i < 200; ++i) {
             h.unit->setFullState(saved);
-            h.unit->setLogInput([&](EventLogEntry) { logged.fetch_add(1, std::memory_order_relaxed); });
-            h.unit->setLogOutput(i % 2 ? MIDITessivaneAUAudioUnit::LogCallback{} : [](EventLogEntry) {});
+            h.unit->setLogInput(
+                [&](const EventLogRecord&) { logged.fetch_add(1, std::memory_order_relaxed); });
+            h.unit->setLogOutput(i % 2 ? MIDITessivaneAUAudioUnit::LogCallback{}
+                                       : [](const EventLogRecord&) {});
             (void)h.unit->fullState();
         }
         done = true;

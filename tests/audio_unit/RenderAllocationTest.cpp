@@ -1,7 +1,9 @@
-// Whole render cycles allocate nothing while the log callbacks are the do-nothing ones.
+// Whole render cycles allocate nothing, with the log callbacks the do-nothing ones and
+// with the editor's, which write into rings.
 // Its own binary, because it replaces the global allocation functions to count calls.
 
 #include "UnitHarness.hpp"
+#include "audio_unit/EventLogRing.hpp"
 #include "support/AllocationCounter.hpp"
 
 #include <gtest/gtest.h>
@@ -79,8 +81,20 @@ struct FixedOutputHost {
 
 } // namespace
 
-TEST(RenderAllocation, WholeCyclesAllocateNothingWithDoNothingLogs) {
+class RenderAllocation : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RenderAllocation, WholeCyclesAllocateNothing) {
     FixedOutputHost host;
+    // Rings as the editor's connection makes them; nobody drains them here (a closed
+    // editor), so they keep overwriting their oldest records.
+    auto in = std::make_shared<tessivane::audio_unit::EventLogRing>(1024, 0);
+    auto out = std::make_shared<tessivane::audio_unit::EventLogRing>(1024, 256 * 1024);
+    if (GetParam()) {
+        host.unit->setLogInput(
+            [in](const tessivane::audio_unit::EventLogRecord& r) { in->push(r); });
+        host.unit->setLogOutput(
+            [out](const tessivane::audio_unit::EventLogRecord& r) { out->push(r); });
+    }
     const std::array<std::uint8_t, 4> sysexIn{0xF0, 1, 2, 0xF7};
     std::array<AURenderEvent, 66> events;
     events[0] = AURenderEvent::makeSysEx(0, 0, sysexIn);
@@ -92,26 +106,35 @@ TEST(RenderAllocation, WholeCyclesAllocateNothingWithDoNothingLogs) {
 
     OSStatus status = noErr;
     const long count = countAllocations([&] {
-        for (std::int64_t cycle = 0; cycle < 200 && status == noErr; ++cycle) {
-            const std::int64_t now = cycle * 256;
-            for (std::size_t i = 2; i < events.size(); ++i) {
-                events[i].head.eventSampleTime = events[i].MIDI.eventSampleTime =
-                    now + std::int64_t(i);
-            }
-            host.flags =
-                (cycle / 50) % 2 ? AUHostTransportStateMoving : 0; // start and stop now and then
-            status = host.cycle(now, 256, events);
-        }
-    }).allocations;
+                           for (std::int64_t cycle = 0; cycle < 200 && status == noErr; ++cycle) {
+                               const std::int64_t now = cycle * 256;
+                               for (std::size_t i = 2; i < events.size(); ++i) {
+                                   events[i].head.eventSampleTime = events[i].MIDI.eventSampleTime =
+                                       now + std::int64_t(i);
+                               }
+                               host.flags = (cycle / 50) % 2 ? AUHostTransportStateMoving
+                                                             : 0; // start and stop now and then
+                               status = host.cycle(now, 256, events);
+                           }
+                       }).allocations;
     EXPECT_EQ(status, noErr);
     EXPECT_EQ(count, 0);
     // Everything went out: forwarded events, sysex and delayed echoes, on-load and transport rules.
     EXPECT_GT(host.messages, 200 * 64 * 3);
+    if (GetParam()) {
+        std::size_t logged = 0;
+        out->drain(100, [&](tessivane::audio_unit::EventLogEntry) { ++logged; });
+        EXPECT_EQ(logged, 100u);
+    }
 }
 
-TEST(RenderAllocation, CountingSeesTheLogRecordsWhenCallbacksAreSet) {
+INSTANTIATE_TEST_SUITE_P(Logs, RenderAllocation, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "EditorRings" : "NoLogs"; });
+
+TEST(RenderAllocationCounting, SeesAnAllocatingLogCallback) {
     FixedOutputHost host;
-    host.unit->setLogInput([](tessivane::audio_unit::EventLogEntry) {});
+    host.unit->setLogInput([](const tessivane::audio_unit::EventLogRecord& r) { (void)r.entry(); });
     std::array<AURenderEvent, 1> events{midiEvent(1, {0x90, 60, 100})};
-    EXPECT_GT(countAllocations([&] { EXPECT_EQ(host.cycle(0, 64, events), noErr); }).allocations, 0);
+    EXPECT_GT(countAllocations([&] { EXPECT_EQ(host.cycle(0, 64, events), noErr); }).allocations,
+              0);
 }

@@ -51,8 +51,8 @@ class UnitHarness {
             });
         }
         if (withLogs) {
-            unit->setLogInput([this](EventLogEntry e) { inLog.push_back(std::move(e)); });
-            unit->setLogOutput([this](EventLogEntry e) { outLog.push_back(std::move(e)); });
+            unit->setLogInput([this](const EventLogRecord& r) { inLog.push_back(r.entry()); });
+            unit->setLogOutput([this](const EventLogRecord& r) { outLog.push_back(r.entry()); });
         }
         render = unit->internalRenderBlock();
     }

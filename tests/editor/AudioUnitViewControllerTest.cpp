@@ -227,14 +227,18 @@ TEST_F(ViewController, LogRecordsArriveInOrderAndTheNewestHundredAreKept) {
             cycle(i * 64, {midiEvent(i * 64 + 1, {0x90, note, 1})});
         }
     });
-    // The editor drains while the render thread runs, as an open editor would.
-    while (mainQueue().pending() > 0 || renderThread.joinable()) {
-        mainQueue().drain();
-        if (renderThread.joinable() && mainQueue().pending() == 0) {
-            renderThread.join();
-        }
+    // The editor's idle calls drain while the render thread runs, as an open editor's do.
+    std::atomic<bool> rendering{true};
+    std::thread watcher([&] {
+        renderThread.join();
+        rendering = false;
+    });
+    while (rendering.load()) {
+        controller->idleView();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    mainQueue().drain();
+    watcher.join();
+    controller->idleView();
     for (const EventLog* log : {&controller->model.inLog(), &controller->model.outLog()}) {
         ASSERT_EQ(log->count(), 100);
         for (int k = 0; k < 100; ++k) {
@@ -244,18 +248,23 @@ TEST_F(ViewController, LogRecordsArriveInOrderAndTheNewestHundredAreKept) {
     }
 }
 
-TEST_F(ViewController, AClosedEditorsQueueKeepsOnlyTheNewestRecords) {
+TEST_F(ViewController, AClosedEditorKeepsOnlyTheNewestRecords) {
     ASSERT_TRUE(create());
     host();
     ASSERT_TRUE(controller->loadViewIfNeeded());
     controller->closeView();
-    for (int i = 0; i < 300; ++i)
+    // Far more records than the ring holds; nothing reaches the main queue.
+    for (int i = 0; i < 3000; ++i)
         cycle(i * 64, {midiEvent(i * 64, {0x80, 1, 0})});
-    EXPECT_LE(mainQueue().pending(), 200u);      // 100 per log
+    EXPECT_EQ(mainQueue().pending(), 0u);
     ASSERT_TRUE(controller->loadViewIfNeeded()); // reopened: same model, no second connection
-    mainQueue().drain();
-    ASSERT_EQ(controller->model.inLog().count(), 100);
-    EXPECT_EQ(controller->model.inLog()[99].timestamp, 299 * 64);
+    EXPECT_EQ(controller->drainLogs(), 200u);    // the newest 100 of each log
+    for (const EventLog* log : {&controller->model.inLog(), &controller->model.outLog()}) {
+        ASSERT_EQ(log->count(), 100);
+        EXPECT_EQ((*log)[0].timestamp, 2900 * 64);
+        EXPECT_EQ((*log)[99].timestamp, 2999 * 64);
+    }
+    EXPECT_EQ(controller->drainLogs(), 0u);
 }
 
 TEST_F(ViewController, DestroyedWhileTheRenderThreadStillLogs) {

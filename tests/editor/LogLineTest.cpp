@@ -18,6 +18,8 @@ TEST(LogLine, Lines) {
         {{0, V::Host{H::Start{}}}, "[0] AU Host Start"},
         {{5, V::Host{H::Continue{}}}, "[5] AU Host Continue"},
         {{96000, V::Host{H::Stop{}}}, "[96000] AU Host Stop"},
+        {{64, V::Dropped{{0xF0, 0x7D, 0x01}, 70002}},
+         "[64] f0 7d 01 ... dropped: 70002 bytes do not fit the output"},
     };
     for (const auto& [entry, line] : cases)
         EXPECT_EQ(logLine(entry), line);

@@ -6,31 +6,18 @@ namespace tessivane::platform {
 
 void MainQueue::async(Block block) {
     std::lock_guard lock(mutex_);
-    items_.push_back(Item{nextSeq_++, -1, {}, std::move(block)});
-}
-
-void MainQueue::dropOldestLog(int channel) {
-    auto count = std::count_if(items_.begin(), items_.end(), [&](const Item& i) { return i.logChannel == channel; });
-    if (static_cast<std::size_t>(count) < logCapacity_) return;
-    auto oldest = std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.logChannel == channel; });
-    if (oldest != items_.end()) items_.erase(oldest);
-}
-
-void MainQueue::postLog(int channel, Block block) {
-    std::lock_guard lock(mutex_);
-    if (logCapacity_ == 0) return;
-    dropOldestLog(channel);
-    items_.push_back(Item{nextSeq_++, channel, {}, std::move(block)});
+    items_.push_back(Item{nextSeq_++, {}, std::move(block)});
 }
 
 void MainQueue::postCoalesced(const std::string& key, Block block) {
     std::lock_guard lock(mutex_);
-    auto same = std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.key == key; });
+    auto same =
+        std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.key == key; });
     if (same != items_.end()) {
         same->block = std::move(block);
         return;
     }
-    items_.push_back(Item{nextSeq_++, -1, key, std::move(block)});
+    items_.push_back(Item{nextSeq_++, key, std::move(block)});
 }
 
 std::size_t MainQueue::drain() {
@@ -39,7 +26,8 @@ std::size_t MainQueue::drain() {
         std::lock_guard lock(mutex_);
         batch.swap(items_);
     }
-    for (auto& item : batch) item.block();
+    for (auto& item : batch)
+        item.block();
     return batch.size();
 }
 

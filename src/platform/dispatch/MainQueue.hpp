@@ -1,12 +1,10 @@
 #pragma once
 // Stand-in for the platform's main queue: async() from any thread, drained on the
 // editor's thread (the "main thread" of the editor). While nobody drains it (no editor
-// open) it must not grow without bound, so two kinds of post are bounded:
-//   - log posts (postLog) keep only the newest `logCapacity` of each channel, so a
-//     reopened editor shows the latest events;
-//   - a coalescing post (postCoalesced) with a key replaces a pending post of that key
-//     (a pending rule reload is run once).
-// Every other post is kept and run in order.
+// open) it must not grow without bound, so a coalescing post (postCoalesced) with a key
+// replaces a pending post of that key (a pending rule reload is run once). Every other
+// post is kept and run in order. The render thread never posts here: log records travel
+// through each unit's own ring (audio_unit/EventLogRing), which takes no lock.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,17 +17,15 @@
 namespace tessivane::platform {
 
 class MainQueue {
-public:
+  public:
     using Block = std::function<void()>;
 
-    explicit MainQueue(std::size_t logCapacity = 100) : logCapacity_(logCapacity) {}
+    MainQueue() = default;
     MainQueue(const MainQueue&) = delete;
     MainQueue& operator=(const MainQueue&) = delete;
 
     // Any thread.
     void async(Block block);
-    // Any thread. Posts of one channel beyond `logCapacity` drop their oldest pending post.
-    void postLog(int channel, Block block);
     // Any thread. A pending post with the same key is replaced, keeping its place.
     void postCoalesced(const std::string& key, Block block);
 
@@ -43,19 +39,15 @@ public:
 
     std::size_t pending() const;
 
-private:
+  private:
     struct Item {
         std::uint64_t seq;
-        int logChannel; // -1: not a log post
         std::string key; // empty: not coalescing
         Block block;
     };
-    void dropOldestLog(int channel);
-
     mutable std::mutex mutex_;
     std::deque<Item> items_;
     std::uint64_t nextSeq_ = 0;
-    std::size_t logCapacity_;
     std::thread::id mainThread_ = std::this_thread::get_id();
 };
 

@@ -29,14 +29,16 @@ TEST(DispatchQueue, PlainCallsOverlapBarriersRunAlone) {
                     queue.sync([&] {
                         int now = inside.fetch_add(1) + 1;
                         int seen = maxPlain.load();
-                        while (now > seen && !maxPlain.compare_exchange_weak(seen, now)) {}
+                        while (now > seen && !maxPlain.compare_exchange_weak(seen, now)) {
+                        }
                         inside.fetch_sub(1);
                     });
                 }
             }
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_FALSE(barrierSawOthers);
     EXPECT_EQ(queue.sync([] { return 7; }), 7);
 }
@@ -55,16 +57,16 @@ TEST(MainQueue, RunsInOrderAndLaterPostsWaitForNextDrain) {
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 }
 
-TEST(MainQueue, UndrainedLogPostsKeepNewestAndReloadsCoalesce) {
-    MainQueue q(3);
+TEST(MainQueue, UndrainedReloadsCoalesce) {
+    MainQueue q;
     std::vector<int> seen;
     int reloads = 0;
-    for (int i = 0; i < 10; ++i) q.postLog(0, [&, i] { seen.push_back(i); });
-    for (int i = 100; i < 102; ++i) q.postLog(1, [&, i] { seen.push_back(i); });
-    for (int i = 0; i < 5; ++i) q.postCoalesced("reload", [&] { ++reloads; });
-    q.async([&] { seen.push_back(-1); });
-    EXPECT_EQ(q.pending(), 3u + 2u + 1u + 1u);
+    q.async([&] { seen.push_back(1); });
+    for (int i = 0; i < 5; ++i)
+        q.postCoalesced("reload", [&] { ++reloads; });
+    q.async([&] { seen.push_back(2); });
+    EXPECT_EQ(q.pending(), 3u);
     q.drain();
-    EXPECT_EQ(seen, (std::vector<int>{7, 8, 9, 100, 101, -1}));
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
     EXPECT_EQ(reloads, 1);
 }
