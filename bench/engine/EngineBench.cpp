@@ -265,7 +265,7 @@ void setRules10000(benchmark::State& state) {
         state.PauseTiming();
         std::vector<Rule> copy = rules;
         state.ResumeTiming();
-        p.dispatchQueue.syncBarrier([&] { p.setRules(std::move(copy)); });
+        p.setRules(std::move(copy));
     }
 }
 BENCHMARK(setRules10000)->Unit(benchmark::kMillisecond);

@@ -122,13 +122,23 @@ OSStatus MIDITessivaneAUAudioUnit::render(const AudioTimeStamp* timestamp,
                                                     engine::MessageList messages) {
         return this->send(out, sampleTime, cable, messages);
     };
-    auto& queue = processor.dispatchQueue;
+    // One plain call on the processor's queue for the whole cycle rather than one per
+    // step and event: the steps still run in order and apart from any barrier, and the
+    // render thread pays for the queue once.
+    return processor.dispatchQueue.sync(
+        [&] { return renderSteps(transportBlock, logIn, send, now, end, events); });
+}
 
-    OSStatus status = queue.sync([&] { return processor.processOnLoad(send, now, end); });
+template <class Send>
+OSStatus MIDITessivaneAUAudioUnit::renderSteps(const AUHostTransportStateBlock& transportBlock,
+                                               const LogCallback* logIn, Send& send,
+                                               std::int64_t now, std::int64_t end,
+                                               const AURenderEvent* events) {
+    OSStatus status = processor.processOnLoad(send, now, end);
     if (status != noErr) return status;
-    status = queue.sync([&] { return processor.sendInstantMessages(now, send); });
+    status = processor.sendInstantMessages(now, send);
     if (status != noErr) return status;
-    status = queue.sync([&] { return processor.processDelayedMessages(send, end); });
+    status = processor.processDelayedMessages(send, end);
     if (status != noErr) return status;
 
     if (transportBlock) {
@@ -140,8 +150,7 @@ OSStatus MIDITessivaneAUAudioUnit::render(const AudioTimeStamp* timestamp,
             previousTransportState = flags;
             const HostTransportTriggerVariantsV2 kind = transportKind(flags, position);
             if (logIn) (*logIn)(EventLogRecord::host(now, kind));
-            status =
-                queue.sync([&] { return processor.processHostTransport(send, kind, now, end); });
+            status = processor.processHostTransport(send, kind, now, end);
             if (status != noErr) return status;
         }
     }
@@ -156,7 +165,7 @@ OSStatus MIDITessivaneAUAudioUnit::render(const AudioTimeStamp* timestamp,
             (*logIn)(EventLogRecord::midi(midi.eventSampleTime,
                                           std::span<const std::uint8_t>(midi.data, count)));
         }
-        status = queue.sync([&] { return processor.processMIDIEvent(midi, send, end); });
+        status = processor.processMIDIEvent(midi, send, end);
         if (status != noErr) return status;
     }
     return noErr;
@@ -185,7 +194,7 @@ OSStatus MIDITessivaneAUAudioUnit::send(const LogCallback* log, std::int64_t sam
 std::optional<AUStateDictionary> MIDITessivaneAUAudioUnit::fullState() {
     // Should the base supply nothing, the rules are still saved.
     AUStateDictionary state = AUAudioUnit::fullState().value_or(AUStateDictionary{});
-    auto rules = processor.dispatchQueue.sync([&] { return processor.rules(); });
+    auto rules = processor.copyRules();
     const std::string json = model::writePluginData(model::PluginData{std::move(rules)});
     state[fullStateKey] = AUStateData(json.begin(), json.end());
     return state;
@@ -203,7 +212,8 @@ void MIDITessivaneAUAudioUnit::setFullState(std::optional<AUStateDictionary> sta
             if (decoded) rules = std::move(decoded.value().rules);
         }
     }
-    processor.dispatchQueue.syncBarrier([&] { processor.setRules(std::move(rules)); });
+    // Decoded and compiled on this thread; the render thread waits at most for the swap.
+    processor.setRules(std::move(rules));
     AUAudioUnit::setFullState(std::move(state));
     announceAllParameterValuesChange();
 }

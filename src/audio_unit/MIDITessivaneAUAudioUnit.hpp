@@ -81,8 +81,8 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     bool hasLogInput() const;
     bool hasLogOutput() const;
 
-    // Long-lived engine of this unit. Reach its rules and queues only through its
-    // dispatchQueue (plain sync to read, syncBarrier to write).
+    // Long-lived engine of this unit. Set rules and send-now messages through its own
+    // setRules/addInstantMessage (they take its queue themselves); read with copyRules.
     engine::RuleProcessor processor;
 
   private:
@@ -99,6 +99,11 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     platform::OSStatus render(const platform::AudioTimeStamp* timestamp,
                               platform::AUAudioFrameCount frameCount,
                               const platform::AURenderEvent* events);
+    // Render thread, inside the processor's queue: the cycle's steps in order.
+    template <class Send>
+    platform::OSStatus renderSteps(const platform::AUHostTransportStateBlock& transportBlock,
+                                   const LogCallback* logIn, Send& send, std::int64_t now,
+                                   std::int64_t end, const platform::AURenderEvent* events);
 
     std::once_flag inputOnce;
     std::shared_ptr<platform::AUAudioUnitBus> inputBus;

@@ -106,21 +106,18 @@ void AudioUnitViewController::reloadRules() {
     if (!audioUnit) {
         return;
     }
-    auto& processor = audioUnit->processor;
-    const auto rules = processor.dispatchQueue.sync([&] { return processor.rules(); });
-    model.setRules(loadedList(rules));
+    model.setRules(loadedList(audioUnit->processor.copyRules()));
 }
 
 void AudioUnitViewController::sendRulesToAudioUnit(const std::vector<model::Rule>& rules) {
     if (!audioUnit) {
         return;
     }
+    // Compared and compiled outside the processor's barrier: the render thread waits at
+    // most for the swap, whatever the number of rules.
     auto& processor = audioUnit->processor;
-    const bool changed = processor.dispatchQueue.syncBarrier([&] {
-        const bool differs = processor.rules() != rules;
-        processor.setRules(rules);
-        return differs;
-    });
+    const bool changed = processor.copyRules() != rules;
+    processor.setRules(rules);
     if (changed && rulesDidChange) {
         rulesDidChange();
     }
@@ -130,8 +127,7 @@ void AudioUnitViewController::sendInstantMessage(const model::RuleOutputVariants
     if (!audioUnit) {
         return;
     }
-    auto& processor = audioUnit->processor;
-    processor.dispatchQueue.syncBarrier([&] { processor.addInstantMessage(message); });
+    audioUnit->processor.addInstantMessage(message);
 }
 
 void AudioUnitViewController::postLogEntry(audio_unit::EventLogRing& ring,

@@ -79,8 +79,9 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     // identity; a rule the editor cannot hold keeps its stored form. Without a unit, nothing.
     void reloadRules();
 
-    // Main thread, the editor's two callbacks. Each waits for a running render step
-    // (barrier on the processor's queue). Without a unit, nothing.
+    // Main thread, the editor's two callbacks. Each builds what it sends first, then
+    // swaps or appends it under a barrier on the processor's queue (waiting at most for
+    // a running render cycle). Without a unit, nothing.
     void sendRulesToAudioUnit(const std::vector<model::Rule>& rules);
     void sendInstantMessage(const model::RuleOutputVariantsV2& message);
 

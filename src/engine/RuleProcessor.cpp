@@ -30,12 +30,11 @@ const MessageListValue* fixedMessages(const MessageContent& content) {
 
 } // namespace
 
-RuleProcessor::RuleProcessor() = default;
+RuleProcessor::RuleProcessor() : tables_(std::make_shared<const Tables>()) {}
 
-void RuleProcessor::setRules(std::vector<model::Rule> rules) {
-    const std::uint64_t rate = sampleRate.load();
-    // Build aside first, so that a failure leaves the old tables whole.
-    std::vector<MIDIOnLoadRuleInternal> onLoad;
+std::shared_ptr<const RuleProcessor::Tables> RuleProcessor::compile(std::vector<model::Rule> rules,
+                                                                    std::uint64_t rate) {
+    auto tables = std::make_shared<Tables>();
     for (const model::Rule& rule : rules) {
         if (!rule.trigger.is<Trigger::OnLoad>()) continue;
         MessageContent content = makeMessageContent(rule.output.message);
@@ -43,27 +42,41 @@ void RuleProcessor::setRules(std::vector<model::Rule> rules) {
         // that asks for it (the editor never makes one) is left out.
         const MessageListValue* fixed = fixedMessages(content);
         if (fixed == nullptr) continue;
-        onLoad.push_back({*fixed, delaySamples(rule.output.delay.ms, rate)});
+        tables->onLoad.push_back({*fixed, delaySamples(rule.output.delay.ms, rate)});
     }
-    std::vector<MIDIRuleInternal> internal = buildInternalRules(rules, rate);
-
-    retireSharedOutputs();
-    _rules = std::move(rules);
-    rulesOnLoad = std::move(onLoad);
-    rulesInternal = std::move(internal);
+    tables->internal = buildInternalRules(rules, rate);
+    tables->rules = std::move(rules);
+    return tables;
 }
 
-void RuleProcessor::retireSharedOutputs() {
-    // Inside a barrier: no render-time operation runs, so the counts are exact.
+std::vector<model::Rule> RuleProcessor::copyRules() {
+    const std::shared_ptr<const Tables> current = dispatchQueue.sync([&] { return tables_; });
+    return current->rules;
+}
+
+void RuleProcessor::setRules(std::vector<model::Rule> rules) {
+    // Built aside first, so that a failure leaves the old tables whole, and outside the
+    // barrier, so that the render thread never waits for a build.
+    std::shared_ptr<const Tables> tables = compile(std::move(rules), sampleRate.load());
+    std::lock_guard setters(setters_);
+    dispatchQueue.syncBarrier([&] { tables_.swap(tables); });
+    // `tables` now holds the replaced ones; the render thread can no longer reach them.
+    retireSharedOutputs(*tables);
+    tables.reset(); // freed here (or by a reader still holding them, also off the render path)
+}
+
+void RuleProcessor::retireSharedOutputs(const Tables& old) {
+    // The render thread can only drop references to these stores now (by sending or
+    // replacing delayed messages), never take new ones: a store seen unused stays unused.
     std::erase_if(retiredOutputs, [](const auto& store) { return store.use_count() == 1; });
     const auto retire = [this](const MessageListValue& output) {
         std::shared_ptr<const void> store = output.sharedStorage();
         // Beyond this copy and the table's own: queued messages hold it.
         if (store && store.use_count() > 2) retiredOutputs.push_back(std::move(store));
     };
-    for (const MIDIOnLoadRuleInternal& rule : rulesOnLoad)
+    for (const MIDIOnLoadRuleInternal& rule : old.onLoad)
         retire(rule.output);
-    for (const MIDIRuleInternal& rule : rulesInternal) {
+    for (const MIDIRuleInternal& rule : old.internal) {
         if (const auto* host =
                 rule.variants.getIf<RuleInternalPartVariants::WithHostBasedTrigger>()) {
             retire(host->part.output);
@@ -80,10 +93,13 @@ void RuleProcessor::addInstantMessage(const model::RuleOutputVariantsV2& message
     // A send-now request has no trigger either; one that takes from it is ignored.
     const MessageListValue* fixed = fixedMessages(content);
     if (fixed == nullptr) return;
-    for (MessageBytes m : fixed->view()) {
-        instantBytes.insert(instantBytes.end(), m.begin(), m.end());
-        instantEnds.push_back(static_cast<std::uint32_t>(instantBytes.size()));
-    }
+    // The barrier appends bytes already built; its time grows with the message only.
+    dispatchQueue.syncBarrier([&] {
+        for (MessageBytes m : fixed->view()) {
+            instantBytes.insert(instantBytes.end(), m.begin(), m.end());
+            instantEnds.push_back(static_cast<std::uint32_t>(instantBytes.size()));
+        }
+    });
 }
 
 MessageContent RuleProcessor::makeMessageContent(const model::RuleOutputVariantsV2& message) {

@@ -3,14 +3,19 @@
 // render-time operations that match incoming MIDI and transport changes against them.
 //
 // Threads. Every member except `sampleRate` is touched only inside blocks on
-// `dispatchQueue`, and the caller issues those blocks:
-//  - rules(): any thread, inside a plain `dispatchQueue.sync`;
-//  - setRules(), addInstantMessage(): any non-render thread, inside `syncBarrier`;
-//  - the five process/send operations: the render thread only, each inside a plain
-//    `dispatchQueue.sync`. They never allocate (fixed outputs are prebuilt and shared,
-//    generated ones fit inline, the heap's slots exist from construction). The queue's
-//    lock does sit on the render path, by design: it is what keeps an editor write from
-//    changing the tables under a running walk, so a render can wait for a rule write.
+// `dispatchQueue`:
+//  - rules(): any thread, inside a plain `dispatchQueue.sync`; copyRules() takes the
+//    queue itself and copies outside it;
+//  - setRules(), addInstantMessage(): any non-render thread, outside the queue: they
+//    build what they need first, then take a barrier only to swap it in or append it,
+//    and free what was replaced after the barrier. So a barrier block takes the same
+//    short time whatever the number of rules, and the render thread never frees;
+//  - the five process/send operations: the render thread only, inside a plain
+//    `dispatchQueue.sync` (one per render cycle is enough). They never allocate (fixed
+//    outputs are prebuilt and shared, generated ones fit inline, the heap's slots exist
+//    from construction). The queue's lock does sit on the render path, by design: it is
+//    what keeps an editor write from changing the tables under a running walk, so a
+//    render can wait for a swap, never for a build.
 //  - sampleRate: written by the unit when it allocates render resources, outside the
 //    queue; read once by each setRules().
 
@@ -29,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tessivane::engine {
@@ -60,12 +66,28 @@ class RuleProcessor {
 
     // ---- rule list (inside the queue) ----------------------------------------------
 
-    // The rule list exactly as last set.
-    std::vector<model::Rule> rules() const { return _rules; }
-    // Replaces the list and recompiles both tables with the current sample rate.
-    // Pending delayed and send-now messages and the load flag are kept.
+    // The compiled form of one rule list: what a set swaps in as a whole.
+    struct Tables {
+        std::vector<model::Rule> rules; // exactly as set
+        std::vector<MIDIOnLoadRuleInternal> onLoad;
+        std::vector<MIDIRuleInternal> internal;
+    };
+    // Pure: the tables of `rules` with delays converted at `sampleRate`. Not for the
+    // render path.
+    static std::shared_ptr<const Tables> compile(std::vector<model::Rule> rules,
+                                                 std::uint64_t sampleRate);
+
+    // The rule list exactly as last set (inside the queue).
+    const std::vector<model::Rule>& rules() const { return tables_->rules; }
+    // The same from outside the queue: a plain call only to take hold of the current
+    // tables, the copy after it.
+    std::vector<model::Rule> copyRules();
+    // Outside the queue, any non-render thread: compiles the list with the current
+    // sample rate, swaps the tables in under a barrier, and frees the replaced ones on
+    // this thread. Pending delayed and send-now messages and the load flag are kept.
     void setRules(std::vector<model::Rule> rules);
-    // Appends an output's messages to those sent at the next render cycle. An output
+    // Outside the queue, any non-render thread: appends an output's messages to those
+    // sent at the next render cycle (built first; the barrier only appends). An output
     // that takes a byte or the channel from a trigger has nothing to take from here and
     // is ignored (the editor never offers "Send" for one).
     void addInstantMessage(const model::RuleOutputVariantsV2& message);
@@ -110,8 +132,8 @@ class RuleProcessor {
 
     // ---- inspection (inside the queue; for tests and tools) ------------------------
 
-    const std::vector<MIDIOnLoadRuleInternal>& onLoadTable() const { return rulesOnLoad; }
-    const std::vector<MIDIRuleInternal>& internalTable() const { return rulesInternal; }
+    const std::vector<MIDIOnLoadRuleInternal>& onLoadTable() const { return tables_->onLoad; }
+    const std::vector<MIDIRuleInternal>& internalTable() const { return tables_->internal; }
     bool isLoaded() const { return loaded; }
     std::int64_t delayedMessageCount() const { return delayedMessages.size(); }
     MessageList pendingInstantMessages() const {
@@ -122,14 +144,15 @@ class RuleProcessor {
     // Sends `messages` now when base + delay falls in this cycle, else queues them.
     OSStatus schedule(MIDISender send, const MessageListValue& messages, std::int64_t base,
                       std::int64_t delay, std::int64_t end);
-    // Before the tables are replaced: keeps the shared stores of outputs that queued
-    // messages still use, and lets go of those nothing uses any more.
-    void retireSharedOutputs();
+    // After `old` was swapped out (so the render thread can no longer reach it), on the
+    // setter's thread: keeps the shared stores of its outputs that queued messages still
+    // use, and lets go of the stores kept earlier that nothing uses any more.
+    void retireSharedOutputs(const Tables& old);
 
     bool loaded = false;
-    std::vector<MIDIOnLoadRuleInternal> rulesOnLoad;
-    std::vector<MIDIRuleInternal> rulesInternal;
-    std::vector<model::Rule> _rules;
+    // Swapped whole under a barrier; the render thread reads it inside the queue and
+    // never holds a reference of its own, so it never frees tables.
+    std::shared_ptr<const Tables> tables_;
     MyBinaryHeap<DelayedMessage> delayedMessages{delayedMessageCapacity};
     // The send-now list, flat: bytes end to end and where each message ends. Emptying
     // keeps the capacity, so the render thread never frees here.
@@ -138,8 +161,10 @@ class RuleProcessor {
     // Shared output stores of replaced tables that delayed messages still referred to
     // at the last set. Holding them here means the render thread, which drops its
     // references when it sends or replaces a delayed message, never frees one: they
-    // are freed by a later set, on the setter's thread.
+    // are freed by a later set, on the setter's thread. Setters only, under setters_.
     std::vector<std::shared_ptr<const void>> retiredOutputs;
+    // Keeps two setters' swaps and retirements apart; never taken by the render thread.
+    std::mutex setters_;
 };
 
 } // namespace tessivane::engine

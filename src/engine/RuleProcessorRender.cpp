@@ -47,7 +47,7 @@ OSStatus RuleProcessor::schedule(MIDISender send, const MessageListValue& messag
 OSStatus RuleProcessor::processOnLoad(MIDISender send, std::int64_t now, std::int64_t end) {
     if (loaded) return noErr;
     loaded = true;
-    for (const MIDIOnLoadRuleInternal& rule : rulesOnLoad) {
+    for (const MIDIOnLoadRuleInternal& rule : tables_->onLoad) {
         const OSStatus status = schedule(send, rule.output, now, rule.delay, end);
         if (status != noErr) return status;
     }
@@ -75,7 +75,7 @@ OSStatus RuleProcessor::processDelayedMessages(MIDISender send, std::int64_t end
 OSStatus RuleProcessor::processHostTransport(MIDISender send,
                                              const model::HostTransportTriggerVariantsV2& kind,
                                              std::int64_t now, std::int64_t end) {
-    for (const MIDIRuleInternal& rule : rulesInternal) {
+    for (const MIDIRuleInternal& rule : tables_->internal) {
         bool matched = false;
         // Message-triggered entries never match here but their pass-through still applies.
         if (const auto* host = rule.variants.getIf<Part::WithHostBasedTrigger>()) {
@@ -95,7 +95,7 @@ OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, MID
     // All three bytes as the record holds them, whatever the length.
     const Byte s = event.data[0], d1 = event.data[1], d2 = event.data[2];
     const std::uint32_t packed = MessagePattern::pack(s, d1, d2);
-    for (const MIDIRuleInternal& rule : rulesInternal) {
+    for (const MIDIRuleInternal& rule : tables_->internal) {
         // Host-transport entries carry a pattern that never matches.
         const bool matched = rule.pattern.matches(packed);
         const auto* part = matched ? rule.variants.getIf<Part::WithMessageBasedTrigger>() : nullptr;

@@ -135,11 +135,9 @@ TEST(MIDITessivaneAUAudioUnit, CycleOrderIsOnLoadSendNowDelayedTransportThenEven
     h.flags = AUHostTransportStateMoving;
     h.setRules({ccRule(RuleTriggerV2::OnLoad{}, 1), ccRule(RuleTriggerV2::OnLoad{}, 2, 1),
                 ccRule(hostTrigger(HT::Start{}), 4)});
-    h.unit->processor.dispatchQueue.syncBarrier([&] {
-        h.unit->processor.addInstantMessage(
-            RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
-                                           GenericByteV2::Value{3}, GenericByteV2::Value{127}});
-    });
+    h.unit->processor.addInstantMessage(
+        RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
+                                       GenericByteV2::Value{3}, GenericByteV2::Value{127}});
     // The 1 ms delay (44 samples) falls into the second cycle, before its transport and events.
     EXPECT_EQ(h.cycle(0, 32, {midiEvent(10, {0x90, 1, 1})}), noErr);
     h.flags = 0;
@@ -216,13 +214,11 @@ TEST(MIDITessivaneAUAudioUnit, AFailingSendEndsTheCycleWithItsStatus) {
     UnitHarness h;
     h.failOnSend = 2;
     h.failStatus = -42;
-    h.unit->processor.dispatchQueue.syncBarrier([&] {
-        for (Byte cc : {1, 2, 3}) {
-            h.unit->processor.addInstantMessage(
-                RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
-                                               GenericByteV2::Value{cc}, GenericByteV2::Value{0}});
-        }
-    });
+    for (Byte cc : {1, 2, 3}) {
+        h.unit->processor.addInstantMessage(
+            RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
+                                           GenericByteV2::Value{cc}, GenericByteV2::Value{0}});
+    }
     EXPECT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100})}), -42);
     EXPECT_EQ(h.sendCalls, 2); // the third is never offered
     EXPECT_EQ(h.sent, (std::vector<Sent>{{0, 0, {0xB0, 1, 0}}}));

@@ -65,7 +65,7 @@ struct FixedOutputHost {
                                 ccRule(hostTrigger(HT::Stop{}), 4),
                                 echo,
                                 sysex};
-        unit->processor.dispatchQueue.syncBarrier([&] { unit->processor.setRules(rules); });
+        unit->processor.setRules(rules);
         for (const auto& busses : {unit->inputBusses(), unit->outputBusses()}) {
             (void)(*busses)[0]->setFormat(AVAudioFormat::standard(48000, 2));
         }

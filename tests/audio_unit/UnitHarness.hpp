@@ -66,10 +66,7 @@ class UnitHarness {
             });
     }
 
-    void setRules(std::vector<Rule> rules) {
-        unit->processor.dispatchQueue.syncBarrier(
-            [&] { unit->processor.setRules(std::move(rules)); });
-    }
+    void setRules(std::vector<Rule> rules) { unit->processor.setRules(std::move(rules)); }
     std::vector<Rule> rules() {
         return unit->processor.dispatchQueue.sync([&] { return unit->processor.rules(); });
     }

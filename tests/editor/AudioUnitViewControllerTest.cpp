@@ -72,7 +72,7 @@ struct ViewController : ::testing::Test {
     }
     void setEngineRules(std::vector<Rule> rules) {
         auto& p = controller->audioUnit->processor;
-        p.dispatchQueue.syncBarrier([&] { p.setRules(std::move(rules)); });
+        p.setRules(std::move(rules));
     }
     std::vector<Rule> engineRules() {
         auto& p = controller->audioUnit->processor;
@@ -126,7 +126,7 @@ TEST_F(ViewController, CreationOffTheMainThreadConnectsOnTheMainQueueOrWhenTheVi
     std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> unit;
     std::thread([&] {
         unit = other->createAudioUnitWithComponentDescription(testDescription, nullptr);
-        unit->processor.dispatchQueue.syncBarrier([&] { unit->processor.setRules({noteRule}); });
+        unit->processor.setRules({noteRule});
     }).join();
     mainQueue().drain(); // the view is not loaded yet: nothing
     EXPECT_TRUE(other->needsConnection);
@@ -202,9 +202,7 @@ TEST_F(ViewController, ARestoreAnnouncedFromAnotherThreadReloadsTheModelOnce) {
     ASSERT_TRUE(controller->loadViewIfNeeded());
     auto source = platform::AUAudioUnit::instantiate<audio_unit::MIDITessivaneAUAudioUnit>(
         testDescription, 0, nullptr);
-    source->processor.dispatchQueue.syncBarrier([&] {
-        source->processor.setRules({noteRule, programRule});
-    });
+    source->processor.setRules({noteRule, programRule});
     const auto state = source->fullState();
     std::thread([&] {
         controller->audioUnit->setFullState(state);

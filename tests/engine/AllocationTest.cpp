@@ -43,7 +43,7 @@ class Allocations : public ::testing::Test {
   protected:
     void SetUp() override {
         p.sampleRate = 1000; // delays in samples equal ms
-        p.dispatchQueue.syncBarrier([&] { p.setRules(everyKind(1)); });
+        p.setRules(everyKind(1));
     }
 
     // One render cycle as the unit runs it: every operation in a plain queue call.
@@ -90,19 +90,15 @@ class Allocations : public ::testing::Test {
 TEST_F(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
     // Send-now messages are queued by barrier calls, which may allocate; their flush
     // must not. The first cycle may (first use of anything set up lazily).
-    p.dispatchQueue.syncBarrier([&] {
-        p.addInstantMessage(sysexOut({1, 2, 3}));
-        p.addInstantMessage(noteOnOut(0, 1, 1));
-    });
+    p.addInstantMessage(sysexOut({1, 2, 3}));
+    p.addInstantMessage(noteOnOut(0, 1, 1));
     cycle(0);
     EXPECT_EQ(counted(1, 6000), (AllocationCounts{0, 0}));
 
     // New rules while the heap is full of the old rules' shared outputs: sending or
     // replacing those must not free them on the render thread either.
-    p.dispatchQueue.syncBarrier([&] {
-        p.setRules(everyKind(2));
-        p.addInstantMessage(noteOnOut(0, 2, 2));
-    });
+    p.setRules(everyKind(2));
+    p.addInstantMessage(noteOnOut(0, 2, 2));
     EXPECT_EQ(counted(6000, 12000), (AllocationCounts{0, 0}));
 
     // The run did exercise the paths it claims to: a full heap and lots of output.
@@ -112,7 +108,7 @@ TEST_F(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
     EXPECT_GT(bytes, 0);
 
     // The old stores are freed by a later set, on the setter's thread.
-    p.dispatchQueue.syncBarrier([&] { p.setRules({}); });
+    p.setRules({});
 }
 
 // The counters do see what they count: a replaced operator new or delete that is not

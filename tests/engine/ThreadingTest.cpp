@@ -69,16 +69,14 @@ TEST(Threads, RenderLoopRunsBesideRuleWritesSendNowAndReads) {
 
     std::thread writer([&] {
         for (Byte v = 0; !stop.load(); ++v) {
-            p.dispatchQueue.syncBarrier([&] { p.setRules(ruleSet(v)); });
+            p.setRules(ruleSet(v));
             writes.fetch_add(1);
         }
     });
     std::thread sender([&] {
         for (Byte v = 0; !stop.load(); ++v) {
-            p.dispatchQueue.syncBarrier([&] {
-                p.addInstantMessage(noteOnOut(0, v, 1));
-                p.addInstantMessage(sysexOut({v, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-            });
+            p.addInstantMessage(noteOnOut(0, v, 1));
+            p.addInstantMessage(sysexOut({v, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
             std::this_thread::yield();
         }
     });

@@ -3,28 +3,35 @@
 // plain synchronous calls may run side by side, a barrier call runs alone, and each
 // caller waits until its block has run.
 //
-// Threads: any. sync() is called on the render thread for every render-time step,
-// once per MIDI event, so its uncontended cost matters: it takes the read side of a
-// small reader-writer lock made of one atomic word (one increment in, one decrement
-// out; no allocation, no system call unless a barrier is waiting). It can
-// wait while a barrier call (a rule write from the editor or a state restore) runs:
-// the processor's design puts that lock on the render path.
+// Threads: any. The render thread makes plain calls (one per render cycle), so their
+// uncontended cost matters: a plain call takes the read side of a small reader-writer
+// lock made of one atomic word (one increment in, one decrement out; no allocation, no
+// system call). It waits only while a barrier block actually runs, and barrier blocks
+// are kept short by their callers (they swap in what was built outside): the wait spins
+// first, so that such a short block never puts the render thread to sleep.
 //
-// Barrier calls are writer-preferring: once one is waiting, new plain calls wait for
-// it, so a render loop that calls sync() back to back cannot starve the editor. As on
-// the platform, calling sync() from inside a block of the same queue while a barrier
-// waits deadlocks; nothing here does that.
+// Barrier calls are polite: a waiting barrier does not hold plain calls back, it takes
+// the queue in a moment when no plain call runs (between two render cycles). Only when
+// it has found no such moment for a while (`barrierPatience`: a render loop that never
+// pauses) does it stop new plain calls, so that it still cannot starve. As on the
+// platform, calling sync() from inside a block of the same queue while a barrier has
+// stopped plain calls deadlocks; nothing here does that.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace tessivane::platform {
 
 class DispatchQueue {
   public:
+    // How long a barrier waits for a moment free of plain calls before it stops them.
+    static constexpr std::chrono::microseconds barrierPatience{2000};
+
     explicit DispatchQueue(std::string label) : label_(std::move(label)) {}
     DispatchQueue(const DispatchQueue&) = delete;
     DispatchQueue& operator=(const DispatchQueue&) = delete;
@@ -45,29 +52,70 @@ class DispatchQueue {
     }
 
   private:
-    // state_: the number of plain calls running, plus writerBit while a barrier call
-    // waits or runs.
-    static constexpr std::uint32_t writerBit = 1u << 31;
+    // state_: the number of plain calls running (or stepping back out), plus heldBit
+    // while a barrier block runs and stopBit while a barrier holds new plain calls back.
+    static constexpr std::uint32_t heldBit = 1u << 31;
+    static constexpr std::uint32_t stopBit = 1u << 30;
+    static constexpr std::uint32_t countMask = stopBit - 1;
+
+    static void pause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
 
     void lockShared() noexcept {
         for (;;) {
-            if ((state_.fetch_add(1, std::memory_order_acquire) & writerBit) == 0) return;
-            // A barrier waits or runs: step back out, and come again when it is done.
+            if ((state_.fetch_add(1, std::memory_order_acquire) & (heldBit | stopBit)) == 0) return;
+            // A barrier runs or has stopped plain calls: step back out, and come again
+            // when it is done.
             unlockShared();
-            std::uint32_t s = state_.load(std::memory_order_relaxed);
-            while (s & writerBit) {
-                state_.wait(s, std::memory_order_relaxed);
-                s = state_.load(std::memory_order_relaxed);
-            }
+            waitWhileBarrier();
         }
     }
     void unlockShared() noexcept {
-        // The last plain call out wakes the barrier that waits for it.
-        if (state_.fetch_sub(1, std::memory_order_release) == writerBit + 1) state_.notify_all();
+        // The last plain call out wakes a barrier that has stopped plain calls and waits.
+        const std::uint32_t before = state_.fetch_sub(1, std::memory_order_release);
+        if ((before & stopBit) != 0 && (before & countMask) == 1) state_.notify_all();
     }
+    void waitWhileBarrier() noexcept {
+        // Spin first: a barrier block is a swap, over long before a sleep would begin.
+        for (int i = 0; i < 4096; ++i) {
+            if ((state_.load(std::memory_order_relaxed) & (heldBit | stopBit)) == 0) return;
+            pause();
+        }
+        std::uint32_t s = state_.load(std::memory_order_relaxed);
+        while (s & (heldBit | stopBit)) {
+            state_.wait(s, std::memory_order_relaxed);
+            s = state_.load(std::memory_order_relaxed);
+        }
+    }
+
     void lockExclusive() noexcept {
-        std::uint32_t s = state_.fetch_or(writerBit, std::memory_order_acquire) | writerBit;
-        while (s != writerBit) {
+        // Politely: take the queue in a moment when no plain call runs.
+        const auto deadline = std::chrono::steady_clock::now() + barrierPatience;
+        for (int attempt = 0;; ++attempt) {
+            std::uint32_t expected = 0;
+            if (state_.compare_exchange_weak(expected, heldBit, std::memory_order_acquire,
+                                             std::memory_order_relaxed))
+                return;
+            if (attempt < 64) {
+                pause();
+            } else if (std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::yield();
+            } else {
+                break;
+            }
+        }
+        // No such moment came: stop new plain calls and wait for the running ones.
+        std::uint32_t s = state_.fetch_or(stopBit, std::memory_order_acquire) | stopBit;
+        for (;;) {
+            if ((s & countMask) == 0) {
+                if (state_.compare_exchange_weak(s, heldBit, std::memory_order_acquire,
+                                                 std::memory_order_relaxed))
+                    return;
+                continue;
+            }
             state_.wait(s, std::memory_order_acquire);
             s = state_.load(std::memory_order_acquire);
         }
@@ -75,7 +123,7 @@ class DispatchQueue {
     void unlockExclusive() noexcept {
         // Not a plain store of 0: plain calls that are stepping back out have their
         // passing increments in the count.
-        state_.fetch_sub(writerBit, std::memory_order_release);
+        state_.fetch_and(~heldBit, std::memory_order_release);
         state_.notify_all();
     }
 

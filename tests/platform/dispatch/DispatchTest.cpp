@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,36 @@ TEST(DispatchQueue, PlainCallsOverlapBarriersRunAlone) {
         th.join();
     EXPECT_FALSE(barrierSawOthers);
     EXPECT_EQ(queue.sync([] { return 7; }), 7);
+}
+
+// A barrier waits for a moment free of plain calls; two readers whose calls always
+// overlap never give it one, and it still gets through.
+TEST(DispatchQueue, BarriersGetThroughReadersThatNeverPause) {
+    DispatchQueue queue("q");
+    std::atomic<bool> stop{false};
+    std::atomic<bool> bothIn{false};
+    std::atomic<int> inside{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 2; ++t) {
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                queue.sync([&] {
+                    if (inside.fetch_add(1) == 1) bothIn = true;
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                    inside.fetch_sub(1);
+                });
+            }
+        });
+    }
+    while (!bothIn.load())
+        std::this_thread::yield();
+    int barriers = 0;
+    for (int i = 0; i < 5; ++i)
+        queue.syncBarrier([&] { barriers += inside.load() == 0 ? 1 : 0; });
+    stop = true;
+    for (auto& th : readers)
+        th.join();
+    EXPECT_EQ(barriers, 5);
 }
 
 TEST(MainQueue, RunsInOrderAndLaterPostsWaitForNextDrain) {
