@@ -72,7 +72,13 @@ ImGuiID Context::nextViewId(const char* kind) {
     ImGuiID parent = window->IDStack.back();
     int n = idCounters_[parent]++;
     ImGuiID seed = ImHashStr(kind, 0, parent);
-    return ImHashData(&n, sizeof n, seed);
+    ImGuiID id = ImHashData(&n, sizeof n, seed);
+    // ImGui forgets an active item whose id nobody kept alive in the frame after it was
+    // pressed, so a button held down for longer than one frame (every real click: the
+    // window draws settle frames after a press) would lose its release. ImGui's own
+    // GetID keeps ids alive; ids made here must do the same.
+    ImGui::KeepAliveID(id);
+    return id;
 }
 
 void Context::frame(ImVec2 size, double deltaSeconds, const std::function<void()>& view) {

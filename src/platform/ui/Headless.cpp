@@ -58,8 +58,17 @@ void Headless::release() {
 }
 
 void Headless::click(ImVec2 p, int button) {
+    moveTo(p);
+    context_.input().push(InputEvent::mouse(button, true));
+    settle();
+    context_.input().push(InputEvent::mouse(button, false));
+    settle();
+}
+
+void Headless::clickHeld(ImVec2 p, int heldFrames, int button) {
     context_.input().push(InputEvent::move(p));
     context_.input().push(InputEvent::mouse(button, true));
+    step(1 + heldFrames); // the press takes one frame of its own
     context_.input().push(InputEvent::mouse(button, false));
     settle();
 }

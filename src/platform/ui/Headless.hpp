@@ -34,7 +34,12 @@ class Headless {
 
     // Input; each call settles afterwards.
     void moveTo(ImVec2 p);
+    // A person's click: the pointer arrives, the button goes down and stays down while
+    // the editor draws its settle frames, then comes up again.
     void click(ImVec2 p, int button = 0);
+    // A click whose button stays down for exactly `heldFrames` frames after the frame of
+    // the press; 0 is a program's click, press and release delivered together.
+    void clickHeld(ImVec2 p, int heldFrames, int button = 0);
     void press(ImVec2 p); // button down
     void release();       // button up
     // Presses at `from`, moves to `to` in `steps` frames, releases.
