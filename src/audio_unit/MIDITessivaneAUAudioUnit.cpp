@@ -185,6 +185,12 @@ OSStatus MIDITessivaneAUAudioUnit::send(const LogCallback* log, std::int64_t sam
     for (engine::MessageBytes message : messages) {
         const OSStatus status =
             output(sampleTime, cable, std::int64_t(message.size()), message.data());
+        if (status == kMIDIOutputMessageTooLong) {
+            // It would fail in every cycle: ending the cycle here would drop everything
+            // after it, cycle after cycle. Only this message goes.
+            if (log) (*log)(EventLogRecord::dropped(sampleTime, message));
+            continue;
+        }
         if (status != noErr) return status;
         if (log) (*log)(EventLogRecord::midi(sampleTime, message));
     }

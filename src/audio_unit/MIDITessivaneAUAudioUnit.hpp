@@ -69,7 +69,8 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
 
     // Render thread (the processor's send function): sends each message in order on
     // `cable` through the host's MIDI output and logs it; stops at the first failure.
-    // Without an output block the messages are dropped, unlogged.
+    // Without an output block the messages are dropped, unlogged. A message the output
+    // can never take (kMIDIOutputMessageTooLong) is logged as dropped and skipped.
     platform::OSStatus sendMIDIMessages(std::int64_t sampleTime, std::uint8_t cable,
                                         engine::MessageList messages);
 

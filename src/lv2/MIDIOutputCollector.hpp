@@ -43,6 +43,13 @@ class MIDIOutputCollector {
 
     std::size_t count() const { return count_; }
 
+    // Whether a message of `length` could be taken by a cycle that starts with
+    // `eventRoom` bytes free for events, that is, by any cycle with this output buffer.
+    bool couldEverTake(std::size_t length, std::uint32_t eventRoom) const {
+        return eventSize(length) <= eventRoom &&
+               (length <= kInlineBytes || length <= bytes_.size());
+    }
+
     // Bytes one message of `length` takes in a sequence.
     static std::uint32_t eventSize(std::size_t length) {
         return static_cast<std::uint32_t>(sizeof(LV2_Atom_Event) +

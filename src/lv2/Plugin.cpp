@@ -184,6 +184,9 @@ platform::OSStatus Plugin::sendMIDI(std::int64_t sampleTime, std::int64_t length
     if (length <= 0 || bytes == nullptr) {
         return platform::noErr; // an empty message is never written to the host
     }
+    if (!output_.couldEverTake(static_cast<std::size_t>(length), cycleEventRoom_)) {
+        return platform::kMIDIOutputMessageTooLong;
+    }
     return output_.add(sampleTime, bytes, static_cast<std::size_t>(length)) ? platform::noErr
                                                                             : kMIDIOutputFull;
 }
@@ -232,7 +235,11 @@ void Plugin::run(std::uint32_t frames) {
             transport_.update(speed, frame, offset);
         });
 
-    if (frames > 0) {
+    cycleEventRoom_ = haveOutput ? outputCapacity_ - out_->atom.size : 0;
+    // Without room for even the shortest event nothing could go out: rendering would
+    // spend on-load rules and due delayed messages on sends that must fail. Such a
+    // cycle renders nothing; they wait for a cycle with room.
+    if (frames > 0 && cycleEventRoom_ >= MIDIOutputCollector::eventSize(1)) {
         if (haveOutput && stateChanged_.load(std::memory_order_acquire)) {
             writeStateChanged(outputCapacity_);
         }

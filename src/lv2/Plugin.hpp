@@ -92,6 +92,7 @@ class Plugin {
     bool active_ = false;
     std::int64_t sampleTime_ = 0; // from the first activate; only grows
     std::uint32_t outputCapacity_ = 0;
+    std::uint32_t cycleEventRoom_ = 0; // bytes for events in this cycle's empty sequence
     TransportTracker transport_;
     MIDIOutputCollector output_;
     std::vector<platform::AURenderEvent> events_;

@@ -210,6 +210,34 @@ TEST(MIDITessivaneAUAudioUnit, WithoutATransportBlockNoHostEventsOccur) {
     EXPECT_TRUE(h.sent.empty());
 }
 
+TEST(MIDITessivaneAUAudioUnit, AMessageTheOutputCanNeverTakeIsLoggedAsDroppedAndSendingGoesOn) {
+    UnitHarness h;
+    h.unit->setMIDIOutputEventBlock([&](AUEventSampleTime t, std::uint8_t cable,
+                                        std::int64_t length, const std::uint8_t* bytes) {
+        if (length > 16) return kMIDIOutputMessageTooLong;
+        h.sent.push_back(Sent{t, cable, Bytes(bytes, bytes + length)});
+        return noErr;
+    });
+    const auto noteOnAny = RuleTriggerV2::MessageBased{MessageBasedTriggerV2{
+        MessageBasedTriggerVariantsV2::VoiceCategory{VoiceCategoryTriggerV2{
+            VoiceCategoryTriggerVariantsV2::NoteOn{TriggerValueV2::AnyValue{}},
+            TriggerValueV2::AnyValue{}}},
+        PassThroughV2::PassThrough{}}};
+    h.setRules(
+        {Rule{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{Bytes(100, 0x11)}, DelayV2{0}},
+              noteOnAny, "long"}});
+    EXPECT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100}), midiEvent(2, {0x90, 61, 100})}),
+              noErr);
+    EXPECT_EQ(h.sent, (std::vector<Sent>{{1, 0, {0x90, 60, 100}}, {2, 0, {0x90, 61, 100}}}));
+    Bytes head{0xF0};
+    head.insert(head.end(), 7, 0x11);
+    const EventLogEntry dropped{1, EventLogEntryVariants::Dropped{head, 102}};
+    ASSERT_EQ(h.outLog.size(), 4u);
+    EXPECT_EQ(h.outLog[0], dropped);
+    EXPECT_EQ(h.outLog[1], midiEntry(1, {0x90, 60, 100}));
+    EXPECT_EQ(h.outLog[2].timestamp, 2);
+}
+
 TEST(MIDITessivaneAUAudioUnit, AFailingSendEndsTheCycleWithItsStatus) {
     UnitHarness h;
     h.failOnSend = 2;

@@ -7,6 +7,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/state/state.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -253,6 +254,39 @@ TEST(PluginHost, TinyOutputBuffersNeverOverflow) {
         // The next cycle with a normal buffer works again.
         p->midi(0, {0x80, 60, 0});
         EXPECT_EQ(p->run(64), (std::vector<OutEvent>{midiOut(0, {0x80, 60, 0})}));
+    }
+}
+
+TEST(PluginHost, AMessageTooLongForAnyCycleIsDroppedAloneAndACycleWithoutRoomSpendsNothing) {
+    // 70,000 bytes of system exclusive against the 65,536-byte buffer the bundle asks
+    // for: it can never go out, but the notes after it must.
+    const auto doc = j::document({
+        j::rule(j::output(j::protocol(j::justStatus(192), j::value(9))), j::onLoad()),
+        j::rule(j::output(j::sysEx(std::vector<int>(70'000, 5))),
+                j::voice(j::noteOn(j::any()), j::any(), "PassThrough")),
+        j::rule(j::output(j::protocol(j::justStatus(176), j::value(1), j::value(1)), 1),
+                j::voice(j::noteOn(j::any()), j::any(), "PassThrough")),
+    });
+    auto p = start(kEffect, doc);
+    // No room for a single event: nothing is spent (the on-load rule goes out in the
+    // next cycle with room).
+    p->midi(0, {0x90, 60, 1});
+    EXPECT_TRUE(p->run(64, 8).empty());
+    EXPECT_FALSE(p->outputOverflowed());
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        for (std::uint32_t f = 0; f < 3; ++f)
+            p->midi(f * 10, {0x90, std::uint8_t(60 + f), 1});
+        const auto out = p->run(256);
+        std::vector<OutEvent> expected;
+        if (cycle == 0) expected.push_back(midiOut(0, {0xC0, 9}));
+        for (std::uint32_t f = 0; f < 3; ++f)
+            expected.push_back(midiOut(f * 10, {0x90, std::uint8_t(60 + f), 1}));
+        // Each note's echo, 48 samples (1 ms) after it.
+        for (std::uint32_t f = 0; f < 3; ++f)
+            expected.push_back(midiOut(48 + f * 10, {0xB0, 1, 1}));
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const OutEvent& a, const OutEvent& b) { return a.frames < b.frames; });
+        EXPECT_EQ(out, expected) << cycle;
     }
 }
 
