@@ -200,7 +200,15 @@ OSStatus MIDITessivaneAUAudioUnit::send(const LogCallback* log, std::int64_t sam
 std::optional<AUStateDictionary> MIDITessivaneAUAudioUnit::fullState() {
     // Should the base supply nothing, the rules are still saved.
     AUStateDictionary state = AUAudioUnit::fullState().value_or(AUStateDictionary{});
-    auto rules = processor.copyRules();
+    std::vector<model::Rule> rules;
+    {
+        std::lock_guard lock(stateMutex_);
+        if (keptState_) {
+            state[fullStateKey] = *keptState_;
+            return state;
+        }
+        rules = processor.copyRules();
+    }
     const std::string json = model::writePluginData(model::PluginData{std::move(rules)});
     state[fullStateKey] = AUStateData(json.begin(), json.end());
     return state;
@@ -209,19 +217,57 @@ std::optional<AUStateDictionary> MIDITessivaneAUAudioUnit::fullState() {
 void MIDITessivaneAUAudioUnit::setFullState(std::optional<AUStateDictionary> state) {
     if (!state) return;
     // A missing key, a value that is no byte buffer and JSON that does not decode all
-    // leave an empty rule list.
+    // leave an empty rule list. Text that is there but does not decode is kept.
     std::vector<model::Rule> rules;
+    std::optional<AUStateData> kept;
+    std::optional<std::string> reason;
     if (const auto entry = state->find(fullStateKey); entry != state->end()) {
-        if (const auto* data = std::get_if<AUStateData>(&entry->second)) {
+        if (const auto* data = std::get_if<AUStateData>(&entry->second); data && !data->empty()) {
             auto decoded = model::readPluginData(
                 std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-            if (decoded) rules = std::move(decoded.value().rules);
+            if (decoded) {
+                rules = std::move(decoded.value().rules);
+            } else {
+                kept = *data;
+                reason = "The rules saved with this project could not be read (" +
+                         decoded.error().what() +
+                         "). No rule runs; the saved rules are kept as they are and saved "
+                         "back unchanged until the rules are edited, imported or restored.";
+            }
         }
     }
-    // Decoded and compiled on this thread; the render thread waits at most for the swap.
-    processor.setRules(std::move(rules));
+    {
+        std::lock_guard lock(stateMutex_);
+        // Decoded and compiled on this thread; the render thread waits at most for the swap.
+        processor.setRules(std::move(rules));
+        keptState_ = std::move(kept);
+        if (reason)
+            stateReadFailure_ = StateReadFailure{++stateReadFailures_, std::move(*reason)};
+        else
+            stateReadFailure_.reset();
+    }
     AUAudioUnit::setFullState(std::move(state));
     announceAllParameterValuesChange();
+}
+
+bool MIDITessivaneAUAudioUnit::setRulesFromEditor(const std::vector<model::Rule>& rules) {
+    std::lock_guard lock(stateMutex_);
+    // Compared and compiled outside the processor's barrier: the render thread waits at
+    // most for the swap, whatever the number of rules.
+    const bool changed = processor.copyRules() != rules;
+    // Set even when equal: the tables are rebuilt at the sample rate of this moment.
+    processor.setRules(rules);
+    if (changed) {
+        keptState_.reset();
+        stateReadFailure_.reset();
+    }
+    return changed;
+}
+
+std::optional<MIDITessivaneAUAudioUnit::StateReadFailure>
+MIDITessivaneAUAudioUnit::stateReadFailure() const {
+    std::lock_guard lock(stateMutex_);
+    return stateReadFailure_;
 }
 
 std::set<std::size_t> MIDITessivaneAUAudioUnit::supportedViewConfigurations(

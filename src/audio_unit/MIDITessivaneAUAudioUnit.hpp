@@ -56,12 +56,34 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     std::optional<platform::AUError> allocateRenderResources() override;
     // Host thread. The block holds the unit weakly and returns noErr once it is gone.
     platform::AUInternalRenderBlock internalRenderBlock() override;
-    // Host thread. The base state plus the rules as JSON under "midi-tessivane-state".
+    // Host thread. The base state plus the rules as JSON under "midi-tessivane-state";
+    // while an unreadable document is kept (see setFullState), that document's text
+    // instead, byte for byte.
     std::optional<platform::AUStateDictionary> fullState() override;
     // Host thread. Replaces the rules (a value that does not decode leaves none), hands
     // the dictionary to the base class, then announces a change of allParameterValues
     // so that an open editor reloads. None changes nothing.
+    //
+    // A document that is there but cannot be read (a rule kind of a newer version,
+    // damaged text) runs no rules, yet its text is kept and saved back unchanged until
+    // the rules are set anew (setRulesFromEditor with other rules, or a readable
+    // restore): one save must not turn a project's rules into an empty list. The reason
+    // is then available from stateReadFailure().
     void setFullState(std::optional<platform::AUStateDictionary> state) override;
+
+    // Any non-render thread (the editor's): sets the processor's rules.
+    // True when they differ from the rules it had; only then does a kept unreadable
+    // document give way to them (an editor echoing back the empty list it reloaded
+    // changes nothing).
+    bool setRulesFromEditor(const std::vector<model::Rule>& rules);
+
+    // Why the last restore could not read its document, numbered so that each failure
+    // is told once; nothing once the rules were set anew. Any thread.
+    struct StateReadFailure {
+        std::uint64_t number = 0;
+        std::string reason;
+    };
+    std::optional<StateReadFailure> stateReadFailure() const;
     // Main thread. Sizes of at least 200 by 200, and 0 by 0.
     std::set<std::size_t> supportedViewConfigurations(
         const std::vector<platform::AUAudioUnitViewConfiguration>& availableViewConfigurations)
@@ -129,6 +151,14 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     SharedLogCallback renderLogOutput;
     std::uint64_t renderLogGeneration = 0;
     platform::AUHostTransportStateFlags previousTransportState = 0;
+
+    // The text of an unreadable restored document, kept for saving, and why it could
+    // not be read. One lock (host and editor threads, never the render thread) covers
+    // them and the rule writes, so that rules and kept text always change together.
+    mutable std::mutex stateMutex_;
+    std::optional<platform::AUStateData> keptState_;
+    std::optional<StateReadFailure> stateReadFailure_;
+    std::uint64_t stateReadFailures_ = 0;
 };
 
 } // namespace tessivane::audio_unit

@@ -113,11 +113,7 @@ void AudioUnitViewController::sendRulesToAudioUnit(const std::vector<model::Rule
     if (!audioUnit) {
         return;
     }
-    // Compared and compiled outside the processor's barrier: the render thread waits at
-    // most for the swap, whatever the number of rules.
-    auto& processor = audioUnit->processor;
-    const bool changed = processor.copyRules() != rules;
-    processor.setRules(rules);
+    const bool changed = audioUnit->setRulesFromEditor(rules);
     if (changed && rulesDidChange) {
         rulesDidChange();
     }
@@ -168,6 +164,7 @@ void AudioUnitViewController::postReload(const std::weak_ptr<AudioUnitViewContro
     platform::mainQueue().postCoalesced(key, [controller] {
         if (auto self = controller.lock()) {
             self->reloadRules();
+            self->showStateReadFailure();
         }
     });
 }
@@ -223,6 +220,7 @@ void AudioUnitViewController::viewDidLoad() {
     if (audioUnit) {
         connectAudioUnit();
     }
+    showStateReadFailure();
 }
 
 bool AudioUnitViewController::loadViewIfNeeded(std::string* error) {
@@ -252,6 +250,28 @@ void AudioUnitViewController::closeView() {
     redrawOnChange_.reset();
     window_.reset(); // first: it draws the root view
     rootView_.reset();
+}
+
+bool AudioUnitViewController::reportError(std::string message) {
+    if (!rootView_) {
+        return false;
+    }
+    rootView_->errors().post(std::move(message));
+    if (window_) {
+        window_->context().setNeedsDisplay();
+    }
+    return true;
+}
+
+void AudioUnitViewController::showStateReadFailure() {
+    if (!audioUnit || !isViewLoaded()) {
+        return;
+    }
+    const auto failure = audioUnit->stateReadFailure();
+    if (failure && failure->number > shownStateReadFailure_) {
+        shownStateReadFailure_ = failure->number;
+        reportError(failure->reason);
+    }
 }
 
 } // namespace tessivane::editor

@@ -140,6 +140,14 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     // the next loadViewIfNeeded opens a new view on them.
     void closeView();
 
+    // Main thread: shows `message` in the editor's "Error" alert (after any alert already
+    // showing). False when no view is loaded to show it: the caller tells the user
+    // another way (the host's log).
+    bool reportError(std::string message);
+    // Main thread: when the view is loaded and the unit's last restore could not read its
+    // rules, shows why in the alert, once per such restore.
+    void showStateReadFailure();
+
   private:
     static void postReload(const std::weak_ptr<AudioUnitViewController>& controller,
                            const std::string& key);
@@ -148,6 +156,7 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     std::unique_ptr<platform::ui::Window> window_;
     TessivaneModel::Subscription redrawOnChange_;
     std::string viewLoadError_;
+    std::uint64_t shownStateReadFailure_ = 0;
     // This controller's own main-queue key, so that one instance's reloads never
     // coalesce with another's.
     std::string reloadKey_;

@@ -7,6 +7,7 @@
 #include "platform/ui/Alert.hpp"
 #include "platform/ui/ChildProcess.hpp"
 #include "platform/ui/Drawing.hpp"
+#include "platform/ui/ErrorInbox.hpp"
 #include "platform/ui/FileDialogs.hpp"
 #include "platform/ui/Images.hpp"
 #include "toolkit/HighlightStyle.hpp"
@@ -191,6 +192,11 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
     pollPanel(state().exporter,
               [&](const ui::FileDialogResult& r) { exportRules(r, rules, state()); });
 
+    // A failure reported from outside the views waits until no alert is showing.
+    if (!state().alertErrorMessage) {
+        if (const auto inbox = ui::environment<ui::ErrorInboxKey>())
+            state().alertErrorMessage = inbox->take();
+    }
     const std::optional<std::string>& message = state().alertErrorMessage;
     ui::Alert("##errorAlert", message.has_value(), std::string(UIText::errorTitle),
               message.value_or(""), "OK", [&] { state().alertErrorMessage.reset(); });

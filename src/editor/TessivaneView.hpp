@@ -22,6 +22,7 @@
 #include "editor/RuleViews.hpp"
 #include "editor/TessivaneModel.hpp"
 #include "model/Rule.hpp"
+#include "platform/ui/ErrorInbox.hpp"
 #include "toolkit/MyClickOverlay.hpp"
 #include "toolkit/MySizeCategory.hpp"
 #include "toolkit/Palette.hpp"
@@ -59,11 +60,18 @@ class TessivaneView {
 
     // One frame, filling the current window.
     void draw() {
-        TessivaneViewImpl(model_.rulesBinding(), model_.inLogBinding(), model_.outLogBinding(),
-                          onRulesChanged_, onInstantMessageClick_);
+        platform::ui::withEnvironment<platform::ui::ErrorInboxKey>(errors_, [&] {
+            TessivaneViewImpl(model_.rulesBinding(), model_.inLogBinding(), model_.outLogBinding(),
+                              onRulesChanged_, onInstantMessageClick_);
+        });
     }
 
+    // Failures from outside the views, shown in the header's "Error" alert.
+    platform::ui::ErrorInbox& errors() { return *errors_; }
+
   private:
+    std::shared_ptr<platform::ui::ErrorInbox> errors_ =
+        std::make_shared<platform::ui::ErrorInbox>();
     TessivaneModel& model_;
     RulesChanged onRulesChanged_;
     SendMessage onInstantMessageClick_;

@@ -60,6 +60,7 @@ std::unique_ptr<Plugin> Plugin::create(PluginKind kind, double sampleRate,
         return nullptr;
     }
     std::unique_ptr<Plugin> p(new Plugin(kind, Urids::map(*map)));
+    p->log_ = HostLog::from(features);
     p->controller_ = std::make_shared<editor::AudioUnitViewController>();
     platform::AUError error;
     p->unit_ =
@@ -270,6 +271,12 @@ LV2_State_Status Plugin::save(LV2_State_Store_Function store, LV2_State_Handle h
 
 LV2_State_Status Plugin::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
     unit_->setFullState(retrieveFullState(retrieve, handle, urids_));
+    // Each unreadable document is told once; an open editor shows it too (the
+    // controller picks it up with the reload this restore announced).
+    if (const auto failure = unit_->stateReadFailure();
+        failure && loggedStateFailure_.exchange(failure->number) != failure->number) {
+        log_.warning(failure->reason);
+    }
     return LV2_STATE_SUCCESS;
 }
 

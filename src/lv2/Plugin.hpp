@@ -13,6 +13,7 @@
 // The LV2_Handle a host holds is this object: an editor that reaches the instance
 // through the instance-access feature casts it back and uses controller().
 
+#include "lv2/HostLog.hpp"
 #include "lv2/MIDIOutputCollector.hpp"
 #include "lv2/TransportTracker.hpp"
 #include "lv2/Urids.hpp"
@@ -63,6 +64,8 @@ class Plugin {
 
     editor::AudioUnitViewController& controller() { return *controller_; }
     PluginKind kind() const { return kind_; }
+    // The host's log, as given at instantiate.
+    const HostLog& log() const { return log_; }
 
     // Storage of the cycle's render events, reserved at create.
     static constexpr std::size_t kMaxEventsPerCycle = 8192;
@@ -81,6 +84,8 @@ class Plugin {
 
     PluginKind kind_;
     Urids urids_;
+    HostLog log_;
+    std::atomic<std::uint64_t> loggedStateFailure_{0};
     std::shared_ptr<editor::AudioUnitViewController> controller_;
     std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> unit_;
     platform::AUInternalRenderBlock render_;

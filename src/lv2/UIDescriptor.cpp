@@ -1,6 +1,7 @@
 #include "lv2/UIDescriptor.hpp"
 
 #include "editor/AudioUnitViewController.hpp"
+#include "lv2/HostLog.hpp"
 #include "lv2/Identifiers.hpp"
 #include "lv2/Plugin.hpp"
 
@@ -34,14 +35,7 @@ const void* featureData(const LV2_Feature* const* features, const char* uri) {
 
 // Tells the user why the editor did not open: through the host's log when it has one.
 void report(const LV2_Feature* const* features, const std::string& message) {
-    const auto* log = static_cast<const LV2_Log_Log*>(featureData(features, LV2_LOG__log));
-    const auto* map = static_cast<const LV2_URID_Map*>(featureData(features, LV2_URID__map));
-    if (log != nullptr && log->printf != nullptr && map != nullptr && map->map != nullptr) {
-        log->printf(log->handle, map->map(map->handle, LV2_LOG__Error), "MIDI Tessivane: %s\n",
-                    message.c_str());
-    } else {
-        std::fprintf(stderr, "MIDI Tessivane: %s\n", message.c_str());
-    }
+    HostLog::from(features).error(message);
 }
 
 template <PluginKind kind>

@@ -338,13 +338,14 @@ TEST(MIDITessivaneAUAudioUnit, FullStateThatDoesNotDecodeLeavesNoRules) {
     struct Case {
         const char* name;
         std::optional<AUStateValue> value; // none: key missing
+        bool keptText;                     // unreadable text is saved back as it came
     };
     const std::vector<Case> cases{
-        {"invalid JSON", bytesOf("{\"rules\": [")},
-        {"missing key", std::nullopt},
-        {"a string, not a byte buffer", std::string(R"({"rules":[]})")},
-        {"a number", std::int64_t(7)},
-        {"valid JSON of the wrong shape", bytesOf(R"({"rulez":[]})")},
+        {"invalid JSON", bytesOf("{\"rules\": ["), true},
+        {"missing key", std::nullopt, false},
+        {"a string, not a byte buffer", std::string(R"({"rules":[]})"), false},
+        {"a number", std::int64_t(7), false},
+        {"valid JSON of the wrong shape", bytesOf(R"({"rulez":[]})"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,7 +362,8 @@ TEST(MIDITessivaneAUAudioUnit, FullStateThatDoesNotDecodeLeavesNoRules) {
         const auto saved = h.unit->fullState();
         EXPECT_EQ(std::get<std::string>(saved->at("host-entry")), "kept");
         EXPECT_EQ(std::get<AUStateData>(saved->at("midi-tessivane-state")),
-                  bytesOf(R"({"rules":[]})"));
+                  c.keptText ? std::get<AUStateData>(*c.value) : bytesOf(R"({"rules":[]})"));
+        EXPECT_EQ(h.unit->stateReadFailure().has_value(), c.keptText);
     }
 }
 

@@ -214,6 +214,51 @@ TEST_F(ViewController, ARestoreAnnouncedFromAnotherThreadReloadsTheModelOnce) {
     EXPECT_EQ(toRules(controller->model.rules()), (std::vector<Rule>{noteRule, programRule}));
 }
 
+// A project whose rules cannot be read: the editor's echo of the empty list it reloads
+// keeps the document for saving, the reason shows in the alert once (also when the
+// editor opens later), and the first real edit sets the rules anew.
+TEST_F(ViewController, AnUnreadableRestoreIsShownOnceAndKeptUntilAnEdit) {
+    ASSERT_TRUE(create());
+    const std::string text = R"({"rules":[{"name":"new","trigger":{"Someday":{}}}]})";
+    controller->audioUnit->setFullState(platform::AUStateDictionary{
+        {"midi-tessivane-state", platform::AUStateData(text.begin(), text.end())}});
+    auto saved = [&] {
+        const auto state = controller->audioUnit->fullState();
+        const auto& data = std::get<platform::AUStateData>(state->at("midi-tessivane-state"));
+        return std::string(data.begin(), data.end());
+    };
+    ASSERT_EQ(saved(), text);
+
+    ASSERT_TRUE(controller->loadViewIfNeeded()); // opens after the restore
+    platform::ui::Headless ui(ImVec2(500, 250));
+    ui.setView([&] { controller->rootView()->draw(); });
+    ui.settle();
+    controller->sendRulesToAudioUnit({}); // the root view's echo of the reload
+    EXPECT_EQ(saved(), text);
+    ASSERT_NE(ui.element("Error"), nullptr);
+    EXPECT_NE(ui.element(controller->audioUnit->stateReadFailure()->reason), nullptr);
+    ui.click(ui.center("OK"));
+    EXPECT_EQ(ui.element("Error"), nullptr);
+
+    // Reopened, and the same restore announced again: nothing new to tell.
+    controller->closeView();
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    mainQueue().drain();
+    ui.settle();
+    EXPECT_EQ(ui.element("Error"), nullptr);
+
+    // A second unreadable restore while open is told again, through the reload.
+    controller->audioUnit->setFullState(controller->audioUnit->fullState());
+    mainQueue().drain();
+    ui.settle();
+    EXPECT_NE(ui.element("Error"), nullptr);
+    ui.click(ui.center("OK"));
+
+    controller->sendRulesToAudioUnit({noteRule});
+    EXPECT_NE(saved(), text);
+    EXPECT_FALSE(controller->audioUnit->stateReadFailure());
+}
+
 TEST_F(ViewController, LogRecordsArriveInOrderAndTheNewestHundredAreKept) {
     ASSERT_TRUE(create());
     host();

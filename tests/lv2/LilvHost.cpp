@@ -4,6 +4,8 @@
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -12,6 +14,21 @@ namespace tessivane::lv2::test {
 namespace {
 constexpr std::uint8_t kGuard = 0xA5;
 constexpr std::size_t kGuardBytes = 256;
+
+int logVprintf(LV2_Log_Handle h, LV2_URID type, const char* fmt, va_list ap) {
+    char text[4096];
+    const int n = std::vsnprintf(text, sizeof text, fmt, ap);
+    static_cast<HostedPlugin*>(h)->appendLog(type, text);
+    return n;
+}
+
+int logPrintf(LV2_Log_Handle h, LV2_URID type, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = logVprintf(h, type, fmt, ap);
+    va_end(ap);
+    return n;
+}
 } // namespace
 
 LilvHost::LilvHost(const std::vector<std::string>& bundleDirs, bool allInstalled) {
@@ -73,7 +90,13 @@ HostedPlugin::HostedPlugin(LilvHost& host, const std::string& uri, Options optio
          intType, &options_.maxBlock},
         {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
     };
-    featureStore_.reserve(4);
+    featureStore_.reserve(5);
+    if (options_.withLog) {
+        logFeature_.handle = this;
+        logFeature_.vprintf = &logVprintf;
+        logFeature_.printf = &logPrintf;
+        featureStore_.push_back({LV2_LOG__log, &logFeature_});
+    }
     if (options_.withMap) {
         featureStore_.push_back({LV2_URID__map, &host.mapFeature});
         featureStore_.push_back({LV2_URID__unmap, &host.unmapFeature});
@@ -274,6 +297,16 @@ void HostedPlugin::restoreProperty(const std::optional<std::string>& value, LV2_
     };
     const LV2_Feature* none[] = {nullptr};
     iface->restore(lilv_instance_get_handle(instance_), retrieve, &source, 0, none);
+}
+
+void HostedPlugin::appendLog(LV2_URID type, const std::string& text) {
+    std::lock_guard lock(logMutex_);
+    logMessages_.emplace_back(host_.unmap(type), text);
+}
+
+std::vector<std::pair<std::string, std::string>> HostedPlugin::logMessages() {
+    std::lock_guard lock(logMutex_);
+    return logMessages_;
 }
 
 std::optional<std::string> HostedPlugin::savedJSON() {

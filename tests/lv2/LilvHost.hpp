@@ -6,6 +6,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
+#include <lv2/log/log.h>
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -57,6 +58,7 @@ class HostedPlugin {
         bool withMap = true;
         bool withOptions = true;
         std::uint32_t maxBlock = 4096;
+        bool withLog = false; // log:log, whose messages land in logMessages()
     };
     HostedPlugin(LilvHost& host, const std::string& uri, Options options);
     HostedPlugin(LilvHost& host, const std::string& uri) : HostedPlugin(host, uri, Options{}) {}
@@ -93,6 +95,9 @@ class HostedPlugin {
     std::optional<std::string> savedJSON();
 
     std::vector<float>& audio(std::size_t i) { return audio_[i]; }
+    // What the plug-in wrote to the host's log (with Options::withLog), type URI first.
+    std::vector<std::pair<std::string, std::string>> logMessages();
+    void appendLog(LV2_URID type, const std::string& text); // the log feature's sink
     bool outputOverflowed() const { return overflow_; }
     // The output port's buffer as the plug-in left it after the last run, and the
     // capacity (bytes after the atom header) it was given.
@@ -132,6 +137,9 @@ class HostedPlugin {
     std::vector<float> controlValues_;
     bool overflow_ = false;
     std::uint32_t connectedOutCapacity_ = 0;
+    LV2_Log_Log logFeature_{};
+    std::mutex logMutex_;
+    std::vector<std::pair<std::string, std::string>> logMessages_;
     LV2_URID chunkType_ = 0;
 };
 

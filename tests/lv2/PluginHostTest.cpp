@@ -216,7 +216,7 @@ TEST(PluginHost, StateSavedByLilvReadsBackWithNonASCIIText) {
     EXPECT_EQ(b->run(64), (std::vector<OutEvent>{midiOut(0, {0xF0, 1, 2, 3, 0xF7})}));
 }
 
-TEST(PluginHost, RestoringGarbageAWrongTypeOrNothingEmptiesTheRules) {
+TEST(PluginHost, RestoringAWrongTypeOrNothingEmptiesTheRules) {
     const auto doc =
         j::document({j::rule(j::output(j::protocol(j::justStatus(144), j::value(1), j::value(1))),
                              j::voice(j::noteOn(j::any()), j::any(), "EatMatching"))});
@@ -224,13 +224,53 @@ TEST(PluginHost, RestoringGarbageAWrongTypeOrNothingEmptiesTheRules) {
         std::optional<std::string> value;
         const char* type;
     };
-    for (const Case& c : {Case{"{not json", LV2_ATOM__String}, Case{doc, LV2_ATOM__Chunk},
-                          Case{std::nullopt, LV2_ATOM__String}, Case{"", LV2_ATOM__String}}) {
+    for (const Case& c : {Case{doc, LV2_ATOM__Chunk}, Case{std::nullopt, LV2_ATOM__String},
+                          Case{"", LV2_ATOM__String}}) {
         auto p = start(kEffect, doc);
         p->restoreProperty(c.value, host().map(c.type));
         EXPECT_EQ(p->savedJSON(), std::optional<std::string>(R"({"rules":[]})")) << c.type;
         p->midi(0, {0x90, 60, 1});
         EXPECT_EQ(p->run(64), (std::vector<OutEvent>{midiOut(0, {0x90, 60, 1})}));
+    }
+}
+
+// A project saved by a newer version (a rule kind this one does not know) or damaged
+// text: no rule runs, but saving gives back the very text that was restored, so one
+// save cannot wipe the project's rules; the host's log says why, once per restore.
+TEST(PluginHost, AnUnreadableStateIsKeptAndSavedBackUnchanged) {
+    const std::string readable =
+        j::rule(j::output(j::protocol(j::justStatus(144), j::value(1), j::value(1))),
+                j::voice(j::noteOn(j::any()), j::any(), "EatMatching"), "Known");
+    const std::string future =
+        R"({"name":"From a newer version","trigger":{"OnLoad":{}},)"
+        R"("output":{"message":{"Arpeggio":{"_0":[1,2,3]}},"delay":{"ms":0}}})";
+    for (const std::string& text :
+         {R"({"rules":[)" + readable + "," + future + "]}", std::string("{not json \u00e9 ♯")}) {
+        HostedPlugin::Options options;
+        options.withLog = true;
+        HostedPlugin p(host(), kEffect, options);
+        ASSERT_TRUE(p.ok());
+        p.restoreProperty(text, host().map(LV2_ATOM__String));
+        p.activate();
+        EXPECT_EQ(p.savedJSON(), text);
+        p.midi(0, {0x90, 60, 1}); // no rule runs: passed on
+        EXPECT_EQ(p.run(64), (std::vector<OutEvent>{midiOut(0, {0x90, 60, 1})}));
+
+        // Through a host's project file and into another instance, still whole.
+        auto other = start(kInstrument);
+        other->restoreStateString(p.saveStateString());
+        EXPECT_EQ(other->savedJSON(), text);
+
+        const auto messages = p.logMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].first, LV2_LOG__Warning);
+        EXPECT_NE(messages[0].second.find("could not be read"), std::string::npos);
+
+        // A readable restore sets the rules anew: from then on they are what is saved.
+        const std::string replacement = j::document({readable});
+        p.restoreProperty(replacement, host().map(LV2_ATOM__String));
+        EXPECT_EQ(p.savedJSON(), replacement);
+        EXPECT_EQ(p.logMessages().size(), 1u);
     }
 }
 
