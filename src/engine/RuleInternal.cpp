@@ -1,5 +1,8 @@
 #include "engine/RuleInternal.hpp"
 
+#include <algorithm>
+#include <utility>
+
 namespace tessivane::engine {
 
 namespace {
@@ -54,6 +57,76 @@ MessagePattern MessagePattern::of(const Trigger& variants) {
         }
     });
     return p;
+}
+
+RuleIndex RuleIndex::build(const std::vector<MIDIRuleInternal>& table) {
+    using Part = RuleInternalPartVariants;
+    RuleIndex index;
+    std::array<std::vector<std::uint32_t>, 256> any;
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> named; // key, position
+    std::vector<std::uint32_t> eatNonMatching;
+    std::array<std::vector<std::uint32_t>, 3> host;
+    for (std::uint32_t i = 0; i < table.size(); ++i) {
+        const MIDIRuleInternal& rule = table[i];
+        const bool endsOnNoMatch = rule.passThrough.is<model::PassThroughV2::EatNonMatching>();
+        if (endsOnNoMatch) eatNonMatching.push_back(i);
+        if (const auto* h = rule.variants.getIf<Part::WithHostBasedTrigger>()) {
+            for (std::size_t k = 0; k < host.size(); ++k) {
+                if (endsOnNoMatch || h->part.trigger.ordinal() == k) host[k].push_back(i);
+            }
+            continue;
+        }
+        for (auto& list : host) {
+            if (endsOnNoMatch) list.push_back(i);
+        }
+        // Walked through the EatNonMatching list for MIDI events already.
+        if (endsOnNoMatch) continue;
+        const MessagePattern p = rule.pattern;
+        if ((p.value & ~p.mask) != 0) continue; // matches nothing
+        const std::uint32_t statusMask = p.mask & 0xFF, statusValue = p.value & 0xFF;
+        const bool namesFirstByte = ((p.mask >> 8) & 0xFF) != 0;
+        const auto firstByte = static_cast<std::uint16_t>((p.value >> 8) & 0xFF);
+        for (std::uint32_t s = 0; s < 256; ++s) {
+            if ((s & statusMask) != statusValue) continue;
+            if (namesFirstByte) {
+                named.emplace_back(static_cast<std::uint16_t>(s << 8 | firstByte), i);
+            } else {
+                any[s].push_back(i);
+            }
+        }
+    }
+
+    auto& pos = index.positions_;
+    const auto append = [&pos](const std::vector<std::uint32_t>& list) {
+        const Range r{static_cast<std::uint32_t>(pos.size()),
+                      static_cast<std::uint32_t>(pos.size() + list.size())};
+        pos.insert(pos.end(), list.begin(), list.end());
+        return r;
+    };
+    for (std::size_t s = 0; s < any.size(); ++s)
+        index.anyFirstByte_[s] = append(any[s]);
+    index.eatNonMatching_ = append(eatNonMatching);
+    for (std::size_t k = 0; k < host.size(); ++k)
+        index.host_[k] = append(host[k]);
+    // By key, and within a key in table order (the positions were added ascending).
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < named.size();) {
+        const std::uint16_t key = named[k].first;
+        const auto begin = static_cast<std::uint32_t>(pos.size());
+        for (; k < named.size() && named[k].first == key; ++k)
+            pos.push_back(named[k].second);
+        index.namedKeys_.push_back(key);
+        index.namedRanges_.push_back({begin, static_cast<std::uint32_t>(pos.size())});
+    }
+    return index;
+}
+
+RuleIndex::Range RuleIndex::namedFirstByte(Byte s, Byte d1) const {
+    const auto key = static_cast<std::uint16_t>(s << 8 | d1);
+    const auto it = std::lower_bound(namedKeys_.begin(), namedKeys_.end(), key);
+    if (it == namedKeys_.end() || *it != key) return {};
+    return namedRanges_[static_cast<std::size_t>(it - namedKeys_.begin())];
 }
 
 bool matchesMessage(const Trigger& variants, Byte s, Byte d1, Byte d2) {

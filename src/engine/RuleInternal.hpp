@@ -6,7 +6,9 @@
 #include "engine/MessageListValue.hpp"
 #include "model/Rule.hpp"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace tessivane::engine {
 
@@ -61,6 +63,45 @@ struct MIDIRuleInternal {
     model::PassThroughV2 passThrough;
     std::int64_t delay = 0; // samples
     MessagePattern pattern;
+};
+
+// Which entries of a table a walk needs to try, built with the table. A walk tries
+// the entries in table order, and an entry that cannot match changes nothing unless
+// its pass-through mode is EatNonMatching (then it ends the walk). So for a MIDI event
+// only the entries whose pattern admits the event's status byte (and first data byte,
+// where the pattern names one) and the EatNonMatching entries need trying; for a
+// transport change, the host entries of that kind and the EatNonMatching entries.
+// The lists hold table positions in ascending order; a walk merges the ones that
+// apply, so the entries it tries come in table order and the outcome is the one of a
+// walk over every entry.
+class RuleIndex {
+  public:
+    struct Range {
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
+        bool empty() const { return begin == end; }
+    };
+
+    static RuleIndex build(const std::vector<MIDIRuleInternal>& table);
+
+    // Entries whose pattern admits status byte `s` and leaves the first data byte free.
+    Range anyFirstByte(Byte s) const { return anyFirstByte_[s]; }
+    // Entries whose pattern admits status byte `s` and names first data byte `d1`.
+    Range namedFirstByte(Byte s, Byte d1) const;
+    // Every EatNonMatching entry: each ends the walk of any event it does not match.
+    Range eatNonMatching() const { return eatNonMatching_; }
+    // Host entries of the transport kind with this ordinal, and every EatNonMatching entry.
+    Range hostTransport(std::size_t kindOrdinal) const { return host_[kindOrdinal]; }
+
+    const std::uint32_t* positions() const { return positions_.data(); }
+
+  private:
+    std::array<Range, 256> anyFirstByte_{};
+    std::vector<std::uint16_t> namedKeys_; // s << 8 | d1, ascending
+    std::vector<Range> namedRanges_;
+    Range eatNonMatching_;
+    std::array<Range, 3> host_{};
+    std::vector<std::uint32_t> positions_;
 };
 
 // The matching rules for MIDI events, read straight from the stored trigger pattern.

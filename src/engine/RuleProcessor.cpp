@@ -45,6 +45,7 @@ std::shared_ptr<const RuleProcessor::Tables> RuleProcessor::compile(std::vector<
         tables->onLoad.push_back({*fixed, delaySamples(rule.output.delay.ms, rate)});
     }
     tables->internal = buildInternalRules(rules, rate);
+    tables->index = RuleIndex::build(tables->internal);
     tables->rules = std::move(rules);
     return tables;
 }

@@ -71,6 +71,7 @@ class RuleProcessor {
         std::vector<model::Rule> rules; // exactly as set
         std::vector<MIDIOnLoadRuleInternal> onLoad;
         std::vector<MIDIRuleInternal> internal;
+        RuleIndex index; // of `internal`
     };
     // Pure: the tables of `rules` with delays converted at `sampleRate`. Not for the
     // render path.

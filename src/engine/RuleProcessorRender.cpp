@@ -75,7 +75,12 @@ OSStatus RuleProcessor::processDelayedMessages(MIDISender send, std::int64_t end
 OSStatus RuleProcessor::processHostTransport(MIDISender send,
                                              const model::HostTransportTriggerVariantsV2& kind,
                                              std::int64_t now, std::int64_t end) {
-    for (const MIDIRuleInternal& rule : tables_->internal) {
+    // Only the entries that can change the outcome (see RuleIndex), in table order.
+    const Tables& tables = *tables_;
+    const RuleIndex::Range range = tables.index.hostTransport(kind.ordinal());
+    const std::uint32_t* positions = tables.index.positions();
+    for (std::uint32_t k = range.begin; k < range.end; ++k) {
+        const MIDIRuleInternal& rule = tables.internal[positions[k]];
         bool matched = false;
         // Message-triggered entries never match here but their pass-through still applies.
         if (const auto* host = rule.variants.getIf<Part::WithHostBasedTrigger>()) {
@@ -95,7 +100,33 @@ OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, MID
     // All three bytes as the record holds them, whatever the length.
     const Byte s = event.data[0], d1 = event.data[1], d2 = event.data[2];
     const std::uint32_t packed = MessagePattern::pack(s, d1, d2);
-    for (const MIDIRuleInternal& rule : tables_->internal) {
+    // Only the entries that can change the outcome (see RuleIndex): three ascending
+    // lists of table positions, merged so that the entries come in table order.
+    const Tables& tables = *tables_;
+    const std::uint32_t* const positions = tables.index.positions();
+    const RuleIndex::Range lists[3] = {tables.index.anyFirstByte(s),
+                                       tables.index.namedFirstByte(s, d1),
+                                       tables.index.eatNonMatching()};
+    const std::uint32_t* at[3];
+    const std::uint32_t* stop[3];
+    for (int l = 0; l < 3; ++l) {
+        at[l] = positions + lists[l].begin;
+        stop[l] = positions + lists[l].end;
+    }
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    for (;;) {
+        // The lists never share a position: take the smallest head.
+        int from = -1;
+        std::uint32_t next = none;
+        for (int l = 0; l < 3; ++l) {
+            if (at[l] != stop[l] && *at[l] < next) {
+                next = *at[l];
+                from = l;
+            }
+        }
+        if (from < 0) break;
+        ++at[from];
+        const MIDIRuleInternal& rule = tables.internal[next];
         // Host-transport entries carry a pattern that never matches.
         const bool matched = rule.pattern.matches(packed);
         const auto* part = matched ? rule.variants.getIf<Part::WithMessageBasedTrigger>() : nullptr;
