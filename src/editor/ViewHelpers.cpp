@@ -31,7 +31,7 @@ bool onTap(const char* kind, const ImRect& rect) {
 }
 
 void divider(ImVec2 from, ImVec2 to, ImU32 color, float thickness) {
-    ImGui::GetWindowDrawList()->AddLine(from, to, color, thickness);
+    ui::drawHairline(from, to, color, thickness);
 }
 
 float measuredHeight(ImGuiID id) {

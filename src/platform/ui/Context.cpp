@@ -20,7 +20,8 @@ std::vector<PreferenceEntry>& preferenceStack() {
 
 Context::Context() {
     ImGuiContext* previous = ImGui::GetCurrentContext();
-    imgui_ = ImGui::CreateContext();
+    // Every editor draws with the process's one font atlas (see Fonts).
+    imgui_ = ImGui::CreateContext(Fonts::shared().atlas());
     ImGui::SetCurrentContext(imgui_);
     ImGuiIO& io = ImGui::GetIO();
     io.UserData = this;
@@ -32,7 +33,6 @@ Context::Context() {
     io.BackendRendererName = "tessivane-gl";
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     InputQueue::installKeyMap(io);
-    fonts_.build(*io.Fonts);
 
     // The platform's look: no frames or rounding of ImGui's own, spacing of 8 points.
     ImGuiStyle& style = ImGui::GetStyle();

@@ -83,7 +83,7 @@ class Context {
 
     void makeCurrent();
     ImGuiContext* imgui() const { return imgui_; }
-    const Fonts& fonts() const { return fonts_; }
+    const Fonts& fonts() const { return Fonts::shared(); }
     InputQueue& input() { return input_; }
     FrameClock& clock() { return clock_; }
 
@@ -139,7 +139,6 @@ class Context {
     };
     ImGuiContext* imgui_ = nullptr;
     std::shared_ptr<Context*> alive_ = std::make_shared<Context*>(this);
-    Fonts fonts_;
     InputQueue input_;
     FrameClock clock_;
     std::unordered_map<ImGuiID, StateSlot> state_;

@@ -20,7 +20,13 @@ ImVec2 textSize(std::string_view text);
 // and records it under its text for tests.
 void drawText(ImVec2 pos, std::string_view text, ImU32 color, bool underline = false);
 
-// Draws a filled and optionally outlined rounded rectangle (corner radius in points).
+// Draws a straight line of `width` whole pixels in its full colour. A horizontal or
+// vertical line covers the pixel rows (columns) its centre falls in (a line at y = 10 or
+// y = 10.5 covers row 10), never two rows at half the colour; slanted lines are smoothed.
+void drawHairline(ImVec2 from, ImVec2 to, ImU32 color, float width = 1);
+
+// Draws a filled and optionally outlined rounded rectangle (corner radius in points),
+// snapped to whole pixels, the outline inside the rectangle.
 void drawRoundedRect(const ImRect& rect, float radius, ImU32 fill, ImU32 outline, float lineWidth);
 
 // Saves the layout cursor of the current window and puts it back, so that a widget of

@@ -10,10 +10,6 @@ Headless::Headless(ImVec2 size) : size_(size) {
     previous_ = ImGui::GetCurrentContext();
     context_.makeCurrent();
     context_.setRecordElements(true);
-    // No GPU: the atlas is built, its texture never uploaded.
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     mainQueue().setMainThread(std::this_thread::get_id());
 }
 

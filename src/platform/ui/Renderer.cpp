@@ -1,5 +1,7 @@
 #include "platform/ui/Renderer.hpp"
 
+#include "platform/ui/Fonts.hpp"
+
 #include <GL/gl.h>
 
 #include <cstddef>
@@ -11,7 +13,9 @@ bool Renderer::init() {
     ImGuiIO& io = ImGui::GetIO();
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    // Coverage only: with the default GL_MODULATE an alpha texture keeps the vertex
+    // colour and multiplies its alpha, a quarter of the memory of RGBA.
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -19,9 +23,8 @@ bool Renderer::init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
     fontTexture_ = texture;
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)));
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -29,7 +32,6 @@ void Renderer::shutdown() {
     if (fontTexture_) {
         GLuint texture = fontTexture_;
         glDeleteTextures(1, &texture);
-        ImGui::GetIO().Fonts->SetTexID(nullptr);
         fontTexture_ = 0;
     }
 }
@@ -87,8 +89,12 @@ void Renderer::render(ImDrawData* data, ImVec2 size) {
                               reinterpret_cast<const char*>(base) + offsetof(ImDrawVert, uv));
             glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ImDrawVert),
                            reinterpret_cast<const char*>(base) + offsetof(ImDrawVert, col));
+            // The shared atlas has one texture per window (GL contexts share nothing).
+            ImTextureID texture = cmd.GetTexID();
             glBindTexture(GL_TEXTURE_2D,
-                          static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+                          texture == Fonts::atlasTextureId
+                              ? fontTexture_
+                              : static_cast<GLuint>(reinterpret_cast<std::intptr_t>(texture)));
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                            sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                            indices + cmd.IdxOffset);

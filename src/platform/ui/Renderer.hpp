@@ -10,7 +10,8 @@ namespace tessivane::platform::ui {
 
 class Renderer {
   public:
-    // Uploads the font atlas of the current ImGui context. Needs a current GL context.
+    // Uploads the shared font atlas into a texture of this window. Needs a current GL
+    // context.
     bool init();
     // Deletes the font texture. Needs the same GL context current.
     void shutdown();

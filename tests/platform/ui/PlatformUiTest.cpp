@@ -225,5 +225,44 @@ TEST(Fonts, SizesAndTheSharpSign) {
         EXPECT_EQ(body->FindGlyph(d)->AdvanceX, width);
 }
 
+TEST(Fonts, EveryScriptOfTheFaceDrawsAndMissingCharactersShowOnePlaceholderEach) {
+    Headless ui;
+    const Fonts& fonts = ui.context().fonts();
+    for (TextStyle style : {TextStyle::body, TextStyle::headline, TextStyle::subheadline}) {
+        ImFont* font = fonts.font(style);
+        // Latin Extended-B, Greek, Cyrillic, Armenian, Georgian, Latin Extended Additional.
+        for (ImWchar c : {0x01C4, 0x03A9, 0x03B1, 0x0416, 0x044F, 0x0531, 0x10D0, 0x1E9E})
+            EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << std::hex << c;
+        EXPECT_EQ(font->FallbackChar, 0xFFFD);
+    }
+    ImFont* body = fonts.font(TextStyle::body);
+    auto width = [&](const char* text) { return body->CalcTextSizeA(13, FLT_MAX, 0, text).x; };
+    float placeholder = body->FindGlyph(0xFFFD)->AdvanceX;
+    EXPECT_GT(placeholder, 0);
+    // Two CJK characters the face lacks, and one emoji beyond the 16-bit plane.
+    EXPECT_FLOAT_EQ(width("\u4e2d\u6587"), 2 * placeholder);
+    EXPECT_FLOAT_EQ(width("\U0001F3B9"), placeholder);
+    EXPECT_GT(width("\u0416\u044f"), 0);
+    EXPECT_NE(width("\u0416\u044f"), 2 * placeholder);
+}
+
+TEST(Fonts, CoveredRangesFollowTheFile) {
+    auto ranges = Fonts::coveredRanges(TESSIVANE_FONT_DIR "/DejaVuSans.ttf");
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges.back(), 0);
+    auto covers = [&](ImWchar c) {
+        for (size_t i = 0; i + 1 < ranges.size(); i += 2)
+            if (ranges[i] <= c && c <= ranges[i + 1]) return true;
+        return false;
+    };
+    EXPECT_TRUE(covers('A'));
+    EXPECT_TRUE(covers(0x0416));
+    EXPECT_TRUE(covers(0xFFFD));
+    EXPECT_FALSE(covers(0x4E2D));
+    EXPECT_FALSE(covers(0xE000)); // private use is left out
+    EXPECT_TRUE(Fonts::coveredRanges("/nonexistent.ttf").empty());
+    EXPECT_TRUE(Fonts::coveredRanges("/etc/hostname").empty());
+}
+
 } // namespace
 } // namespace tessivane::platform::ui

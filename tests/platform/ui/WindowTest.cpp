@@ -2,10 +2,14 @@
 // destroys the parent first, a stale parent id, and drawing only when needed.
 
 #include "platform/ui/Window.hpp"
+#include "platform/ui/Drawing.hpp"
 #include "platform/ui/Screenshot.hpp"
 #include "support/Xvfb.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace tessivane::platform::ui {
 namespace {
@@ -68,6 +72,69 @@ TEST_F(WindowFixture, AParentDestroyedFirstDoesNotTakeTheProcessDown) {
         editor->idle();
     EXPECT_TRUE(editor->closeRequested());
     editor.reset();
+}
+
+// Counts the pixels of one row (or column) that have exactly the colour of a line.
+int fullColour(const Picture& p, int x0, int x1, int y0, int y1, Picture::Pixel c) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            auto q = p.at(x, y);
+            if (std::abs(q.r - c.r) <= 2 && std::abs(q.g - c.g) <= 2 && std::abs(q.b - c.b) <= 2)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(WindowFixture, ThinLinesCoverWholePixelsInTheirColourAndTextDrawsInEveryScript) {
+    std::string error;
+    const ImU32 line = IM_COL32(0xf0, 0x80, 0x20, 0xff);
+    ImRect underlineText;
+    auto window = Window::create(
+        options(),
+        [&] {
+            ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(200, 100),
+                                                      IM_COL32(0, 0, 0, 0xff));
+            // A line given on a pixel edge, one given on a pixel centre, and one given at
+            // a fraction: each one pixel row or column.
+            drawHairline(ImVec2(10, 10), ImVec2(60, 10), line);
+            drawHairline(ImVec2(10, 20.5f), ImVec2(60, 20.5f), line);
+            drawHairline(ImVec2(80.3f, 10), ImVec2(80.3f, 40), line);
+            drawRoundedRect(ImRect(ImVec2(100.4f, 10.4f), ImVec2(150.4f, 30.4f)), 4, 0, line, 1);
+            drawText(ImVec2(10, 50), "\u0416\u0443\u043a \u03a9", line, true);
+        },
+        &error);
+    ASSERT_TRUE(window) << error;
+    window->context().setRecordElements(true);
+    for (int i = 0; i < 4; ++i)
+        window->idle();
+    Picture p;
+    ASSERT_TRUE(window->capture(p.rgba, p.width, p.height));
+    std::filesystem::create_directories(TESSIVANE_TEST_OUTPUT_DIR);
+    p.savePNG(std::string(TESSIVANE_TEST_OUTPUT_DIR) + "/thin-lines.png");
+    const Picture::Pixel c{0xf0, 0x80, 0x20, 0xff};
+    EXPECT_EQ(fullColour(p, 10, 59, 10, 10, c), 50);
+    EXPECT_EQ(fullColour(p, 10, 59, 9, 9, c) + fullColour(p, 10, 59, 11, 11, c), 0);
+    EXPECT_EQ(fullColour(p, 10, 59, 20, 20, c), 50);
+    EXPECT_EQ(fullColour(p, 10, 59, 19, 19, c) + fullColour(p, 10, 59, 21, 21, c), 0);
+    EXPECT_EQ(fullColour(p, 80, 80, 10, 39, c), 30);
+    EXPECT_EQ(fullColour(p, 79, 79, 10, 39, c) + fullColour(p, 81, 81, 10, 39, c), 0);
+    // The outline's straight parts: the rectangle's first and last rows and columns.
+    EXPECT_GE(fullColour(p, 106, 143, 10, 10, c), 36);
+    EXPECT_GE(fullColour(p, 106, 143, 29, 29, c), 36);
+    EXPECT_GE(fullColour(p, 100, 100, 16, 23, c), 8);
+    EXPECT_EQ(fullColour(p, 106, 143, 9, 9, c) + fullColour(p, 106, 143, 11, 11, c), 0);
+    // The underline: one row in the full colour under the Cyrillic and Greek text, which
+    // draws as letters, not as replacement signs.
+    const ElementRecord* text = window->context().element("\u0416\u0443\u043a \u03a9");
+    ASSERT_TRUE(text);
+    int x0 = static_cast<int>(text->rect.Min.x), x1 = static_cast<int>(text->rect.Max.x) - 1;
+    int rows = 0;
+    for (int y = 50; y < 75; ++y)
+        if (fullColour(p, x0, x1, y, y, c) == x1 - x0 + 1) ++rows;
+    EXPECT_EQ(rows, 1);
+    ImFont* font = window->context().fonts().font(TextStyle::body);
+    EXPECT_GT(text->rect.GetWidth(), 3 * font->FindGlyph(0xFFFD)->AdvanceX);
 }
 
 TEST_F(WindowFixture, AStaleParentIdFailsCleanly) {
