@@ -1,10 +1,28 @@
 # Thin wrapper over CMake. `make test` is the whole test suite; `make run` builds,
-# installs and opens the plug-in in a host.
+# installs and opens the plug-in in a host. A bare `make` only builds: it installs no
+# package and nothing outside the build folder.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The long checks of the plain suite, which `make check` leaves out.
+LONG_CHECKS ?= torture|valgrind|end-to-end
 
-.PHONY: deps configure build test fuzz sanitize torture bench run clean
+.PHONY: all help deps configure build check test fuzz sanitize torture bench run clean
+
+all:
+	@scripts/install-deps --check
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+help:
+	@echo "make          build (into $(BUILD)); installs nothing"
+	@echo "make run      install the Debian packages needed, build, install the plug-in for"
+	@echo "              this user and open it in a host"
+	@echo "make test     the whole test suite (plain suite, sanitizers, fuzzers)"
+	@echo "make check    the quick loop: build and run the plain suite without its long checks"
+	@echo "make sanitize | fuzz | torture    one long check alone"
+	@echo "make bench    the benchmarks"
+	@echo "make clean    remove the build folder"
 
 deps:
 	scripts/install-deps
@@ -14,6 +32,11 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The quick loop while working: the plain suite less the torture test, memcheck and the
+# end-to-end run in a real host (under a minute once built).
+check: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE '$(LONG_CHECKS)'
 
 # The plain suite (with the torture test and memcheck), then the sanitizer builds,
 # then the fuzzers: about 20 minutes on two cores from a fresh clone.
