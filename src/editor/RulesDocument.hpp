@@ -47,12 +47,16 @@ struct ImportOutcome {
 ImportOutcome importRulesFile(const std::string& path);
 
 // The path the exporter writes to: the picked path, with ".json" added when its file
-// name has no extension and no file of that longer name exists already (the panel only
-// confirmed overwriting the name the user typed).
+// name has no extension, no file of that name exists, nor one of the longer name (the
+// panel only confirmed overwriting the name the user typed), and the longer name still
+// fits the file system.
 std::string exportPath(const std::string& picked);
 
-// Writes the rules to `path` through a temporary file in the same folder, so that an
-// existing file is replaced whole or not at all. Returns the alert's text on failure.
+// Writes the rules to the file at `path`: through symbolic links to their target, which
+// keeps its permissions. Normally through a temporary file beside it, renamed over it,
+// so that an existing file is replaced whole or not at all; a file of another owner or
+// with several names, or one in a folder that takes no new file, is overwritten in place
+// (its old contents put back should that fail). Returns the alert's text on failure.
 std::optional<std::string> exportRulesFile(const RuleList& rules, const std::string& path);
 
 } // namespace tessivane::editor

@@ -10,12 +10,37 @@
 
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace tessivane::editor::testing {
 namespace {
 
 using namespace fixtures;
 namespace fs = std::filesystem;
+
+// Drops, for this thread and while it lives, the capabilities that let root write
+// where permissions forbid it, so that the folder's and file's permissions count.
+class NoFilePermissionOverride {
+  public:
+    NoFilePermissionOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct data[2] = {saved_[0], saved_[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, CAP_LINUX_IMMUTABLE})
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+        dropped_ = syscall(SYS_capset, &header_, data) == 0;
+    }
+    ~NoFilePermissionOverride() {
+        if (dropped_) syscall(SYS_capset, &header_, saved_);
+    }
+
+  private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
 
 struct HeaderView : EditorFixture {
     fs::path folder;
@@ -272,6 +297,89 @@ TEST_F(HeaderView, ExportIntoAFolderThatCannotBeWrittenShowsTheAlertAndLeavesNoF
     EXPECT_EQ(model.rules().size(), 1u);
 }
 
+// The file the user picked is the file written, whatever stands at that name.
+TEST_F(HeaderView, ExportWritesThePickedFileThroughLinksKeepingItsPermissions) {
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
+    const std::string expected = writePluginData(PluginData{toRules(model.rules())});
+
+    // A link to a file elsewhere: the linked file gets the rules, the link stays a link.
+    fs::create_directories(folder / "elsewhere");
+    const std::string target = file("elsewhere/target.json", "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("elsewhere/target.json", folder / "link.json");
+    exportTo((folder / "link.json").string());
+    EXPECT_FALSE(header.alertErrorMessage);
+    EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
+    EXPECT_EQ(read(target), expected);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // A link whose target does not exist yet: the target is made.
+    fs::create_symlink("elsewhere/new.json", folder / "dangling.json");
+    exportTo((folder / "dangling.json").string());
+    EXPECT_EQ(read((folder / "elsewhere" / "new.json").string()), expected);
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling.json"));
+
+    // The longest name the file system takes (the temporary name must not be longer).
+    const std::string longName = std::string(250, 'n') + ".json";
+    exportTo((folder / longName).string());
+    EXPECT_FALSE(header.alertErrorMessage) << header.alertErrorMessage.value_or("");
+    EXPECT_EQ(read((folder / longName).string()), expected);
+    // A picked file without an ending is written under that very name.
+    const std::string bare = file(std::string(252, 'b'), "old");
+    exportTo(bare);
+    EXPECT_EQ(read(bare), expected);
+    std::error_code tooLong;
+    EXPECT_FALSE(fs::exists(bare + ".json", tooLong));
+    // Nothing else is left in the folders.
+    std::size_t entries = 0;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        entries += fs::is_regular_file(e.symlink_status());
+    EXPECT_EQ(entries, 4u);
+}
+
+TEST_F(HeaderView, AFileInAReadOnlyFolderIsWrittenInPlaceAndAFailureKeepsTheOldFile) {
+    NoFilePermissionOverride asAUser; // root would write anywhere
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
+    const std::string expected = writePluginData(PluginData{toRules(model.rules())});
+    fs::create_directories(folder / "locked");
+    const std::string writable = file("locked/writable.json", std::string(100000, 'x'));
+    const std::string readOnly = file("locked/read-only.json", "old rules");
+    fs::permissions(readOnly, fs::perms::owner_read);
+    fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+
+    exportTo(writable);
+    EXPECT_FALSE(header.alertErrorMessage) << header.alertErrorMessage.value_or("");
+    EXPECT_EQ(read(writable), expected); // shorter than before: nothing of the old is left
+
+    exportTo(readOnly);
+    ASSERT_TRUE(header.alertErrorMessage);
+    EXPECT_NE(header.alertErrorMessage->find("read-only.json"), std::string::npos);
+    EXPECT_EQ(read(readOnly), "old rules");
+    tap("OK");
+    exportTo((folder / "locked" / "new.json").string());
+    EXPECT_TRUE(header.alertErrorMessage);
+    EXPECT_FALSE(fs::exists(folder / "locked" / "new.json"));
+    fs::permissions(folder / "locked", fs::perms::owner_all);
+}
+
+// A name holding a line break answers as two lines; the first names another file.
+TEST_F(HeaderView, APanelAnswerThatIsNotOnePathShowsTheAlertAndTouchesNoFile) {
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
+    const std::string other = file("a", "another file");
+    for (const std::string& answer : {(folder / "a").string() + "\nb.json\n", std::string()}) {
+        dialogs->answers.push_back(platform::ui::fileDialogResult(0, answer));
+        tap("icon-export");
+        EXPECT_TRUE(header.alertErrorMessage);
+        tap("OK");
+        dialogs->answers.push_back(platform::ui::fileDialogResult(0, answer));
+        tap("icon-import");
+        EXPECT_TRUE(header.alertErrorMessage);
+        tap("OK");
+    }
+    EXPECT_EQ(read(other), "another file");
+    EXPECT_EQ(model.rules().size(), 1u);
+}
+
 TEST(RulesDocument, ExportPathAddsTheEndingOnlyToANameWithout) {
     const fs::path folder = fs::path(::testing::TempDir()) / "export-path";
     fs::create_directories(folder);
@@ -282,6 +390,9 @@ TEST(RulesDocument, ExportPathAddsTheEndingOnlyToANameWithout) {
     // The panel confirmed overwriting the name typed, not a longer one that exists.
     std::ofstream(plain + ".json") << "keep";
     EXPECT_EQ(exportPath(plain), plain);
+    // An existing file (a link too) is the one picked.
+    fs::create_symlink("preset.json", folder / "link");
+    EXPECT_EQ(exportPath((folder / "link").string()), (folder / "link").string());
     fs::remove_all(folder);
 }
 

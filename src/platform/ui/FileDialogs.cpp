@@ -68,9 +68,22 @@ FileDialogResult fileDialogResult(int exitCode, const std::string& output) {
             "The file dialog ended unexpectedly (status " + std::to_string(exitCode) + ").";
         return result;
     }
-    // The path is the first line; a file name may hold spaces but no line break here.
-    std::string path = output.substr(0, output.find('\n'));
-    if (path.empty()) return result;
+    // The answer is one absolute path and the line break that ends it. Anything else
+    // (an empty answer, a name holding a line break, which would read as two lines) must
+    // never be taken for a file: its first line may well name another one.
+    std::string path = output;
+    if (!path.empty() && path.back() == '\n') path.pop_back();
+    auto refuse = [&](std::string why) {
+        result.kind = FileDialogResult::Kind::failed;
+        result.error = std::move(why);
+        return result;
+    };
+    if (path.empty()) return refuse("The file dialog answered without a file name.");
+    if (path.find_first_of(std::string("\n\0", 2)) != std::string::npos)
+        return refuse("The file dialog's answer is not one file name: the name holds a line "
+                      "break. Rename the file or pick another one.");
+    if (path.front() != '/')
+        return refuse("The file dialog's answer is not a full file name: " + path + ".");
     result.kind = FileDialogResult::Kind::picked;
     result.path = std::move(path);
     return result;

@@ -57,7 +57,9 @@ class FileDialogs {
 std::shared_ptr<FileDialogs> systemFileDialogs();
 
 // The panel's answer from a dialog program's exit code and output (for the two programs
-// above: 0 with a path picked, 1 cancelled, anything else failed).
+// above: 0 with a path picked, 1 cancelled, anything else failed). A picked answer is
+// exactly one absolute path ended by one line break; any other (empty, or holding a
+// line break of its own) fails with a sentence saying so.
 FileDialogResult fileDialogResult(int exitCode, const std::string& output);
 
 // The words each program is run with.

@@ -109,11 +109,25 @@ TEST(FileDialogs, AnswerFromExitCodeAndOutput) {
     auto picked = fileDialogResult(0, "/home/me/my preset.json\n");
     EXPECT_EQ(picked.kind, FileDialogResult::Kind::picked);
     EXPECT_EQ(picked.path, "/home/me/my preset.json");
+    EXPECT_EQ(fileDialogResult(0, "/a/no-line-break.json").path, "/a/no-line-break.json");
     EXPECT_EQ(fileDialogResult(1, "").kind, FileDialogResult::Kind::cancelled);
-    EXPECT_EQ(fileDialogResult(0, "").kind, FileDialogResult::Kind::cancelled);
     auto failed = fileDialogResult(255, "");
     EXPECT_EQ(failed.kind, FileDialogResult::Kind::failed);
     EXPECT_FALSE(failed.error.empty());
+}
+
+// An answer that is not exactly one path is never taken for a file: the first line of
+// "/home/me/a\nb.json" names another file of the folder.
+TEST(FileDialogs, AnAnswerThatIsNotOnePathFails) {
+    for (const std::string& output :
+         {std::string(""), std::string("\n"), std::string("/home/me/a\nb.json\n"),
+          std::string("/home/me/a.json\n/home/me/b.json\n"),
+          std::string("/home/me/a\0b.json\n", 19), std::string("relative.json\n")}) {
+        const auto result = fileDialogResult(0, output);
+        EXPECT_EQ(result.kind, FileDialogResult::Kind::failed) << output;
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_TRUE(result.path.empty());
+    }
 }
 
 TEST(FileDialogs, ArgumentsOfBothPrograms) {
