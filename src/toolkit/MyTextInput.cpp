@@ -19,10 +19,39 @@ namespace {
 
 constexpr float popoverPadding = 16; // the platform's default padding of a scroll view
 constexpr float presetsMaxHeight = 300;
+constexpr float caretRoom = 2;          // the caret after the last character
+constexpr float minimumFieldWidth = 24; // a field squeezed to nothing still takes a click
 
 int drawPresets(const std::vector<const std::string*>& labels) {
     return OptionColumn("##presets", labels, nullptr,
                         {textInputPresetPadding, popoverPadding, presetsMaxHeight});
+}
+
+// The width of the characters that the field takes in this frame. The field is laid out
+// before it reads them, and must already be wide enough for them, or its text would
+// scroll and hide its start.
+float queuedTextWidth() {
+    const ImVector<ImWchar>& queue = ImGui::GetIO().InputQueueCharacters;
+    if (queue.empty()) return 0;
+    std::string utf8;
+    for (ImWchar c : queue) {
+        char buffer[5];
+        utf8 += ImTextCharToUtf8(buffer, c);
+    }
+    return platform::ui::textSize(utf8).x;
+}
+
+// Puts the caret at the start of the text, with all of it still selected, so that a
+// field too narrow for its text opens showing its start.
+int placeCaretAtStart(ImGuiInputTextCallbackData* data) {
+    bool* pending = static_cast<bool*>(data->UserData);
+    if (*pending) {
+        data->SelectionStart = data->BufTextLen;
+        data->SelectionEnd = 0;
+        data->CursorPos = 0;
+        *pending = false;
+    }
+    return 0;
 }
 
 } // namespace
@@ -37,13 +66,19 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
     MyTextInputEvent event;
     ImGuiIO& io = ImGui::GetIO();
 
+    // Escape leaves the field as it was: nothing is committed, the presets close.
+    if (state.editable && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+        state.endEditing();
+        state.showOptions = false;
+    }
+
     // A click elsewhere in the editor ends editing and keeps what was typed.
     std::int64_t clickCount = clicks();
     if (state.editable && clickCount != state.clicksSeen) {
         state.clicksSeen = clickCount;
         ImRect field(state.fieldLeft, state.fieldTop, state.fieldRight, state.fieldBottom);
         if (!field.Contains(io.MousePos)) {
-            event = {MyTextInputEvent::Kind::commit, state.text, -1};
+            if (state.changed()) event = {MyTextInputEvent::Kind::commit, state.text, -1};
             state.endEditing();
         }
     }
@@ -53,8 +88,15 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
     float captionWidth = label ? captionSize.x + textInputSpacing : 0;
     const std::string& shown = state.editable ? (state.text.empty() ? prompt : state.text)
                                               : (formatted.empty() ? prompt : formatted);
+    // The room the surroundings offer after the caption: the field grows up to it.
+    const EdgeInsets insets = padding();
+    const float room =
+        std::max(minimumFieldWidth, ImGui::GetContentRegionAvail().x - insets.leading -
+                                        insets.trailing - captionWidth);
     ImVec2 contentSize = ui::textSize(shown);
-    if (state.editable) contentSize.x += 2; // room for the caret at the end
+    if (state.editable) contentSize.x += queuedTextWidth() + caretRoom;
+    const bool fits = contentSize.x <= room;
+    contentSize.x = std::min(contentSize.x, room);
     float rowHeight = std::max(captionSize.y, contentSize.y);
     PaddedFrame frame = paddedFrame(ImVec2(captionWidth + contentSize.x, rowHeight));
     ImGui::ItemSize(frame.outer);
@@ -69,10 +111,15 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
         ImGuiID valueId = ImGui::GetID("##value");
         if (ImGui::ItemAdd(content, valueId)) {
             bool hovered = false, held = false;
-            if (ImGui::ButtonBehavior(content, valueId, &hovered, &held))
+            if (ImGui::ButtonBehavior(content, valueId, &hovered, &held)) {
                 state.beginEditing(formatted, clickCount);
+                state.caretAtStart = !fits;
+            }
             MyRGB color = HighlightStyle(primaryColor()).color(ui::pointerOver(content));
+            // A text wider than the room is cut there; its start stays in sight.
+            if (!fits) ImGui::PushClipRect(content.Min, content.Max, true);
             ui::drawText(contentMin, shown, color.color(), true);
+            if (!fits) ImGui::PopClipRect();
         }
     } else {
         // The field: borderless, as wide as its text, on the background colour.
@@ -89,9 +136,14 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
             ImGui::SetKeyboardFocusHere();
             state.focusApplied = true;
         }
-        bool submitted = ImGui::InputTextWithHint("##field", prompt.c_str(), &state.text,
-                                                  ImGuiInputTextFlags_EnterReturnsTrue |
-                                                      ImGuiInputTextFlags_AutoSelectAll);
+        // While the field can still grow it never scrolls; once the room is used up it
+        // scrolls to keep the caret in sight.
+        ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue |
+                                    ImGuiInputTextFlags_AutoSelectAll |
+                                    ImGuiInputTextFlags_CallbackAlways;
+        if (fits) flags |= ImGuiInputTextFlags_NoHorizontalScroll;
+        bool submitted = ImGui::InputTextWithHint("##field", prompt.c_str(), &state.text, flags,
+                                                  placeCaretAtStart, &state.caretAtStart);
         ImGui::PopItemWidth();
         ImGui::PopStyleVar();
         ImGui::PopStyleColor(3);
@@ -102,7 +154,7 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
         state.fieldBottom = content.Max.y;
         ui::recordElement("MyTextInput.field", content, primaryColor().color());
         if (submitted) {
-            event = {MyTextInputEvent::Kind::commit, state.text, -1};
+            if (state.changed()) event = {MyTextInputEvent::Kind::commit, state.text, -1};
             state.endEditing(); // showOptions stays as it is
         }
 

@@ -6,7 +6,15 @@
 // editing; a tap on a preset sets its value and ends editing; any other click in the
 // editor (a change of `clicks`) ends editing too, and then the typed text is committed
 // as well, so that nothing typed is lost. A click inside the field itself only moves
-// the caret.
+// the caret. Escape ends editing and commits nothing.
+//
+// Only text the user changed is committed: a field opened and left as it was writes
+// nothing, so a value the formatter cannot show exactly ("From Trigger", a velocity of
+// 200 from a file) stays as it was.
+//
+// The field is as wide as its text in the very frame a key is typed, so its start never
+// scrolls out of sight, up to the width the surroundings offer (the rest of the row):
+// there the field stops growing and scrolls, and at rest the text is cut at that width.
 //
 //   inputColor(palette().delayInput, [&] {
 //       MyTextInput<DelayValueFormatter>("Delay", delayBinding, "ms", delayPresets,
@@ -36,7 +44,9 @@ struct MyTextInputState {
     bool focus = false;
     // Bookkeeping of this layer: the field's text, the click count it has seen, its frame.
     bool focusApplied = false;
+    bool caretAtStart = false; // the field opens too narrow for its text: show its start
     std::string text;
+    std::string original; // the text shown when editing began: unchanged text is not committed
     std::int64_t clicksSeen = 0;
     float fieldLeft = 0, fieldTop = 0, fieldRight = 0, fieldBottom = 0;
 
@@ -45,6 +55,7 @@ struct MyTextInputState {
         showOptions = true;
         focus = true;
         focusApplied = false;
+        original = formatted;
         text = std::move(formatted);
         clicksSeen = clicks;
     }
@@ -52,6 +63,7 @@ struct MyTextInputState {
         editable = false;
         focus = false;
     }
+    bool changed() const { return text != original; }
 };
 
 // What happened in one frame, for the typed wrapper to apply to the value.

@@ -280,5 +280,21 @@ TEST_F(EditorScreenshots, ImportAndExportThroughZenity) {
     if (savedDisplay.empty()) unsetenv("DISPLAY");
 }
 
+TEST_F(EditorScreenshots, ALongMessageInTheHostViewAtRestAndWhileTyped) {
+    RuleEntry sysEx = RuleEntry::newRule(OutputEntryType::SystemExclusive, 1);
+    sysEx.output.systemExclusive.assign(300, 0x42);
+    sysEx.output.systemExclusive.front() = 0x7e;
+    setRules({sysEx});
+    open(500, 250);
+    shoot("editor-500x250-long-message");
+    EXPECT_LE(element("MyTextButton:Send")->rect.Max.x, 500);
+    const auto* message = window->context().elementsNamed("Message:").back();
+    click(ImVec2(message->rect.Max.x + 20, message->rect.GetCenter().y));
+    ASSERT_TRUE(element("MyTextInput.field"));
+    shoot("editor-500x250-long-message-editing");
+    EXPECT_LE(element("MyTextInput.field")->rect.Max.x, 500);
+    EXPECT_LE(element("icon-more")->rect.Max.x, 500);
+}
+
 } // namespace
 } // namespace tessivane::editor::testing

@@ -265,7 +265,12 @@ TEST_F(OutputRows, ATriggerTakenValueWithoutTheOfferStaysAndShowsAsItCan) {
     EXPECT_EQ(ui.context().elementsNamed(FromTrigger).size(),
               0u); // the field shows the text being edited
     ui.key(Key::Return);
-    // Submitting the shown text unchanged parses it: typing never yields the trigger byte.
+    // Submitting the shown text unchanged commits nothing: the value stays from the trigger.
+    EXPECT_EQ(entry.output.controllerValue, fromTrigger);
+    ASSERT_TRUE(open("Value:"));
+    ui.type("From Trigger!");
+    ui.key(Key::Return);
+    // Typed text is parsed: typing never yields the trigger byte.
     EXPECT_EQ(entry.output.controllerValue, v(64));
     EXPECT_EQ(entry.output.controller, fromTrigger);
 
@@ -276,6 +281,46 @@ TEST_F(OutputRows, ATriggerTakenValueWithoutTheOfferStaysAndShowsAsItCan) {
     ASSERT_TRUE(open("Program:"));
     ASSERT_TRUE(choose("2"));
     EXPECT_EQ(entry.output.program, v(1));
+}
+
+// ---------------------------------------------------------------- untouched fields
+
+TEST_F(OutputRows, AFieldOpenedAndLeftWithoutTypingKeepsAValueItCannotShowExactly) {
+    // Values from a file or the host's state that the formatters would not give back.
+    struct Case {
+        const char* name;
+        OutputEntryType kind;
+        const char* caption;
+        std::function<void(RuleOutputEntry&)> set;
+    };
+    using O = OutputEntryType;
+    const std::vector<Case> cases{
+        {"velocity from the trigger", O::NoteOn,
+         "Velocity:", [](auto& o) { o.velocity = fromTrigger; }},
+        {"velocity 200", O::NoteOn, "Velocity:", [](auto& o) { o.velocity = v(200); }},
+        {"pitch 32895", O::PitchWheel, "Value:", [](auto& o) { o.pitch = Pitch{32895}; }},
+        {"delay -3", O::NoteOn, "Delay (ms):", [](auto& o) { o.delay.ms = -3; }},
+    };
+    struct Leave {
+        const char* how;
+        std::function<void()> act;
+    };
+    const Leave leaves[] = {{"Return", [&] { ui.key(Key::Return); }},
+                            {"click elsewhere", [&] { ui.click(ImVec2(880, 380)); }},
+                            {"Escape", [&] { ui.key(Key::Escape); }}};
+    for (const Case& c : cases)
+        for (const Leave& leave : leaves) {
+            SCOPED_TRACE(std::string(c.name) + ", left by " + leave.how);
+            entry.output.type = c.kind;
+            c.set(entry.output);
+            redraw();
+            const RuleOutputEntry before = entry.output;
+            ASSERT_TRUE(open(c.caption));
+            ASSERT_TRUE(shown("MyTextInput.field"));
+            leave.act();
+            EXPECT_FALSE(shown("MyTextInput.field"));
+            EXPECT_EQ(entry.output, before);
+        }
 }
 
 // ---------------------------------------------------------------- typed text

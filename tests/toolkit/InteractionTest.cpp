@@ -2,6 +2,7 @@
 // and the size categories, driven headless with real input events.
 
 #include "platform/dispatch/MainQueue.hpp"
+#include "platform/ui/Drawing.hpp"
 #include "platform/ui/Headless.hpp"
 #include "platform/ui/Images.hpp"
 #include "toolkit/MyClickOverlay.hpp"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <functional>
 
 namespace tessivane::toolkit {
 namespace {
@@ -185,6 +187,14 @@ struct IntFormatter {
     }
 };
 
+// Text as it is typed.
+struct NameFormatterForTest {
+    using T = std::string;
+    bool operator==(const NameFormatterForTest&) const = default;
+    std::string format(const std::string& v) const { return v; }
+    std::string parse(std::string_view text) const { return std::string(text); }
+};
+
 struct TextInputFixture : ::testing::Test {
     Headless ui{ImVec2(500, 400)};
     int value = 12;
@@ -309,6 +319,109 @@ TEST_F(TextInputFixture, NoPresetsNoPopoverAndEmptyTextShowsPrompt) {
     ui.click(prompt->rect.GetCenter());
     EXPECT_TRUE(editing());
     EXPECT_FALSE(presetsShown());
+}
+
+TEST_F(TextInputFixture, OnlyTextTheUserChangedIsCommitted) {
+    // -1 shows as empty text, which the formatter would read back as 64.
+    value = -1;
+    ui.settle();
+    struct Leave {
+        const char* how;
+        std::function<void()> act;
+    };
+    const Leave leaves[] = {{"Return", [&] { ui.key(Key::Return); }},
+                            {"click elsewhere", [&] { ui.click(ImVec2(400, 300)); }},
+                            {"Escape", [&] { ui.key(Key::Escape); }}};
+    for (const Leave& leave : leaves) {
+        SCOPED_TRACE(leave.how);
+        ui.click(ui.center("prompt"));
+        ASSERT_TRUE(editing());
+        leave.act();
+        EXPECT_FALSE(editing());
+        EXPECT_EQ(value, -1);
+        EXPECT_EQ(writes, 0);
+    }
+    // Typing the text back as it was is no change either.
+    ui.click(ui.center("prompt"));
+    ui.type("1");
+    ui.key(Key::Backspace);
+    ui.key(Key::Return);
+    EXPECT_EQ(writes, 0);
+}
+
+TEST_F(TextInputFixture, EscapeCancelsTheTypingAndClosesThePresets) {
+    ui.click(ui.center("12"));
+    ui.type("99");
+    ASSERT_TRUE(presetsShown());
+    ui.key(Key::Escape);
+    EXPECT_FALSE(editing());
+    EXPECT_FALSE(presetsShown());
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(ui.element("12"));
+    // Opened again, the field holds the value, not what was typed before.
+    ui.click(ui.center("12"));
+    ui.key(Key::Return);
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(ui.element("12"));
+}
+
+// The text field's horizontal scroll: 0 while its start is in sight.
+float fieldScroll() {
+    return GImGui->InputTextState.ScrollX;
+}
+
+TEST_F(TextInputFixture, TheFieldIsAsWideAsItsTextInTheFrameEachKeyIsTyped) {
+    ui.click(ui.center("12"));
+    // One key per frame, as a person types, checked in the very frame each arrives.
+    const std::string typed = "2000000000";
+    for (size_t i = 0; i < typed.size(); ++i) {
+        ui.context().input().push(platform::ui::InputEvent::typed(typed.substr(i, 1)));
+        ui.step(1);
+        const auto* field = ui.element("MyTextInput.field");
+        ASSERT_TRUE(field);
+        EXPECT_GE(field->rect.GetWidth(), platform::ui::textSize(typed.substr(0, i + 1)).x)
+            << "after " << i + 1 << " keys";
+        EXPECT_EQ(fieldScroll(), 0) << "after " << i + 1 << " keys";
+    }
+    ui.key(Key::Return);
+    EXPECT_EQ(value, 2000000000);
+}
+
+TEST(MyTextInputRoom, AFieldThatCannotGrowScrollsAndOpensAgainAtItsStart) {
+    Headless ui(ImVec2(300, 200));
+    std::string text = "start";
+    float right = 0;
+    ui.setView([&] {
+        withClickOverlay([&] {
+            ImGui::SetCursorScreenPos(ImVec2(20, 20));
+            ImGui::BeginGroup();
+            MyTextInput<NameFormatterForTest>(std::string("Name"), Binding<std::string>::of(text),
+                                              "prompt", {}, NameFormatterForTest{});
+            ImGui::EndGroup();
+            right = ImGui::GetItemRectMax().x;
+            ImGui::SetCursorScreenPos(ImVec2(0, 0));
+            ImGui::Dummy(ImVec2(300, 200));
+        });
+    });
+    ui.settle();
+    ui.click(ui.center("start"));
+    ui.key(Key::End);
+    for (int i = 0; i < 60; ++i)
+        ui.type("x");
+    // Bounded by the room the window offers; the caret stays in sight by scrolling.
+    EXPECT_LE(right, 300);
+    EXPECT_GT(fieldScroll(), 0);
+    ui.key(Key::Return);
+    EXPECT_EQ(text, "start" + std::string(60, 'x'));
+    // At rest the text is cut at the same width, its start in sight.
+    EXPECT_LE(right, 300);
+    EXPECT_EQ(ui.element(text)->rect.Min.x, ui.element("Name:")->rect.Max.x + textInputSpacing);
+    // Opened again, it shows its start.
+    ui.click(ui.element(text)->rect.Min + ImVec2(10, 5));
+    ASSERT_TRUE(ui.element("MyTextInput.field"));
+    EXPECT_EQ(fieldScroll(), 0);
+    EXPECT_LE(right, 300);
 }
 
 // ---------------------------------------------------------------- wrapping row

@@ -71,7 +71,9 @@ void Popover(ImGuiID id, const ImRect& anchor, ArrowEdge arrowEdge, const Popove
     ImGui::End();
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor(2);
-    if (wasShown && clicked && !inside && onDismissRequest) onDismissRequest();
+    // Escape asks to dismiss it too, as the platform's popovers do.
+    bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    if (wasShown && ((clicked && !inside) || escape) && onDismissRequest) onDismissRequest();
 }
 
 } // namespace tessivane::platform::ui

@@ -2,7 +2,7 @@
 // Popovers: a small window attached to a view, with an arrow on one edge pointing at it.
 // `Popover` is called every frame while the popover should be shown (the caller's
 // presentation state); it draws the content in its own window in front of everything.
-// A click outside both the popover and its anchor asks to dismiss it
+// A click outside both the popover and its anchor, or Escape, asks to dismiss it
 // (`onDismissRequest`); the caller decides whether that changes its state.
 //
 // Thread: the editor's thread, inside a frame.

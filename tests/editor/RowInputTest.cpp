@@ -1,0 +1,78 @@
+// A rule row under a person's keyboard and a long message: Escape closes what is open
+// without changing a rule, and a long system-exclusive message keeps the row's buttons
+// in reach in the editor's default size.
+
+#include "EditorViewFixture.hpp"
+#include "Fixtures.hpp"
+
+namespace tessivane::editor::testing {
+namespace {
+
+using namespace fixtures;
+using platform::ui::Key;
+
+using RowInput = EditorFixture;
+
+TEST_F(RowInput, EscapeClosesTheMenuThePickerListAndTheFieldAndChangesNothing) {
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
+    const RuleList before = model.rules();
+    rulesSent.clear();
+
+    tap("icon-more");
+    ASSERT_TRUE(shown("Duplicate"));
+    ui.key(Key::Escape);
+    EXPECT_FALSE(shown("Duplicate"));
+
+    const auto* channel = valueAfter("Ch:");
+    ASSERT_TRUE(channel);
+    ui.click(channel->rect.GetCenter());
+    ASSERT_TRUE(shown("icon-picker-open")); // the list is open
+    ui.key(Key::Escape);
+    EXPECT_FALSE(shown("icon-picker-open"));
+
+    tap("Message #1");
+    ASSERT_TRUE(shown("MyTextInput.field"));
+    ui.type("Lead");
+    ui.key(Key::Escape);
+    EXPECT_FALSE(shown("MyTextInput.field"));
+    EXPECT_TRUE(shown("Message #1"));
+
+    EXPECT_EQ(model.rules(), before);
+    EXPECT_TRUE(rulesSent.empty());
+}
+
+TEST_F(RowInput, ALongSystemExclusiveMessageKeepsSendAndTheMenuInReach) {
+    ui.setSize(ImVec2(500, 250));
+    RuleEntry sysEx = RuleEntry::newRule(OutputEntryType::SystemExclusive, 1);
+    sysEx.output.systemExclusive.assign(4096, 0x42);
+    setRules({sysEx});
+    auto inReach = [&] {
+        for (const char* label : {"MyTextButton:Send", "icon-more"}) {
+            const auto* e = ui.element(label);
+            if (!e || e->rect.Max.x > 500 || e->rect.Min.x < 0) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(inReach()) << "at rest";
+    tap("Send");
+    EXPECT_EQ(messagesSent.size(), 1u);
+
+    // Editing the message: the field scrolls inside the row's room.
+    const auto* message = valueAfter("Message:");
+    ASSERT_TRUE(message);
+    ui.click(ImVec2(message->rect.Min.x + 10, message->rect.GetCenter().y));
+    ASSERT_TRUE(shown("MyTextInput.field"));
+    EXPECT_LE(ui.element("MyTextInput.field")->rect.Max.x, 500);
+    ui.key(Key::End);
+    ui.type(" 7F");
+    EXPECT_TRUE(inReach()) << "while editing";
+    ui.key(Key::Return);
+    EXPECT_EQ(model.rules()[0].rule.output.systemExclusive.size(), 4097u);
+    EXPECT_EQ(model.rules()[0].rule.output.systemExclusive.back(), 0x7f);
+    EXPECT_TRUE(inReach()) << "after editing";
+    tap("icon-more");
+    EXPECT_TRUE(shown("Duplicate"));
+}
+
+} // namespace
+} // namespace tessivane::editor::testing
