@@ -3,15 +3,14 @@
 namespace tessivane::editor {
 
 RuleEntryIdentifiable RuleEntryIdentifiable::loaded(const model::Rule& rule) {
-    auto result = toEntry(rule);
-    RuleEntry shown = result ? result.entry() : nearestEntry(rule);
-    if (shown.toRule() == rule) return make(std::move(shown));
-    return {Uuid::random(), shown, StoredRule{rule, shown}};
+    if (auto result = toEntry(rule); result && result.entry().toRule() == rule)
+        return make(result.entry());
+    return {Uuid::random(), nearestEntry(rule), rule};
 }
 
-model::Rule RuleEntryIdentifiable::toRule() const {
-    if (usesStoredRule()) return stored->rule;
-    return rule.toRule();
+void RuleEntryIdentifiable::rename(model::Text name) {
+    if (stored) stored->name = name;
+    rule.name = std::move(name);
 }
 
 std::vector<model::Rule> toRules(const RuleList& list) {
@@ -28,17 +27,6 @@ RuleList loadedList(const std::vector<model::Rule>& rules) {
     for (const auto& rule : rules)
         list.push_back(RuleEntryIdentifiable::loaded(rule));
     return list;
-}
-
-ImportedList importedList(const std::vector<model::Rule>& rules) {
-    RuleList list;
-    list.reserve(rules.size());
-    for (const auto& rule : rules) {
-        auto result = toEntry(rule);
-        if (!result) return {std::nullopt, result.failure()};
-        list.push_back(RuleEntryIdentifiable::make(result.entry()));
-    }
-    return {std::move(list), std::nullopt};
 }
 
 } // namespace tessivane::editor

@@ -1,13 +1,13 @@
 #pragma once
 // One element of the editor's rule list: a random identity and the editable entry.
 //
-// A rule loaded from the engine that the editor's form does not give back unchanged (a
-// shape no entry can hold, see nearestEntry, or one that the entry normalises, such as
-// a program change without bank select) keeps the stored rule beside the entry shown
-// for it. While the row still
-// holds exactly that entry, the stored rule is what the row gives back to the engine
-// and to exports, so reloading the editor never changes or loses a rule the engine
-// plays; as soon as the user edits the row, the edited entry takes over.
+// A stored rule (from the engine or a rule file) that the editor's entry does not give
+// back unchanged (a status without channel, a missing second data byte, a pressure or
+// pitch taken from the trigger, a program change without bank select, bytes above
+// 127 in a pitch) is kept as it is in `stored`. Its row shows that rule and what it
+// sends, offers no field that would edit it, and only its name can change; the row
+// always gives the stored rule to the engine and to exports, so nothing the user saved
+// changes behind their back.
 
 #include "editor/RuleEntry.hpp"
 #include "editor/Uuid.hpp"
@@ -17,34 +17,31 @@
 
 namespace tessivane::editor {
 
-struct StoredRule {
-    model::Rule rule;  // as the engine holds it
-    RuleEntry shownAs; // the entry made for it when it was loaded
-    bool operator==(const StoredRule&) const = default;
-};
-
 struct RuleEntryIdentifiable {
     Uuid id;
-    RuleEntry rule;
-    std::optional<StoredRule> stored;
+    // The editable entry. For a stored rule, the nearest entry (never shown or sent; its
+    // name follows the stored rule's).
+    RuleEntry rule = RuleEntry::newRule(OutputEntryType::NoteOn, 1);
+    // The rule as stored, when no entry holds it.
+    std::optional<model::Rule> stored;
 
     // A new element with a fresh identity.
     static RuleEntryIdentifiable make(RuleEntry entry) {
         return {Uuid::random(), std::move(entry), std::nullopt};
     }
 
-    // An element for a rule read from the engine: always succeeds. The entry is toEntry's,
-    // or nearestEntry's when toEntry fails; the stored rule is kept unless the entry
-    // converts back to exactly that rule.
+    // An element for a stored rule, with a fresh identity: always succeeds. Editable when
+    // the rule's entry converts back to exactly that rule, else kept as stored.
     static RuleEntryIdentifiable loaded(const model::Rule& rule);
 
-    // The stored rule while the row is unedited, else the entry's rule.
-    model::Rule toRule() const;
-    // Whether the stored rule is still what this row stands for.
-    bool usesStoredRule() const { return stored && stored->shownAs == rule; }
+    // Whether the fields of the entry edit this row.
+    bool isEditable() const { return !stored; }
+    // What the row gives to the engine, an export and "Send".
+    model::Rule toRule() const { return stored ? *stored : rule.toRule(); }
+    const model::Text& name() const { return rule.name; }
+    // Renames the row; a stored rule keeps everything else.
+    void rename(model::Text name);
 
-    // Identity and content. The stored rule takes part, because it is part of what the
-    // row sends to the engine.
     bool operator==(const RuleEntryIdentifiable&) const = default;
 };
 
@@ -53,15 +50,9 @@ using RuleList = std::vector<RuleEntryIdentifiable>;
 // Every element of the list, in order, converted for the engine or an export.
 std::vector<model::Rule> toRules(const RuleList& list);
 
-// A list for rules read from the engine: one element per rule, in order, fresh ids.
+// A list for stored rules (the engine's after a reload, or an imported file's): one
+// element per rule, in order, each with a fresh identity. Never fails and never changes
+// a rule: toRules of the result is `rules`.
 RuleList loadedList(const std::vector<model::Rule>& rules);
-
-// A list for imported rules: fails on the first rule that no entry can hold, so the
-// import can report it and keep the current list.
-struct ImportedList {
-    std::optional<RuleList> list;
-    std::optional<UnrepresentableRule> failure;
-};
-ImportedList importedList(const std::vector<model::Rule>& rules);
 
 } // namespace tessivane::editor

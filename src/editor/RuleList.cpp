@@ -12,19 +12,16 @@ namespace tessivane::editor {
 namespace ui = platform::ui;
 
 namespace {
-// Rows this close to the visible part are drawn anyway, so that scrolling never shows a gap.
-constexpr float offscreenMargin = 200;
-
-// The row last pressed: it is drawn even out of sight, so that a name being typed or a
-// menu opened there survives scrolling away from it.
-struct RowInUse {
-    ImGuiID row = 0;
+// The number for the next new rule, found again only when the list changes.
+struct NextIndexCache {
+    std::optional<std::uint64_t> revision;
+    std::int64_t next = 1;
 };
 } // namespace
 
 void Rules(const RulesBinding& rules, const SendMessage& sendMessage, float height) {
     ImGui::PushID("Rules");
-    RowInUse& inUse = ui::viewState<RowInUse>(ImGui::GetID("##rowInUse"));
+    auto& nextIndex = ui::viewState<NextIndexCache>(ImGui::GetID("##nextIndex"));
     if (ui::beginScrollView("##rules", ImVec2(0, height), true)) {
         const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
         // The list's own gap applies between its items; each row keeps the default inside.
@@ -33,33 +30,17 @@ void Rules(const RulesBinding& rules, const SendMessage& sendMessage, float heig
             rules, [&](const toolkit::Binding<RuleEntryIdentifiable>& rule) {
                 ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, spacing);
                 ImGui::SetCursorPosY(ImGui::GetCursorPosY() + ruleRowTopPadding);
-                // A row out of sight stands in by its height: a list of a hundred rules
-                // then costs little more per frame than the few rows on the screen.
-                const ImGuiID heightId = ImGui::GetID("##rowHeight");
-                const float height = measuredHeight(heightId);
-                const ImVec2 top = ImGui::GetCursorScreenPos();
-                const ImRect& clip = ImGui::GetCurrentWindow()->ClipRect;
-                const bool outOfSight = height > 0 && heightId != inUse.row &&
-                                        (top.y + height < clip.Min.y - offscreenMargin ||
-                                         top.y > clip.Max.y + offscreenMargin);
-                if (outOfSight) {
-                    ImGui::Dummy(ImVec2(ImGui::GetContentRegionAvail().x, height));
-                } else {
-                    ImGui::BeginGroup();
-                    RuleItemHelperView(rule, rules, sendMessage);
-                    ImGui::EndGroup();
-                    storeMeasuredHeight(heightId, ImGui::GetItemRectSize().y);
-                    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-                        ImGui::IsMouseHoveringRect(ImGui::GetItemRectMin(),
-                                                   ImGui::GetItemRectMax()))
-                        inUse.row = heightId;
-                }
+                RuleItemHelperView(rule, rules, sendMessage);
                 ImGui::PopStyleVar();
             });
         ImGui::PopStyleVar();
-        const std::int64_t nextIndex =
-            rules.read([](const RuleList& list) { return computeNextIndex(list); });
-        NewRuleSelector(rules, nextIndex);
+        const std::optional<std::uint64_t> revision = rules.revision();
+        if (!revision || revision != nextIndex.revision) {
+            nextIndex.next =
+                rules.read([](const RuleList& list) { return computeNextIndex(list); });
+            nextIndex.revision = revision;
+        }
+        NewRuleSelector(rules, nextIndex.next);
     }
     ui::endScrollView();
     ImGui::PopID();
@@ -80,16 +61,19 @@ void RuleItemHelperView(const toolkit::Binding<RuleEntryIdentifiable>& rule,
     if (!row) row = &copy.emplace(rule.get());
     const Uuid id = row->id;
     const bool sendable = isSendable(*row);
-    RuleView(
-        rowRuleBinding(rules, id, row->rule), [rules, id] { duplicateRule(rules, id); },
-        [rules, id] { deleteRule(rules, id); },
-        [rules, id, sendMessage] {
-            rules.read([&](const RuleList& list) {
-                if (auto position = rowPosition(list, id)) sendRule(list[*position], sendMessage);
-                return 0;
-            });
-        },
-        sendable);
+    const bool editable = row->isEditable();
+    Action onDuplicate = [rules, id] { duplicateRule(rules, id); };
+    Action onDelete = [rules, id] { deleteRule(rules, id); };
+    Action onSend = [rules, id, sendMessage] {
+        rules.read([&](const RuleList& list) {
+            if (auto position = rowPosition(list, id)) sendRule(list[*position], sendMessage);
+            return 0;
+        });
+    };
+    if (editable)
+        RuleView(rule.field(&RuleEntryIdentifiable::rule), onDuplicate, onDelete, onSend, sendable);
+    else
+        StoredRuleView(rule, onDuplicate, onDelete, onSend, sendable);
 }
 
 } // namespace tessivane::editor

@@ -162,7 +162,7 @@ bool isSendable(const RuleOutputEntry& o) {
 }
 
 bool isSendable(const RuleEntryIdentifiable& row) {
-    if (row.usesStoredRule()) return isSendable(row.stored->rule.output.message);
+    if (row.stored) return isSendable(row.stored->output.message);
     return isSendable(row.rule.output);
 }
 

@@ -47,8 +47,8 @@ void sendRule(const RuleEntryIdentifiable& row, const SendMessage& sendMessage);
 
 // "Send" is offered only when the output takes none of its used values from a trigger.
 bool isSendable(const RuleOutputEntry& output);
-// The same for a row, judged on what the row actually sends (its stored rule while
-// that is in use).
+// The same for a row, judged on what the row actually sends (its stored rule when it
+// keeps one).
 bool isSendable(const RuleEntryIdentifiable& row);
 
 } // namespace tessivane::editor

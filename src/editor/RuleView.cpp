@@ -1,5 +1,7 @@
 #include "editor/RuleViews.hpp"
 
+#include "editor/StoredRuleText.hpp"
+
 #include "editor/Formatters.hpp"
 #include "editor/KindBindings.hpp"
 #include "editor/LayoutConstants.hpp"
@@ -15,6 +17,8 @@
 #include "toolkit/Palette.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace tessivane::editor {
 
@@ -66,8 +70,12 @@ void RuleOutputView(const toolkit::Binding<RuleOutputEntry>& data, TriggerEntryT
     }
 }
 
-void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate,
-              const Action& onDelete, const Action& onSend, bool sendable) {
+namespace {
+
+// The frame every row shares: handle, divider, the editors (drawn by `editors` in the
+// room left of the buttons), then the buttons, centred beside them.
+void ruleRow(const Action& onDuplicate, const Action& onDelete, const Action& onSend, bool sendable,
+             const std::function<void()>& editors) {
     const toolkit::Palette palette = toolkit::palette();
     const ImGuiID rowId = ui::nextViewId("RuleView");
     ImGui::PushID(static_cast<int>(rowId));
@@ -101,31 +109,74 @@ void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate
                 WidthLimit limit(std::max(editorsLeft + 1, editorsRight));
                 ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
                                     ImVec2(spacing.x, ruleEditorsSpacing));
-                RuleHeaderView(data.field(&RuleEntry::name));
-                RuleTriggerView(data.field(&RuleEntry::trigger), [data](TriggerEntryType newKind) {
-                    handleTriggerTypeChange(data, newKind);
-                });
-                const TriggerEntryType triggerType =
-                    data.read([](const RuleEntry& e) { return e.trigger.type; });
-                RuleOutputView(data.field(&RuleEntry::output), triggerType);
+                editors();
                 ImGui::PopStyleVar();
             }
             ImGui::EndGroup();
-            const ImRect editors(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-            storeMeasuredHeight(rowId, editors.GetHeight());
+            const ImRect editorsRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+            storeMeasuredHeight(rowId, editorsRect.GetHeight());
 
-            const float buttonsLeft = std::max(editors.Max.x + spacing.x, editorsLeft);
+            const float buttonsLeft = std::max(editorsRect.Max.x + spacing.x, editorsLeft);
             ImGui::SetCursorScreenPos(ImVec2(buttonsLeft, top.y + (rowHeight - buttonsHeight) / 2));
             RuleButtons(sendable, onDuplicate, onDelete, onSend);
 
             // The row's frame: the full width, as high as its tallest part.
-            const float bottom = std::max(top.y + rowHeight, editors.Max.y);
+            const float bottom = std::max(top.y + rowHeight, editorsRect.Max.y);
             ImGui::SetCursorScreenPos(top);
             ImGui::Dummy(ImVec2(right - top.x, bottom - top.y));
             divider(ImVec2(dividerX, top.y), ImVec2(dividerX, bottom), palette.borders.color());
         });
     });
     ImGui::PopID();
+}
+
+// The texts of a stored row, made again only when its rule changes.
+struct StoredRuleTexts {
+    std::optional<model::Rule> rule;
+    std::string trigger;
+    std::string sends;
+};
+
+} // namespace
+
+void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate,
+              const Action& onDelete, const Action& onSend, bool sendable) {
+    ruleRow(onDuplicate, onDelete, onSend, sendable, [&] {
+        RuleHeaderView(data.field(&RuleEntry::name));
+        RuleTriggerView(data.field(&RuleEntry::trigger), [data](TriggerEntryType newKind) {
+            handleTriggerTypeChange(data, newKind);
+        });
+        const TriggerEntryType triggerType =
+            data.read([](const RuleEntry& e) { return e.trigger.type; });
+        RuleOutputView(data.field(&RuleEntry::output), triggerType);
+    });
+}
+
+void StoredRuleView(const toolkit::Binding<RuleEntryIdentifiable>& row, const Action& onDuplicate,
+                    const Action& onDelete, const Action& onSend, bool sendable) {
+    ruleRow(onDuplicate, onDelete, onSend, sendable, [&] {
+        // Only the name is edited; the rest of the stored rule stays as it is.
+        toolkit::Binding<model::Text> name(
+            [row] { return row.read([](const RuleEntryIdentifiable& e) { return e.name(); }); },
+            [row](model::Text text) {
+                row.update([&](RuleEntryIdentifiable& e) { e.rename(std::move(text)); });
+            });
+        RuleHeaderView(name);
+        auto& texts = ui::viewState<StoredRuleTexts>(ui::nextViewId("StoredRuleTexts"));
+        row.read([&](const RuleEntryIdentifiable& e) {
+            if (e.stored && texts.rule != e.stored) {
+                texts.rule = e.stored;
+                texts.trigger = triggerText(e.rule.trigger);
+                texts.sends = sendsText(e.stored->output);
+            }
+            return 0;
+        });
+        const toolkit::Palette palette = toolkit::palette();
+        const float width = ImGui::GetContentRegionAvail().x;
+        textLine(UIText::storedRuleNotice, palette.secondaryText.color(), width);
+        textLine(texts.trigger, palette.primaryText.color(), width);
+        textLine(texts.sends, palette.primaryText.color(), width);
+    });
 }
 
 } // namespace tessivane::editor

@@ -3,12 +3,14 @@
 //
 //   Rules(rules, sendMessage, height)         the scrolling list, then "Add new"
 //   └ RuleItemHelperView(rule, rules, send)    knows the row's place: duplicate, delete, send
-//     └ RuleView(data, ...)                    handle | name, trigger row, output row | buttons
-//       ├ RuleHeaderView(name)                 the name field
-//       ├ RuleTriggerView (TriggerViews.hpp)   reports kind changes to handleTriggerTypeChange
-//       ├ RuleOutputView(data, triggerType)    the output row of the kind, with "From Trigger"
-//       │                                      offered for what the trigger can supply
-//       └ RuleButtons(...)                     "Send" when sendable, and the menu
+//     ├ RuleView(data, ...)                    handle | name, trigger row, output row | buttons
+//     │ ├ RuleHeaderView(name)                 the name field
+//     │ ├ RuleTriggerView (TriggerViews.hpp)   reports kind changes to handleTriggerTypeChange
+//     │ ├ RuleOutputView(data, triggerType)    the output row of the kind, with "From Trigger"
+//     │ │                                      offered for what the trigger can supply
+//     │ └ RuleButtons(...)                     "Send" when sendable, and the menu
+//     └ StoredRuleView(row, ...)               a rule no entry holds: name field, then what
+//                                              it waits for and sends, as text; buttons
 //
 // Every edit goes through bindings into the rule list at once. Editor's thread, inside
 // a frame.
@@ -46,6 +48,12 @@ void RuleItemHelperView(const toolkit::Binding<RuleEntryIdentifiable>& rule,
 // The row. `sendable` says whether "Send" is offered (isSendable of what the row sends).
 void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate,
               const Action& onDelete, const Action& onSend, bool sendable);
+
+// The row of a rule kept as stored (no entry holds it): its name can be edited; what it
+// waits for and what it sends are shown as text, under a notice that it cannot be edited
+// here. Duplicate, delete, reorder and "Send" work as on any row.
+void StoredRuleView(const toolkit::Binding<RuleEntryIdentifiable>& row, const Action& onDuplicate,
+                    const Action& onDelete, const Action& onSend, bool sendable);
 
 // The drag handle's image.
 void DragHandle();

@@ -192,13 +192,8 @@ ImportOutcome importRulesFile(const std::string& path) {
         outcome.error = document.error().what();
         return outcome;
     }
-    ImportedList converted = importedList(document->data.rules);
-    if (!converted.list) {
-        outcome.error =
-            converted.failure ? converted.failure->description : "The rules could not be read.";
-        return outcome;
-    }
-    outcome.rules = std::move(converted.list);
+    // Rules no entry can hold are kept as stored, as a reload keeps them.
+    outcome.rules = loadedList(document->data.rules);
     return outcome;
 }
 

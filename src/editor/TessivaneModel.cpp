@@ -40,6 +40,7 @@ void TessivaneModel::willChange() {
 void TessivaneModel::setRules(RuleList rules) {
     willChange();
     rules_ = std::move(rules);
+    ++rulesRevision_;
 }
 
 void TessivaneModel::setInLog(EventLog log) {
@@ -73,7 +74,8 @@ void TessivaneModel::appendToLogs(std::vector<audio_unit::EventLogEntry> in,
 
 toolkit::Binding<RuleList> TessivaneModel::rulesBinding() {
     return {[this] { return rules_; }, [this](RuleList v) { setRules(std::move(v)); },
-            [this] { return static_cast<const RuleList*>(&rules_); }};
+            [this] { return static_cast<const RuleList*>(&rules_); },
+            [this] { return rulesRevision_; }};
 }
 
 toolkit::Binding<EventLog> TessivaneModel::inLogBinding() {

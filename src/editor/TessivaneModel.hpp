@@ -49,6 +49,8 @@ class TessivaneModel {
     [[nodiscard]] Subscription subscribeWillChange(std::function<void()> observer);
 
     const RuleList& rules() const { return rules_; }
+    // Changes with every write of the rules.
+    std::uint64_t rulesRevision() const { return rulesRevision_; }
     const EventLog& inLog() const { return inLog_; }
     const EventLog& outLog() const { return outLog_; }
 
@@ -73,6 +75,7 @@ class TessivaneModel {
 
     std::shared_ptr<Subscription::Registry> registry_;
     RuleList rules_;
+    std::uint64_t rulesRevision_ = 0;
     EventLog inLog_{logCapacity};
     EventLog outLog_{logCapacity};
 };

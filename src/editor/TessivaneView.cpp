@@ -15,9 +15,12 @@ namespace {
 // The framework's default padding around the root's content.
 constexpr float rootPadding = 16;
 
-// The list last handed to onRulesChanged, or the one shown first.
+// The list last handed to onRulesChanged, or the one shown first, and the revision of
+// the list it was compared with last (a list that offers revisions is compared only
+// after a write).
 struct RulesWatch {
     std::optional<RuleList> last;
+    std::optional<std::uint64_t> revision;
 };
 
 } // namespace
@@ -31,7 +34,10 @@ void tessivaneViewBody(const toolkit::Binding<RuleList>& rules, const RulesChang
     ui::Context* context = ui::Context::current();
     const ImGuiID watchId = ImGui::GetID("##rulesWatch");
     RulesWatch& watch = context->viewState<RulesWatch>(watchId);
-    if (!watch.last) watch.last = rules.get(); // the first list shown is never sent
+    if (!watch.last) { // the first list shown is never sent
+        watch.last = rules.get();
+        watch.revision = rules.revision();
+    }
 
     // The space the host gives the editor: the whole window.
     const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -75,12 +81,17 @@ void tessivaneViewBody(const toolkit::Binding<RuleList>& rules, const RulesChang
         });
     });
 
-    // The change watch, after the views have made this frame's edits.
-    const bool changed = rules.read([&](const RuleList& list) { return !(list == *watch.last); });
+    // The change watch, after the views have made this frame's edits. Only a change of
+    // content is sent: a write of an equal list is not.
+    RulesWatch& seen = context->viewState<RulesWatch>(watchId);
+    const std::optional<std::uint64_t> revision = rules.revision();
+    if (revision && revision == seen.revision) return;
+    seen.revision = revision;
+    const bool changed = rules.read([&](const RuleList& list) { return !(list == *seen.last); });
     if (changed) {
         RuleList current = rules.get();
         std::vector<model::Rule> converted = toRules(current);
-        context->viewState<RulesWatch>(watchId).last = std::move(current);
+        seen.last = std::move(current);
         if (onRulesChanged) onRulesChanged(converted);
     }
 }

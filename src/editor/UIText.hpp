@@ -26,6 +26,8 @@ inline constexpr std::string_view send = "Send";
 inline constexpr std::string_view iconMore = "icon-more";
 inline constexpr std::string_view duplicate = "Duplicate";
 inline constexpr std::string_view deleteRule = "Delete";
+inline constexpr std::string_view storedRuleNotice =
+    "This rule cannot be edited here; it is kept as saved.";
 
 // output editors
 inline constexpr std::string_view noteOn = "Note On";

@@ -6,11 +6,14 @@
 //
 // Views read far more often (every frame) than they write (on user input), so an owner
 // may also offer `peek`, a pointer to the live value: `read` and the bindings derived
-// with `field` then read without copying the whole value (a rule list, say).
+// with `field` then read without copying the whole value (a rule list, say), and a
+// `revision` that tells a write without comparing the whole value.
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace tessivane::toolkit {
@@ -20,15 +23,24 @@ template <class T> class Binding {
     using Getter = std::function<T()>;
     using Setter = std::function<void(T)>;
     using Peek = std::function<const T*()>;
+    using Revision = std::function<std::uint64_t()>;
 
-    Binding(Getter get, Setter set, Peek peek = {})
-        : get_(std::move(get)), set_(std::move(set)), peek_(std::move(peek)) {}
+    Binding(Getter get, Setter set, Peek peek = {}, Revision revision = {})
+        : get_(std::move(get)), set_(std::move(set)), peek_(std::move(peek)),
+          revision_(std::move(revision)) {}
 
     T get() const { return get_(); }
     void set(T value) const { set_(std::move(value)); }
 
     // The live value when the owner offers it, else null. Valid until the next write.
     const T* peek() const { return peek_ ? peek_() : nullptr; }
+
+    // A number that changes whenever the value is written, when the owner offers one:
+    // views that derive something costly from a large value (a list) redo it only then.
+    std::optional<std::uint64_t> revision() const {
+        if (!revision_) return std::nullopt;
+        return revision_();
+    }
 
     // Calls f with the current value, without a copy when the owner offers one to peek at.
     // f returns a value, never a reference into its argument.
@@ -55,8 +67,8 @@ template <class T> class Binding {
     // A binding to one member: reading gives the member of the current value; writing
     // reads the whole value, replaces the member and writes the whole value back.
     template <class M, class C>
-        requires std::same_as<C, T>
-    Binding<M> field(M C::*member) const {
+    requires std::same_as<C, T> Binding<M> field(M C::*member)
+    const {
         Binding parent = *this;
         typename Binding<M>::Peek fieldPeek;
         if (peek_) {
@@ -65,13 +77,14 @@ template <class T> class Binding {
                 return whole ? &(whole->*member) : nullptr;
             };
         }
-        return Binding<M>([parent, member] { return parent.read([member](const T& t) { return t.*member; }); },
-                          [parent, member](M v) {
-                              T whole = parent.get();
-                              whole.*member = std::move(v);
-                              parent.set(std::move(whole));
-                          },
-                          std::move(fieldPeek));
+        return Binding<M>(
+            [parent, member] { return parent.read([member](const T& t) { return t.*member; }); },
+            [parent, member](M v) {
+                T whole = parent.get();
+                whole.*member = std::move(v);
+                parent.set(std::move(whole));
+            },
+            std::move(fieldPeek));
     }
 
     // Changes the value with f in one write.
@@ -85,6 +98,7 @@ template <class T> class Binding {
     Getter get_;
     Setter set_;
     Peek peek_;
+    Revision revision_;
 };
 
 } // namespace tessivane::toolkit

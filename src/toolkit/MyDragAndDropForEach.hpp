@@ -32,6 +32,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,19 +70,24 @@ template <class F> void MyDragAndDropForEachDragHandle(F&& content) {
 
 // The drop handler of one row.
 template <class T> struct MyDragAndDropDropDelegate : platform::ui::DropDelegate {
-    T item;
+    using Identity = std::decay_t<decltype(identityOf(std::declval<const T&>()))>;
+    Identity item; // the row's element, by identity
     Binding<std::optional<T>> draggedItem;
     Binding<std::vector<T>> items;
 
-    MyDragAndDropDropDelegate(T i, Binding<std::optional<T>> d, Binding<std::vector<T>> l)
+    MyDragAndDropDropDelegate(Identity i, Binding<std::optional<T>> d, Binding<std::vector<T>> l)
         : item(std::move(i)), draggedItem(std::move(d)), items(std::move(l)) {}
 
     void dropEntered() override {
-        std::optional<T> dragged = draggedItem.get();
-        if (!dragged || identityOf(*dragged) == identityOf(item)) return;
+        const std::optional<Identity> dragged =
+            draggedItem.read([](const std::optional<T>& d) -> std::optional<Identity> {
+                if (!d) return std::nullopt;
+                return identityOf(*d);
+            });
+        if (!dragged || *dragged == item) return;
         std::vector<T> list = items.get();
-        auto byId = [](const T& wanted) {
-            return [&wanted](const T& e) { return identityOf(e) == identityOf(wanted); };
+        auto byId = [](const Identity& wanted) {
+            return [&wanted](const T& e) { return identityOf(e) == wanted; };
         };
         auto fromIt = std::find_if(list.begin(), list.end(), byId(*dragged));
         auto toIt = std::find_if(list.begin(), list.end(), byId(item));
@@ -103,10 +110,40 @@ struct DragRowState {
 };
 // Makes the row's rectangle an item that takes presses, and returns its state.
 DragRowState& dragRow(ImGuiID rowId, const ImRect& rect, bool published);
+
+// Rows far out of sight are not drawn: each stands in by the height it had when last
+// drawn (before that, the average of the rows drawn), so a list of thousands of rows
+// costs little more per frame than the rows in sight. The row last pressed is always
+// drawn, so a name being typed or a menu opened there survives scrolling away from it.
+struct ListRows {
+    static constexpr float margin = 200; // rows this close to the visible part are drawn
+    static constexpr float initialEstimate = 60;
+    std::unordered_map<std::size_t, float> heights; // by the identity's hash
+    double measuredSum = 0;
+    std::size_t measuredCount = 0;
+    std::optional<std::size_t> inUse;
+
+    float heightOf(std::size_t row) const;
+    void measured(std::size_t row, float height);
+    // Forgets rows no longer in a list of `size` elements, now and then.
+    void prune(std::size_t size);
+};
+ListRows& listRows(ImGuiID listId);
 } // namespace detail
+
+// The element with identity `id`, looked for first at `hint` (its place when the row was
+// laid out), so a row finds its element without a search while the list keeps its order.
+template <class T, class Id>
+const T* findElement(const std::vector<T>& list, const Id& id, std::size_t hint) {
+    if (hint < list.size() && identityOf(list[hint]) == id) return &list[hint];
+    for (const T& e : list)
+        if (identityOf(e) == id) return &e;
+    return nullptr;
+}
 
 template <class T, class Content>
 void MyDragAndDropForEach(const Binding<std::vector<T>>& items, Content&& content) {
+    static_assert(std::is_default_constructible_v<T>, "a gone row reads an empty element");
     namespace ui = platform::ui;
     ImGuiID listId = ui::nextViewId("MyDragAndDropForEach");
     auto& dragged = ui::viewState<std::optional<T>>(listId);
@@ -116,57 +153,95 @@ void MyDragAndDropForEach(const Binding<std::vector<T>>& items, Content&& conten
         [context, listId] { return context->template viewState<std::optional<T>>(listId); },
         [context, listId](std::optional<T> v) {
             context->template viewState<std::optional<T>>(listId) = std::move(v);
+        },
+        [context, listId] {
+            return static_cast<const std::optional<T>*>(
+                &context->template viewState<std::optional<T>>(listId));
         });
     (void)dragged;
+    detail::ListRows& rows = detail::listRows(listId);
 
     ImGui::PushOverrideID(listId);
-    const std::vector<T> snapshot = items.get();
-    for (const T& element : snapshot) {
-        auto id = identityOf(element);
-        std::size_t hash = std::hash<std::decay_t<decltype(id)>>{}(id);
+    // Rows read the owner's live list when it offers one, so a frame copies nothing. A
+    // row's edit replaces the list's contents; the loop then goes on in the new contents.
+    std::vector<T> snapshot;
+    const std::vector<T>* list = items.peek();
+    if (!list) {
+        snapshot = items.get();
+        list = &snapshot;
+    }
+    rows.prune(list->size());
+    const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    // Rows passed over and not yet laid out: they take their room in one piece.
+    float skippedHeight = 0;
+    int skipped = 0;
+    auto layOutSkipped = [&] {
+        if (skipped == 0) return;
+        ImGui::Dummy(ImVec2(0, skippedHeight + static_cast<float>(skipped - 1) * spacing));
+        skippedHeight = 0;
+        skipped = 0;
+    };
+    for (std::size_t index = 0; index < list->size(); ++index) {
+        const auto id = identityOf((*list)[index]);
+        const std::size_t hash = std::hash<std::decay_t<decltype(id)>>{}(id);
+        const float height = rows.heightOf(hash);
+        const float top =
+            ImGui::GetCursorScreenPos().y + skippedHeight + static_cast<float>(skipped) * spacing;
+        if (rows.inUse != hash &&
+            (top + height < clip.Min.y - rows.margin || top > clip.Max.y + rows.margin)) {
+            skippedHeight += height;
+            ++skipped;
+            continue;
+        }
+        layOutSkipped();
         ImGui::PushID(reinterpret_cast<const char*>(&hash),
                       reinterpret_cast<const char*>(&hash + 1));
         // Reads go through `read` and `peek`, so a row that reads its element every frame
-        // does not copy the whole list each time.
+        // does not copy it. A row whose element is gone reads an empty element and writes
+        // nothing.
         Binding<T> elementBinding(
-            [items, id, element] {
-                return items.read([&](const std::vector<T>& list) {
-                    for (const T& e : list)
-                        if (identityOf(e) == id) return e;
-                    return element;
+            [items, id, index] {
+                return items.read([&](const std::vector<T>& l) {
+                    const T* e = findElement(l, id, index);
+                    return e ? *e : T{};
                 });
             },
-            [items, id](T value) {
-                std::vector<T> list = items.get();
-                for (T& e : list)
-                    if (identityOf(e) == id) {
-                        e = std::move(value);
-                        items.set(std::move(list));
-                        return;
-                    }
+            [items, id, index](T value) {
+                std::vector<T> l = items.get();
+                const T* e = findElement(l, id, index);
+                if (!e) return;
+                l[static_cast<std::size_t>(e - l.data())] = std::move(value);
+                items.set(std::move(l));
             },
-            [items, id]() -> const T* {
-                const std::vector<T>* list = items.peek();
-                if (!list) return nullptr;
-                for (const T& e : *list)
-                    if (identityOf(e) == id) return &e;
-                return nullptr;
+            [items, id, index]() -> const T* {
+                const std::vector<T>* l = items.peek();
+                return l ? findElement(*l, id, index) : nullptr;
             });
         ImGui::BeginGroup();
         bool published =
             ui::collectPreference<DraggedPreferenceKey>([&] { content(elementBinding); });
         ImGui::EndGroup();
         ImRect rowRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        rows.measured(hash, rowRect.GetHeight());
+        if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+            ImGui::IsMouseHoveringRect(rowRect.Min, rowRect.Max))
+            rows.inUse = hash;
         detail::DragRowState& row = detail::dragRow(ImGui::GetID("##row"), rowRect, published);
         ui::dragSource([&]() -> std::optional<std::string> {
             if (!row.hoverAtPress) return std::nullopt;
-            draggedItem.set(element);
+            if (const T* e = elementBinding.peek())
+                draggedItem.set(*e);
+            else
+                draggedItem.set(elementBinding.get());
             return std::string(dragPayloadText);
         });
-        MyDragAndDropDropDelegate<T> delegate(element, draggedItem, items);
+        MyDragAndDropDropDelegate<T> delegate(id, draggedItem, items);
         ui::dropTarget(delegate);
         ImGui::PopID();
+        if (const std::vector<T>* live = items.peek()) list = live;
     }
+    layOutSkipped();
     ImGui::PopID();
 }
 

@@ -4,6 +4,7 @@
 #include "model/Rule.hpp"
 
 #include <optional>
+#include <vector>
 
 namespace tessivane::editor::fixtures {
 
@@ -43,6 +44,35 @@ inline RuleTriggerV2 voiceTrigger(VoiceCategoryTriggerVariantsV2 variant, Trigge
         MessageBasedTriggerV2{MessageBasedTriggerVariantsV2::VoiceCategory{
                                   VoiceCategoryTriggerV2{std::move(variant), channel}},
                               p}};
+}
+
+// One stored rule of every shape that the editor's entry does not give back unchanged,
+// each named after its shape.
+inline std::vector<Rule> unrepresentableRules() {
+    const RuleTriggerV2 noteOn =
+        voiceTrigger(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue}, anyValue);
+    return {
+        rule(justStatus(StatusV2::CC, v(7), v(100)), RuleTriggerV2::OnLoad{}, 5, "bare status"),
+        rule(protocol(StatusV2::pitchWheel, ch(0), fromTrigger, v(64)), noteOn, 0,
+             "pitch from the trigger"),
+        rule(protocol(StatusV2::pitchWheel, ch(0), v(0), fromTrigger), noteOn, 0,
+             "pitch high half from the trigger"),
+        rule(protocol(StatusV2::pitchWheel, ch(0), v(200), v(64)), noteOn, 0, "pitch above 127"),
+        rule(protocol(StatusV2::pitchWheel, ch(0), v(0), std::nullopt), noteOn, 0,
+             "pitch without second byte"),
+        rule(protocol(StatusV2::programChange, ch(2), v(7), std::nullopt), noteOn, 0,
+             "program change without bank select"),
+        rule(protocol(StatusV2::programChange, ch(2), v(7), v(1)), noteOn, 0,
+             "program change with a second byte"),
+        rule(protocol(StatusV2::noteOn, ch(0), v(60), std::nullopt), noteOn, 0,
+             "note without velocity"),
+        rule(protocol(StatusV2::CC, triggerChannel, v(1), std::nullopt), noteOn, 0,
+             "controller without value"),
+        rule(protocol(StatusV2::channelPressure, ch(0), fromTrigger, std::nullopt), noteOn, 0,
+             "pressure from the trigger"),
+        rule(protocol(StatusV2::channelPressure, ch(0), v(5), v(6)), noteOn, 0,
+             "pressure with a second byte"),
+    };
 }
 
 } // namespace tessivane::editor::fixtures

@@ -197,16 +197,11 @@ TEST_F(HeaderView, EveryImportFailureShowsTheAlertAndKeepsTheRules) {
         std::function<std::string()> path; // empty: the panel itself fails
         std::string message;               // empty: any text
     };
-    const std::vector<model::Rule> unrepresentable = {
-        rule(justStatus(StatusV2::noteOn, v(60), v(64)), RuleTriggerV2::OnLoad{}, 0, "Bare")};
     const Case cases[] = {
         {"not JSON", [&] { return file("notes.txt", "just some text"); }, ""},
         {"JSON of another shape", [&] { return file("other.json", R"({"presets": [1, 2]})"); }, ""},
         {"a missing file", [&] { return (folder / "gone.json").string(); }, ""},
         {"a folder", [&] { return folder.string(); }, ""},
-        {"a rule no entry can hold",
-         [&] { return file("bare.json", writePluginData(PluginData{unrepresentable})); },
-         toEntry(unrepresentable[0]).failure().description},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,6 +273,31 @@ TEST_F(HeaderView, ExportThenImportGivesTheSameRulesUnderNewIdentities) {
     ASSERT_EQ(model.rules().size(), 3u);
     EXPECT_FALSE(model.rules()[0].id == before[0].id);
     EXPECT_EQ(entry(0).output.note, v(60));
+}
+
+TEST_F(HeaderView, RulesNoEntryHoldsImportAsReloadKeepsThemAndExportBackUnchanged) {
+    // A project reloaded from the engine holds every such shape beside an editable rule.
+    std::vector<model::Rule> stored = unrepresentableRules();
+    stored.push_back(
+        toRules({RuleEntryIdentifiable::make(RuleEntry::newRule(OutputEntryType::NoteOn, 3))})[0]);
+    model.setRules(loadedList(stored));
+    ui.settle();
+    rulesSent.clear();
+
+    const std::string backup = (folder / "backup.json").string();
+    exportTo(backup);
+    EXPECT_FALSE(header.alertErrorMessage);
+    EXPECT_EQ(read(backup), writePluginData(PluginData{stored}));
+
+    setRules({});
+    rulesSent.clear();
+    importFile(backup);
+    EXPECT_FALSE(header.alertErrorMessage);
+    EXPECT_EQ(toRules(model.rules()), stored);
+    ASSERT_EQ(rulesSent.size(), 1u);
+    EXPECT_EQ(rulesSent[0], stored);
+    EXPECT_FALSE(model.rules()[0].isEditable());
+    EXPECT_TRUE(model.rules().back().isEditable());
 }
 
 TEST_F(HeaderView, ExportOfAnEmptyListWritesAnEmptyDocument) {

@@ -43,69 +43,58 @@ TEST(RuleEntryIdentifiable, EqualityComparesIdentityAndContent) {
     EXPECT_EQ(a, b);
 }
 
-TEST(RuleEntryIdentifiable, ReloadKeepsEveryEngineRule) {
-    const std::vector<Rule> engine = {representable, normalised, bareStatus, pitchFromTrigger};
-    RuleList list = loadedList(engine);
-    ASSERT_EQ(list.size(), 4u);
-    EXPECT_FALSE(list[0].stored);
-    EXPECT_TRUE(list[1].usesStoredRule()); // the entry would add a bank select
-    EXPECT_TRUE(list[2].usesStoredRule());
-    EXPECT_TRUE(list[3].usesStoredRule());
-    EXPECT_EQ(list[2].rule, nearestEntry(bareStatus));
-
-    auto echoed = toRules(list);
-    EXPECT_EQ(echoed[0], representable);
-    EXPECT_EQ(echoed[1], normalised);
-    EXPECT_EQ(echoed[2], bareStatus);
-    EXPECT_EQ(echoed[3], pitchFromTrigger);
-
-    // The echo of a reload is exactly the engine's list.
-    EXPECT_EQ(echoed, engine);
-    EXPECT_EQ(toRules(loadedList(echoed)), engine);
+TEST(RuleEntryIdentifiable, EveryStoredShapeNoEntryGivesBackIsKeptAsStored) {
+    for (const Rule& shape : unrepresentableRules()) {
+        SCOPED_TRACE(shape.name.str());
+        // The premise: the entry the editor would make sends something else.
+        auto entry = toEntry(shape);
+        EXPECT_FALSE(entry && entry.entry().toRule() == shape);
+        auto row = RuleEntryIdentifiable::loaded(shape);
+        EXPECT_FALSE(row.isEditable());
+        EXPECT_EQ(row.toRule(), shape);
+        EXPECT_EQ(row.name(), shape.name);
+    }
 }
 
-TEST(RuleEntryIdentifiable, AnEditedRowSendsItsEntry) {
-    auto row = RuleEntryIdentifiable::loaded(bareStatus);
-    row.rule.output.delay.ms = 99;
-    EXPECT_FALSE(row.usesStoredRule());
-    EXPECT_EQ(row.toRule(), row.rule.toRule());
-    EXPECT_EQ(row.toRule().output.delay.ms, 99);
+TEST(RuleEntryIdentifiable, ReloadAndImportKeepEveryRuleInOrder) {
+    std::vector<Rule> engine = unrepresentableRules();
+    engine.insert(engine.begin() + 2, representable);
+    RuleList list = loadedList(engine);
+    ASSERT_EQ(list.size(), engine.size());
+    EXPECT_TRUE(list[2].isEditable());
+    EXPECT_EQ(list[2].rule, toEntry(representable).entry());
+    EXPECT_EQ(toRules(list), engine);
+    EXPECT_EQ(toRules(loadedList(toRules(list))), engine);
+    EXPECT_NE(list[0].id, list[1].id);
+}
 
-    auto programChange = RuleEntryIdentifiable::loaded(normalised);
-    programChange.rule.output.bank = 2;
-    EXPECT_EQ(programChange.toRule().output.message,
-              RuleOutputVariantsV2(RuleOutputVariantsV2::ProgramChange{ch(1), 2, v(3)}));
+TEST(RuleEntryIdentifiable, RenamingAStoredRuleKeepsWhatItSends) {
+    auto row = RuleEntryIdentifiable::loaded(pitchFromTrigger);
+    row.rename("renamed");
+    EXPECT_FALSE(row.isEditable());
+    Rule expected = pitchFromTrigger;
+    expected.name = "renamed";
+    EXPECT_EQ(row.toRule(), expected);
+    EXPECT_EQ(row.name(), model::Text("renamed"));
 
-    // Renaming is an edit too.
-    auto renamed = RuleEntryIdentifiable::loaded(bareStatus);
-    renamed.rule.name = "other";
-    EXPECT_EQ(renamed.toRule().output.message, protocol(StatusV2::CC, ch(0), v(7), v(100)));
+    auto editable = RuleEntryIdentifiable::loaded(representable);
+    editable.rename("other");
+    EXPECT_EQ(editable.toRule().name, model::Text("other"));
+    EXPECT_EQ(editable.toRule().output, representable.output);
 }
 
 TEST(RuleEntryIdentifiable, SendAndSendableFollowTheStoredRule) {
     auto stored = RuleEntryIdentifiable::loaded(pitchFromTrigger);
-    // The nearest entry has fixed pitch bytes, but the engine's rule takes them from the trigger.
+    // The engine's rule takes its pitch from the trigger: there is nothing to send by hand.
     EXPECT_FALSE(isSendable(stored));
     auto bare = RuleEntryIdentifiable::loaded(bareStatus);
     EXPECT_TRUE(isSendable(bare));
     std::optional<RuleOutputVariantsV2> sent;
     sendRule(bare, [&](const RuleOutputVariantsV2& m) { sent = m; });
     EXPECT_EQ(sent, bareStatus.output.message);
-}
-
-TEST(RuleEntryIdentifiable, ImportRefusesUnrepresentableRules) {
-    auto ok = importedList({representable, normalised});
-    ASSERT_TRUE(ok.list);
-    EXPECT_EQ(ok.list->size(), 2u);
-    // An import takes the editor's form: the program change gets its bank select.
-    EXPECT_EQ(toRules(*ok.list)[1].output.message,
-              RuleOutputVariantsV2(RuleOutputVariantsV2::ProgramChange{ch(1), 0, v(3)}));
-    EXPECT_NE((*ok.list)[0].id, (*ok.list)[1].id);
-
-    auto refused = importedList({representable, bareStatus});
-    EXPECT_FALSE(refused.list);
-    ASSERT_TRUE(refused.failure);
-    EXPECT_FALSE(refused.failure->description.empty());
+    auto programChange = RuleEntryIdentifiable::loaded(normalised);
+    sendRule(programChange, [&](const RuleOutputVariantsV2& m) { sent = m; });
+    EXPECT_EQ(sent, normalised.output.message); // no bank select added
 }
 
 } // namespace

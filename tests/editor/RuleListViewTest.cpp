@@ -5,6 +5,8 @@
 #include "EditorViewFixture.hpp"
 #include "Fixtures.hpp"
 
+#include "editor/UIText.hpp"
+
 namespace tessivane::editor::testing {
 namespace {
 
@@ -271,6 +273,53 @@ TEST_F(RuleListView, ANameBeingTypedSurvivesScrollingItsRowOutOfSight) {
     ASSERT_TRUE(shown("Message #14"));
     ui.key(platform::ui::Key::Return);
     EXPECT_EQ(entry(0).name, model::Text("Lead"));
+}
+
+TEST_F(RuleListView, ARuleNoEntryHoldsShowsWhatItSendsAndOnlyItsNameEdits) {
+    setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
+    const size_t editableFields = count("Ch:");
+    const model::Rule pitch =
+        rule(protocol(StatusV2::pitchWheel, ch(0), fromTrigger, v(64)),
+             voiceTrigger(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue}, anyValue), 0, "Bend");
+    const model::Rule program = rule(protocol(StatusV2::programChange, ch(2), v(7), std::nullopt),
+                                     RuleTriggerV2::OnLoad{}, 0, "Program");
+    const model::Rule note = toRules(model.rules())[0];
+    model.setRules(loadedList({pitch, program, note}));
+    ui.settle();
+    rulesSent.clear();
+
+    // Truthful rows: the notice, what each waits for and sends, and no field for either.
+    EXPECT_EQ(count(std::string(UIText::storedRuleNotice)), 2u);
+    EXPECT_TRUE(shown("Trigger: Note On, Ch Any, Note Any, Pass through"));
+    EXPECT_TRUE(shown("Sends Pitch Wheel: e0 ?? 40 (? from the trigger)"));
+    EXPECT_TRUE(shown("Sends Program Change: c2 07"));
+    EXPECT_EQ(count("Ch:"), editableFields);
+    EXPECT_FALSE(shown("Bank:"));
+    // "Send" where the stored output allows it, and it sends the stored message.
+    EXPECT_EQ(count("Send"), 2u);
+    tap("Send", 0);
+    ASSERT_EQ(messagesSent.size(), 1u);
+    EXPECT_EQ(messagesSent[0], program.output.message);
+
+    // A rename changes the name and nothing else.
+    tap("Bend");
+    ui.type("Lead bend");
+    ui.key(platform::ui::Key::Return);
+    model::Rule renamed = pitch;
+    renamed.name = "Lead bend";
+    ASSERT_EQ(rulesSent.size(), 1u);
+    EXPECT_EQ(rulesSent[0], (std::vector<model::Rule>{renamed, program, note}));
+
+    // Duplicate and delete work as on any row.
+    tap("icon-more", 1);
+    tap("Duplicate");
+    ASSERT_EQ(model.rules().size(), 4u);
+    EXPECT_EQ(model.rules()[2].toRule(), program);
+    EXPECT_FALSE(model.rules()[2].isEditable());
+    tap("icon-more", 0);
+    tap("Delete");
+    EXPECT_EQ(toRules(model.rules()), (std::vector<model::Rule>{program, program, note}));
+    EXPECT_EQ(rulesSent.back(), toRules(model.rules()));
 }
 
 TEST(RootView, TheListShownFirstIsNotSentEvenWhenItHasRules) {
