@@ -25,15 +25,11 @@ constexpr float popoverPadding = 8; // the platform's standard padding of a popo
 
 int drawList(PickerState& state, const std::vector<const std::string*>& labels,
              const std::vector<char>& selected) {
-    namespace ui = platform::ui;
-    float rowHeight = ImGui::GetTextLineHeight() + 2 * pickerRowPadding;
-    // A short editor (a host's 250-point view) gets a shorter list, so that the popover
-    // fits on the screen with its arrow.
-    float maxHeight =
-        std::max(3 * rowHeight, std::min(pickerListMaxHeight,
-                                         ImGui::GetIO().DisplaySize.y - 2 * ui::popoverArrowSize));
-    return OptionColumn("##list", labels, &selected, {pickerRowPadding, popoverPadding, maxHeight},
-                        &state.scroll, state.scrollToTop && state.scroll.framesLeft > 0);
+    // A short editor (a host's 250-point view) gets a shorter list: the popover keeps to
+    // the room beside the picker.
+    return OptionColumn("##list", labels, &selected,
+                        {pickerRowPadding, popoverPadding, pickerListMaxHeight}, &state.scroll,
+                        state.scrollToTop && state.scroll.framesLeft > 0);
 }
 
 } // namespace

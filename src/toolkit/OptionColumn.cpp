@@ -2,6 +2,7 @@
 
 #include "platform/ui/Context.hpp"
 #include "platform/ui/Drawing.hpp"
+#include "platform/ui/Popover.hpp"
 #include "toolkit/HighlightStyle.hpp"
 #include "toolkit/Palette.hpp"
 
@@ -26,8 +27,9 @@ int OptionColumn(const char* id, const std::vector<const std::string*>& labels,
     float n = static_cast<float>(labels.size());
     float contentHeight =
         2 * style.columnPadding + n * rowHeight + std::max(0.0f, n - 1) * rowSpacing;
-    float height = ui::scrollViewHeight(contentHeight, style.maxHeight);
-    bool scrolls = contentHeight > style.maxHeight;
+    // No higher than the room its popover has beside the control it belongs to.
+    float height = ui::fitPopoverHeight(ui::scrollViewHeight(contentHeight, style.maxHeight));
+    bool scrolls = contentHeight > height;
     float width =
         columnWidth + 2 * style.columnPadding + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0);
 

@@ -120,7 +120,7 @@ waitfor 100 editorDrawn || fail "the editor did not draw into the host window"
 
 # --- a rule from the editor, sent now ------------------------------------------------------
 click 40 70  # "Add new"
-click 40 67  # "Note On" in the list that opened
+click 36 133 # "Note On" in the list that opened below it
 shot rule.png
 click 415 104 # the new row's "Send"
 # Note on, channel 1, note 60, velocity 64.

@@ -165,5 +165,64 @@ TEST(MyPickerDuplicates, FirstOccurrenceNamesTheValueAndEachKeepsItsRow) {
     EXPECT_TRUE(ui.element("B"));
 }
 
+// A picker with 128 options in the host's default 500 × 250 editor, its value at the top,
+// in the middle and at the bottom: the list opens in the larger room beside the value,
+// never over it, inside the window, no higher than that room, scrolled to the selection,
+// its arrow pointing at the value; a row of it can be chosen.
+struct PickerPlacementCase {
+    float top;       // where the picker's row starts
+    bool opensBelow; // the side with room for the list
+};
+
+class MyPickerPlacement : public ::testing::TestWithParam<PickerPlacementCase> {};
+
+TEST_P(MyPickerPlacement, ListKeepsToTheRoomBesideItsValue) {
+    const PickerPlacementCase c = GetParam();
+    Headless ui(ImVec2(500, 250));
+    OptionList<int> options;
+    for (int i = 0; i < 128; ++i)
+        options.push_back({i, "Controller " + std::to_string(i)});
+    int value = 64;
+    ui.setView([&] {
+        ImGui::SetCursorScreenPos(ImVec2(200, c.top));
+        MyPicker<int>(std::nullopt, options, Binding<int>::of(value));
+    });
+    ui.settle();
+    ImRect control = ui.element("Controller 64")->rect; // the value view: text and arrow
+    control.Add(ui.element("icon-arrow-down")->rect);
+    ui.click(control.GetCenter());
+    const auto* popover = ui.element("Popover");
+    const auto* arrow = ui.element("Popover.arrow");
+    ASSERT_TRUE(popover && arrow) << "the list did not open";
+    const ImRect list = popover->rect;
+    EXPECT_FALSE(list.Overlaps(control));
+    EXPECT_FALSE(arrow->rect.Overlaps(control));
+    EXPECT_GE(list.Min.y, 0);
+    EXPECT_LE(list.Max.y, 250);
+    if (c.opensBelow) {
+        EXPECT_GE(list.Min.y, control.Max.y + 8);
+        EXPECT_NEAR(arrow->rect.Min.y, control.Max.y, 1);
+    } else {
+        EXPECT_LE(list.Max.y, control.Min.y - 8);
+        EXPECT_NEAR(arrow->rect.Max.y, control.Min.y, 1);
+    }
+    EXPECT_NEAR(arrow->rect.GetCenter().x, control.GetCenter().x, 1);
+    // The list uses most of its room, and scrolls inside it to the selection.
+    float room = c.opensBelow ? 250 - control.Max.y - 8 : control.Min.y - 8;
+    EXPECT_GT(list.GetHeight(), room - 12);
+    auto rows = ui.context().elementsNamed("Controller 64");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(list.Contains(rows[1]->rect.GetCenter()));
+    ui.click(ui.center("Controller 65"));
+    EXPECT_EQ(value, 65);
+    EXPECT_FALSE(ui.element("Popover"));
+}
+
+INSTANTIATE_TEST_SUITE_P(TopMiddleBottom, MyPickerPlacement,
+                         ::testing::Values(PickerPlacementCase{10, true},
+                                           PickerPlacementCase{100, true},
+                                           PickerPlacementCase{140, false},
+                                           PickerPlacementCase{225, false}));
+
 } // namespace
 } // namespace tessivane::toolkit

@@ -176,6 +176,74 @@ TEST(Popover, ClickOutsideAsksToDismissClickInsideDoesNot) {
     EXPECT_EQ(dismissals, 1);
 }
 
+TEST(Popover, PlacementBesideTheAnchorInTheLargerRoom) {
+    const ImVec2 display(500, 250);
+    struct Case {
+        float anchorTop; // a 16-point anchor
+        ArrowEdge preferred;
+        float height; // what the content wants
+        ArrowEdge edge;
+        float maxHeight;
+    };
+    // Rooms: below = 250 - 2 - (top + 16 + 8), above = top - 8 - 2.
+    const Case cases[] = {
+        {10, ArrowEdge::top, 60, ArrowEdge::top, 214},    // top: fits below
+        {10, ArrowEdge::top, 400, ArrowEdge::top, 214},   // top: too high anywhere, below is larger
+        {10, ArrowEdge::bottom, 60, ArrowEdge::top, 214}, // no room above at all
+        {118, ArrowEdge::top, 60, ArrowEdge::top, 106},   // middle: fits below
+        {118, ArrowEdge::top, 300, ArrowEdge::bottom, 108}, // middle: above is larger
+        {200, ArrowEdge::top, 60, ArrowEdge::bottom, 190},  // bottom: only above has room
+        {200, ArrowEdge::top, 20, ArrowEdge::top, 24},      // bottom: a small one still fits below
+        {200, ArrowEdge::bottom, 300, ArrowEdge::bottom, 190},
+    };
+    for (const Case& c : cases) {
+        ImRect anchor(ImVec2(240, c.anchorTop), ImVec2(260, c.anchorTop + 16));
+        PopoverPlacement p = placePopover(anchor, c.preferred, ImVec2(120, c.height), display);
+        SCOPED_TRACE(testing::Message() << "anchor at " << c.anchorTop << ", height " << c.height);
+        EXPECT_EQ(p.arrowEdge, c.edge);
+        EXPECT_FLOAT_EQ(p.maxHeight, c.maxHeight);
+        float height = std::min(c.height, p.maxHeight);
+        ImRect window(p.position, p.position + ImVec2(120, height));
+        EXPECT_FALSE(window.Overlaps(anchor));
+        EXPECT_GE(window.Min.y, 0);
+        EXPECT_LE(window.Max.y, display.y);
+        EXPECT_FLOAT_EQ(window.GetCenter().x, anchor.GetCenter().x);
+        EXPECT_EQ(p.position.y, std::floor(p.position.y)); // whole pixels
+    }
+    // Near the display's side it stays inside, and a tiny display squeezes it in.
+    PopoverPlacement side = placePopover(ImRect(ImVec2(480, 100), ImVec2(496, 116)), ArrowEdge::top,
+                                         ImVec2(120, 50), display);
+    EXPECT_EQ(side.position.x, 380);
+    PopoverPlacement tiny = placePopover(ImRect(ImVec2(10, 10), ImVec2(30, 26)), ArrowEdge::top,
+                                         ImVec2(60, 60), ImVec2(200, 40));
+    EXPECT_GE(tiny.position.y, 0);
+    EXPECT_LE(tiny.position.y + std::min(60.0f, tiny.maxHeight), 40);
+}
+
+TEST(Popover, ContentTooHighForItsRoomScrollsInside) {
+    Headless ui(ImVec2(500, 250));
+    ImRect anchor(ImVec2(100, 120), ImVec2(140, 136));
+    float given = 0;
+    ui.setView([&] {
+        Popover(ImGui::GetID("p"), anchor, ArrowEdge::top, PopoverStyle{},
+                [&] {
+                    given = fitPopoverHeight(400);
+                    ImGui::Dummy(ImVec2(80, given));
+                },
+                {});
+        // A menu that does not ask: its own window scrolls.
+        Popover(ImGui::GetID("q"), ImRect(ImVec2(300, 20), ImVec2(340, 36)), ArrowEdge::top,
+                PopoverStyle{}, [&] { ImGui::Dummy(ImVec2(80, 600)); }, {});
+    });
+    ui.settle();
+    EXPECT_FLOAT_EQ(given, 120 - 8 - popoverScreenMargin); // above: the larger room
+    auto popovers = ui.context().elementsNamed("Popover");
+    ASSERT_EQ(popovers.size(), 2u);
+    EXPECT_FLOAT_EQ(popovers[0]->rect.Max.y, anchor.Min.y - popoverArrowSize);
+    EXPECT_LE(popovers[1]->rect.Max.y, 250);
+    EXPECT_GE(popovers[1]->rect.Min.y, 36 + popoverArrowSize);
+}
+
 TEST(Alert, ShowsTitleMessageAndOneButton) {
     Headless ui(ImVec2(500, 300));
     bool shown = true;
