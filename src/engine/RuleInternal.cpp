@@ -89,6 +89,7 @@ RuleIndex RuleIndex::build(const std::vector<MIDIRuleInternal>& table) {
         for (std::uint32_t s = 0; s < 256; ++s) {
             if ((s & statusMask) != statusValue) continue;
             if (namesFirstByte) {
+                index.namesFirstByte_[s] = true;
                 named.emplace_back(static_cast<std::uint16_t>(s << 8 | firstByte), i);
             } else {
                 any[s].push_back(i);
@@ -122,7 +123,7 @@ RuleIndex RuleIndex::build(const std::vector<MIDIRuleInternal>& table) {
     return index;
 }
 
-RuleIndex::Range RuleIndex::namedFirstByte(Byte s, Byte d1) const {
+RuleIndex::Range RuleIndex::findNamed(Byte s, Byte d1) const {
     const auto key = static_cast<std::uint16_t>(s << 8 | d1);
     const auto it = std::lower_bound(namedKeys_.begin(), namedKeys_.end(), key);
     if (it == namedKeys_.end() || *it != key) return {};

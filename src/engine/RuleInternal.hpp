@@ -87,7 +87,9 @@ class RuleIndex {
     // Entries whose pattern admits status byte `s` and leaves the first data byte free.
     Range anyFirstByte(Byte s) const { return anyFirstByte_[s]; }
     // Entries whose pattern admits status byte `s` and names first data byte `d1`.
-    Range namedFirstByte(Byte s, Byte d1) const;
+    Range namedFirstByte(Byte s, Byte d1) const {
+        return namesFirstByte_[s] ? findNamed(s, d1) : Range{};
+    }
     // Every EatNonMatching entry: each ends the walk of any event it does not match.
     Range eatNonMatching() const { return eatNonMatching_; }
     // Host entries of the transport kind with this ordinal, and every EatNonMatching entry.
@@ -96,8 +98,11 @@ class RuleIndex {
     const std::uint32_t* positions() const { return positions_.data(); }
 
   private:
+    Range findNamed(Byte s, Byte d1) const;
+
     std::array<Range, 256> anyFirstByte_{};
-    std::vector<std::uint16_t> namedKeys_; // s << 8 | d1, ascending
+    std::array<bool, 256> namesFirstByte_{}; // some entry admits s and names a first byte
+    std::vector<std::uint16_t> namedKeys_;   // s << 8 | d1, ascending
     std::vector<Range> namedRanges_;
     Range eatNonMatching_;
     std::array<Range, 3> host_{};

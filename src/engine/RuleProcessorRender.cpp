@@ -100,49 +100,56 @@ OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, MID
     // All three bytes as the record holds them, whatever the length.
     const Byte s = event.data[0], d1 = event.data[1], d2 = event.data[2];
     const std::uint32_t packed = MessagePattern::pack(s, d1, d2);
-    // Only the entries that can change the outcome (see RuleIndex): three ascending
-    // lists of table positions, merged so that the entries come in table order.
+    // Only the entries that can change the outcome (see RuleIndex): up to three
+    // ascending lists of table positions, merged so that the entries come in table order.
     const Tables& tables = *tables_;
-    const std::uint32_t* const positions = tables.index.positions();
-    const RuleIndex::Range lists[3] = {tables.index.anyFirstByte(s),
-                                       tables.index.namedFirstByte(s, d1),
-                                       tables.index.eatNonMatching()};
-    const std::uint32_t* at[3];
-    const std::uint32_t* stop[3];
-    for (int l = 0; l < 3; ++l) {
-        at[l] = positions + lists[l].begin;
-        stop[l] = positions + lists[l].end;
-    }
-    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
-    for (;;) {
-        // The lists never share a position: take the smallest head.
-        int from = -1;
-        std::uint32_t next = none;
-        for (int l = 0; l < 3; ++l) {
-            if (at[l] != stop[l] && *at[l] < next) {
-                next = *at[l];
-                from = l;
-            }
-        }
-        if (from < 0) break;
-        ++at[from];
-        const MIDIRuleInternal& rule = tables.internal[next];
+    const RuleIndex& index = tables.index;
+    const std::uint32_t* const positions = index.positions();
+    // Tries one entry; true when the walk ends there (consumed, or a failed send).
+    OSStatus status = noErr;
+    const auto tryEntry = [&](std::uint32_t position) {
+        const MIDIRuleInternal& rule = tables.internal[position];
         // Host-transport entries carry a pattern that never matches.
         const bool matched = rule.pattern.matches(packed);
         const auto* part = matched ? rule.variants.getIf<Part::WithMessageBasedTrigger>() : nullptr;
         if (part != nullptr) {
             const MessageContent& output = part->part.output;
-            OSStatus status = noErr;
             if (const auto* fixed = output.getIf<MessageContent::Bytes>()) {
                 status = schedule(send, fixed->messages, event.eventSampleTime, rule.delay, end);
             } else if (const auto* generator = output.getIf<MessageContent::Generator>()) {
                 const MessageListValue generated = generator->generate(s, d1, d2);
                 status = schedule(send, generated, event.eventSampleTime, rule.delay, end);
             }
-            if (status != noErr) return status;
+            if (status != noErr) return true;
         }
-        // Consumed: not forwarded.
-        if (stops(rule.passThrough, matched)) return noErr;
+        return stops(rule.passThrough, matched);
+    };
+    RuleIndex::Range lists[3];
+    int count = 0;
+    for (const RuleIndex::Range r :
+         {index.anyFirstByte(s), index.namedFirstByte(s, d1), index.eatNonMatching()}) {
+        if (!r.empty()) lists[count++] = r;
+    }
+    if (count == 1) {
+        // The usual case: one list, walked straight.
+        for (std::uint32_t k = lists[0].begin; k < lists[0].end; ++k) {
+            if (tryEntry(positions[k])) return status; // noErr: consumed, not forwarded
+        }
+    } else if (count > 1) {
+        for (;;) {
+            // The lists never share a position: take the smallest head.
+            int from = -1;
+            std::uint32_t next = std::numeric_limits<std::uint32_t>::max();
+            for (int l = 0; l < count; ++l) {
+                if (lists[l].begin != lists[l].end && positions[lists[l].begin] < next) {
+                    next = positions[lists[l].begin];
+                    from = l;
+                }
+            }
+            if (from < 0) break;
+            ++lists[from].begin;
+            if (tryEntry(next)) return status; // noErr: consumed, not forwarded
+        }
     }
     // The record holds three bytes; a longer length forwards those, 0 an empty message.
     const std::uint32_t length = std::min<std::uint32_t>(event.length, 3);
