@@ -117,9 +117,11 @@ OSStatus MIDITessivaneAUAudioUnit::render(const AudioTimeStamp* timestamp,
     // The callbacks as they stand at the start of the cycle; one replaced meanwhile
     // takes over from the next cycle.
     refreshLogCallbacks();
-    const LogCallback* const logIn = renderLogInput.get();
-    auto send = [this, out = renderLogOutput.get()](std::int64_t sampleTime, std::uint8_t cable,
-                                                    engine::MessageList messages) {
+    // Paused (the editor is closed): not one record is built this cycle.
+    const bool logging = logsEnabled.load(std::memory_order_relaxed);
+    const LogCallback* const logIn = logging ? renderLogInput.get() : nullptr;
+    auto send = [this, out = logging ? renderLogOutput.get() : nullptr](
+                    std::int64_t sampleTime, std::uint8_t cable, engine::MessageList messages) {
         return this->send(out, sampleTime, cable, messages);
     };
     // One plain call on the processor's queue for the whole cycle rather than one per
@@ -174,7 +176,8 @@ OSStatus MIDITessivaneAUAudioUnit::renderSteps(const AUHostTransportStateBlock& 
 OSStatus MIDITessivaneAUAudioUnit::sendMIDIMessages(std::int64_t sampleTime, std::uint8_t cable,
                                                     engine::MessageList messages) {
     refreshLogCallbacks();
-    return send(renderLogOutput.get(), sampleTime, cable, messages);
+    return send(logsEnabled.load(std::memory_order_relaxed) ? renderLogOutput.get() : nullptr,
+                sampleTime, cable, messages);
 }
 
 OSStatus MIDITessivaneAUAudioUnit::send(const LogCallback* log, std::int64_t sampleTime,

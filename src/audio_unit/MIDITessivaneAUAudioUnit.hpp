@@ -103,6 +103,10 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     void setLogOutput(LogCallback callback);
     bool hasLogInput() const;
     bool hasLogOutput() const;
+    // Any thread. While disabled the render thread calls neither callback and builds no
+    // record: the view controller pauses its logs while its editor is closed, so that a
+    // closed editor costs the render thread one flag read per cycle. Enabled at first.
+    void setLogsEnabled(bool enabled) { logsEnabled.store(enabled, std::memory_order_relaxed); }
 
     // Long-lived engine of this unit. Set rules and send-now messages through its own
     // setRules/addInstantMessage (they take its queue themselves); read with copyRules.
@@ -146,6 +150,7 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     std::vector<SharedLogCallback> retiredLogCallbacks;
     void retireLogCallback(SharedLogCallback old);
     std::atomic<std::uint64_t> logGeneration{0};
+    std::atomic<bool> logsEnabled{true};
     // Render thread only.
     SharedLogCallback renderLogInput;
     SharedLogCallback renderLogOutput;

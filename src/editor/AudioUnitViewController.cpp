@@ -99,6 +99,7 @@ void AudioUnitViewController::connectAudioUnit() {
             handleParameterChange(weak, key, addresses, address);
         });
     needsConnection = false;
+    audioUnit->setLogsEnabled(isViewLoaded());
     reloadRules();
 }
 
@@ -233,6 +234,10 @@ bool AudioUnitViewController::loadViewIfNeeded(std::string* error) {
             return false;
         }
         viewDidLoad();
+        // Reopened: the logs run again (a first open enables them when it connects).
+        if (audioUnit && !needsConnection) {
+            audioUnit->setLogsEnabled(true);
+        }
     }
     return true;
 }
@@ -247,6 +252,11 @@ bool AudioUnitViewController::idleView() {
 }
 
 void AudioUnitViewController::closeView() {
+    // Nobody looks at the logs until the editor opens again: the render thread stops
+    // building records (what is in the rings still comes in at the next open).
+    if (audioUnit && !needsConnection) {
+        audioUnit->setLogsEnabled(false);
+    }
     redrawOnChange_.reset();
     window_.reset(); // first: it draws the root view
     rootView_.reset();

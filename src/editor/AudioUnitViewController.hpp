@@ -87,8 +87,8 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
 
     // Render thread (the unit's log callbacks): puts the record into the ring that the
     // editor's idle call drains (drainLogs). No lock, no allocation, constant time; a
-    // ring the editor does not drain (closed) keeps the newest records. Never touches
-    // the controller itself.
+    // ring nobody drains keeps the newest records. While the editor is closed the unit
+    // does not log at all (setLogsEnabled). Never touches the controller itself.
     static void postLogEntry(audio_unit::EventLogRing& ring,
                              const audio_unit::EventLogRecord& record);
     // Main thread: appends to the model's log as one announced change (newest 100 kept).

@@ -291,23 +291,25 @@ TEST_F(ViewController, LogRecordsArriveInOrderAndTheNewestHundredAreKept) {
     }
 }
 
-TEST_F(ViewController, AClosedEditorKeepsOnlyTheNewestRecords) {
+TEST_F(ViewController, AClosedEditorCostsNoRecordAndAReopenedOneLogsAgain) {
     ASSERT_TRUE(create());
     host();
     ASSERT_TRUE(controller->loadViewIfNeeded());
+    cycle(0, {midiEvent(1, {0x80, 1, 0})});
     controller->closeView();
-    // Far more records than the ring holds; nothing reaches the main queue.
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 1; i < 300; ++i)
         cycle(i * 64, {midiEvent(i * 64, {0x80, 1, 0})});
-    EXPECT_EQ(mainQueue().pending(), 0u);
+    EXPECT_EQ(mainQueue().pending(), 0u);        // nothing travels through the main queue
     ASSERT_TRUE(controller->loadViewIfNeeded()); // reopened: same model, no second connection
-    EXPECT_EQ(controller->drainLogs(), 200u);    // the newest 100 of each log
+    // The record made before the editor closed is still there; none made while closed.
+    EXPECT_EQ(controller->drainLogs(), 2u);
+    cycle(300 * 64, {midiEvent(300 * 64, {0x80, 2, 0})});
+    EXPECT_EQ(controller->drainLogs(), 2u);
     for (const EventLog* log : {&controller->model.inLog(), &controller->model.outLog()}) {
-        ASSERT_EQ(log->count(), 100);
-        EXPECT_EQ((*log)[0].timestamp, 2900 * 64);
-        EXPECT_EQ((*log)[99].timestamp, 2999 * 64);
+        ASSERT_EQ(log->count(), 2);
+        EXPECT_EQ((*log)[0].timestamp, 1);
+        EXPECT_EQ((*log)[1].timestamp, 300 * 64);
     }
-    EXPECT_EQ(controller->drainLogs(), 0u);
 }
 
 TEST_F(ViewController, DestroyedWhileTheRenderThreadStillLogs) {
