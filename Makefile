@@ -7,9 +7,9 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The long checks of the plain suite, which `make check` leaves out.
 LONG_CHECKS ?= torture|valgrind|end-to-end
 
-.PHONY: all help deps configure build check test fuzz sanitize torture bench run clean
+.PHONY: all help deps configure build check test fuzz sanitize torture bench run clean first-build-note
 
-all:
+all: first-build-note
 	@scripts/install-deps --check
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
@@ -30,7 +30,7 @@ deps:
 configure: deps
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
-build: configure
+build: first-build-note configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The quick loop while working: the plain suite less the torture test, memcheck and the
@@ -69,9 +69,12 @@ bench: build
 # Installs both bundles (~/.lv2, or the first entry of LV2_PATH), makes sure a JACK
 # server runs, and opens the effect with its editor in jalv.gtk3 when there is a display
 # (console jalv otherwise; JALV=... picks another).
-run: configure
+run: first-build-note configure
 	cmake --build $(BUILD) -j $(JOBS) --target tessivane_lv2_bundles MIDI_Tessivane
 	scripts/run-plugin $(BUILD)
+
+first-build-note:
+	@test -e $(BUILD)/build.ninja || echo "make: first build into $(BUILD): it takes several minutes (about ten on two cores); later builds take seconds."
 
 clean:
 	rm -rf $(BUILD)
