@@ -4,7 +4,7 @@
 //   processMIDIEvent/0      one event, no rules: the forward-only baseline
 //   processMIDIEvent/N      one event against N rules of mixed kinds (a few match)
 //   processMIDIEventWithoutQueue/N   the same without the queue call
-//   drainDelayed            one cycle sending 1,000 due delayed messages
+//   drainDelayed            one cycle sending all 10,000 slots of due delayed messages
 //   setRules10000           compiling 10,000 rules
 //   queueSync/*             an empty plain call on the queue, and the reader-writer
 //                           mechanisms it could be built on, for comparison
@@ -238,18 +238,20 @@ void drainDelayed(benchmark::State& state) {
     std::int64_t base = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // 1,000 messages spread over one 1,024-sample window, in scrambled order.
-        for (int i = 0; i < 1000; ++i) {
+        // The queue filled to its 10,000 slots, times in scrambled order.
+        constexpr int slots = static_cast<int>(RuleProcessor::delayedMessageCapacity);
+        for (int i = 0; i < slots; ++i) {
             AUMIDIEvent e;
-            e.eventSampleTime = base + (i * 389) % 1000;
+            e.eventSampleTime = base + (i * 3889) % slots;
             e.length = 3;
             e.data[0] = 0x90;
             e.data[1] = static_cast<Byte>(i % 128);
             e.data[2] = 1;
             p.processMIDIEvent(e, sink, base);
         }
+        if (p.delayedMessageCount() != slots) state.SkipWithError("the queue is not full");
         state.ResumeTiming();
-        const std::int64_t end = base + 1000 + 1024;
+        const std::int64_t end = base + 1000 + slots;
         benchmark::DoNotOptimize(
             p.dispatchQueue.sync([&] { return p.processDelayedMessages(sink, end); }));
         base = end;

@@ -1,0 +1,157 @@
+// run() touches no heap with the editor connected, open or closed, nor with no editor
+// ever opened: the plug-in in-process through its descriptor, its view controller's
+// view loaded (without a window, so that no display is needed) and closed again, and
+// the logs drained as the editor's idle calls do. Its own binary: it replaces operator
+// new and delete to count them.
+#include "RuleJSON.hpp"
+#include "editor/AudioUnitViewController.hpp"
+#include "lv2/Descriptor.hpp"
+#include "lv2/Plugin.hpp"
+#include "support/AllocationCounter.hpp"
+
+#include <gtest/gtest.h>
+#include <lv2/atom/forge.h>
+#include <lv2/midi/midi.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tessivane::lv2 {
+namespace {
+
+namespace j = test::json;
+using testing::countAllocations;
+
+enum class Editor { NeverOpened, Open, OpenedAndClosed };
+
+class EditorAllocation : public ::testing::TestWithParam<Editor> {
+  protected:
+    void SetUp() override {
+        mapFeature_ = {
+            this, [](LV2_URID_Map_Handle h, const char* uri) {
+                auto& ids = static_cast<EditorAllocation*>(h)->ids_;
+                return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
+            }};
+        feature_ = {LV2_URID__map, &mapFeature_};
+        const LV2_Feature* features[] = {&feature_, nullptr};
+        d_ = effectDescriptor();
+        h_ = d_->instantiate(d_, 48000, "", features);
+        ASSERT_NE(h_, nullptr);
+        in_.resize(4096);
+        out_.resize(8192);
+        d_->connect_port(h_, 0, in_.data());
+        d_->connect_port(h_, 1, out_.data());
+        restore(j::document({
+            j::rule(j::output(j::protocol(j::withChannel(144, j::triggerChannel()), j::respective(),
+                                          j::respective()),
+                              2),
+                    j::voice(j::noteOn(j::any()), j::any(), "PassThrough")),
+            j::rule(j::output(j::sysEx({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})),
+                    j::voice(j::noteOff(j::any()), j::any(), "PassThrough")),
+            j::rule(j::output(j::protocol(j::justStatus(176), j::value(1), j::value(1))),
+                    j::onLoad()),
+        }));
+        d_->activate(h_);
+    }
+    void TearDown() override {
+        if (h_) d_->cleanup(h_);
+    }
+
+    LV2_URID map(const char* uri) { return mapFeature_.map(this, uri); }
+    editor::AudioUnitViewController& controller() { return static_cast<Plugin*>(h_)->controller(); }
+
+    void restore(const std::string& doc) {
+        const auto* iface =
+            static_cast<const LV2_State_Interface*>(d_->extension_data(LV2_STATE__interface));
+        struct Source {
+            EditorAllocation* self;
+            const std::string* doc;
+        } source{this, &doc};
+        auto retrieve = [](LV2_State_Handle h, std::uint32_t key, std::size_t* size,
+                           std::uint32_t* type, std::uint32_t* flags) -> const void* {
+            auto* s = static_cast<Source*>(h);
+            if (key != s->self->map(kStateURI)) return nullptr;
+            *size = s->doc->size() + 1;
+            *type = s->self->map(LV2_ATOM__String);
+            *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+            return s->doc->c_str();
+        };
+        const LV2_Feature* none[] = {nullptr};
+        iface->restore(h_, retrieve, &source, 0, none);
+    }
+
+    // The host's part of a cycle, outside the counted region: 32 note-ons and -offs.
+    void prepare() {
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init(&forge, &mapFeature_);
+        lv2_atom_forge_set_buffer(&forge, in_.data(), in_.size());
+        LV2_Atom_Forge_Frame frame;
+        lv2_atom_forge_sequence_head(&forge, &frame, 0);
+        for (int i = 0; i < 32; ++i) {
+            const std::uint8_t msg[3] = {static_cast<std::uint8_t>(i % 2 ? 0x80 : 0x90),
+                                         static_cast<std::uint8_t>(40 + i), 100};
+            lv2_atom_forge_frame_time(&forge, i * 2);
+            lv2_atom_forge_atom(&forge, 3, map(LV2_MIDI__MidiEvent));
+            lv2_atom_forge_write(&forge, msg, 3);
+        }
+        lv2_atom_forge_pop(&forge, &frame);
+        auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(out_.data());
+        seq->atom = {static_cast<std::uint32_t>(out_.size() - sizeof(LV2_Atom)),
+                     map(LV2_ATOM__Chunk)};
+    }
+
+    const LV2_Descriptor* d_ = nullptr;
+    LV2_Handle h_ = nullptr;
+    std::map<std::string, LV2_URID> ids_;
+    LV2_URID_Map mapFeature_{};
+    LV2_Feature feature_{};
+    std::vector<std::uint8_t> in_, out_;
+};
+
+TEST_P(EditorAllocation, RunTouchesNoHeap) {
+    const Editor editor = GetParam();
+    if (editor != Editor::NeverOpened) {
+        ASSERT_TRUE(controller().loadViewIfNeeded());
+        ASSERT_FALSE(controller().needsConnection);
+        if (editor == Editor::OpenedAndClosed) controller().closeView();
+    }
+    testing::AllocationCounts during;
+    std::size_t drained = 0;
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        prepare();
+        const auto counts = countAllocations([&] { d_->run(h_, 64); });
+        during.allocations += counts.allocations;
+        during.frees += counts.frees;
+        // The editor's idle call, between cycles as on the host's UI thread.
+        if (editor == Editor::Open && cycle % 4 == 3) drained += controller().drainLogs();
+    }
+    EXPECT_EQ(during, (testing::AllocationCounts{0, 0}));
+    if (editor == Editor::Open) {
+        // The records did flow: 32 in and at least 32 out per cycle, the newest 100 of
+        // each per drain.
+        EXPECT_EQ(drained, 50u * 200u);
+        EXPECT_EQ(controller().model.outLog().count(), 100);
+    } else {
+        EXPECT_EQ(controller().drainLogs(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, EditorAllocation,
+                         ::testing::Values(Editor::NeverOpened, Editor::Open,
+                                           Editor::OpenedAndClosed),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Editor::NeverOpened:
+                                 return "NeverOpened";
+                             case Editor::Open:
+                                 return "Open";
+                             default:
+                                 return "OpenedAndClosed";
+                             }
+                         });
+
+} // namespace
+} // namespace tessivane::lv2
