@@ -1,5 +1,6 @@
 #include "lv2/Descriptor.hpp"
 
+#include "lv2/EntryFault.hpp"
 #include "lv2/Identifiers.hpp"
 #include "lv2/Plugin.hpp"
 
@@ -19,8 +20,13 @@ Plugin* plugin(LV2_Handle h) {
 
 LV2_Handle instantiate(PluginKind kind, double rate, const LV2_Feature* const* features) {
     try {
+        checkEntryFault("instantiate");
         return Plugin::create(kind, rate, features).release();
     } catch (...) {
+        try {
+            HostLog::from(features).error("the plug-in could not be made (out of memory?)");
+        } catch (...) {
+        }
         return nullptr;
     }
 }
@@ -37,13 +43,19 @@ LV2_Handle instantiateInstrument(const LV2_Descriptor*, double rate, const char*
 
 void connectPort(LV2_Handle h, std::uint32_t port, void* data) {
     if (h != nullptr) {
-        plugin(h)->connectPort(port, data);
+        try {
+            checkEntryFault("connect_port");
+            plugin(h)->connectPort(port, data);
+        } catch (...) {
+            // the port stays as it was; run() handles an unconnected one
+        }
     }
 }
 
 void activate(LV2_Handle h) {
     if (h != nullptr) {
         try {
+            checkEntryFault("activate");
             plugin(h)->activate();
         } catch (...) {
             // storage could not be reserved: the plug-in stays inactive and silent
@@ -53,17 +65,31 @@ void activate(LV2_Handle h) {
 
 void run(LV2_Handle h, std::uint32_t frames) {
     if (h != nullptr) {
-        plugin(h)->run(frames);
+        try {
+            checkEntryFault("run");
+            plugin(h)->run(frames);
+        } catch (...) {
+            plugin(h)->runFailed(frames);
+        }
     }
 }
 
 void deactivate(LV2_Handle h) {
     if (h != nullptr) {
-        plugin(h)->deactivate();
+        try {
+            checkEntryFault("deactivate");
+            plugin(h)->deactivate();
+            plugin(h)->reportRunFailures();
+        } catch (...) {
+        }
     }
 }
 
 void cleanup(LV2_Handle h) {
+    try {
+        checkEntryFault("cleanup");
+    } catch (...) {
+    }
     delete plugin(h);
 }
 
@@ -73,6 +99,8 @@ LV2_State_Status save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Ha
         return LV2_STATE_ERR_UNKNOWN;
     }
     try {
+        checkEntryFault("save");
+        plugin(h)->reportRunFailures();
         return plugin(h)->save(store, handle);
     } catch (...) {
         return LV2_STATE_ERR_UNKNOWN;
@@ -85,6 +113,7 @@ LV2_State_Status restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve,
         return LV2_STATE_ERR_UNKNOWN;
     }
     try {
+        checkEntryFault("restore");
         return plugin(h)->restore(retrieve, handle);
     } catch (...) {
         return LV2_STATE_ERR_UNKNOWN;

@@ -142,6 +142,7 @@ bool Plugin::startOutput() {
     }
     // The host left the capacity in the atom's size (its type may be a chunk).
     outputCapacity_ = out_->atom.size;
+    outputStarted_ = true;
     out_->atom.type = urids_.atomSequence;
     if (outputCapacity_ < sizeof(LV2_Atom_Sequence_Body)) {
         out_->atom.size = 0; // no room even for an empty sequence's body
@@ -202,6 +203,7 @@ void Plugin::run(std::uint32_t frames) {
         if (active_) {
             sampleTime_ += frames;
         }
+        outputStarted_ = false;
         return;
     }
 
@@ -259,6 +261,34 @@ void Plugin::run(std::uint32_t frames) {
     transport_.advance(frames);
     sampleTime_ += frames;
     writeSilence(frames);
+    outputStarted_ = false;
+}
+
+void Plugin::runFailed(std::uint32_t frames) noexcept {
+    if (out_ != nullptr) {
+        // Once the cycle's output was started its capacity was read; before, the atom
+        // still holds what the host gave.
+        const std::uint32_t capacity = outputStarted_ ? outputCapacity_ : out_->atom.size;
+        outputStarted_ = false;
+        if (capacity >= sizeof(LV2_Atom_Sequence_Body)) {
+            out_->atom.type = urids_.atomSequence;
+            out_->atom.size = sizeof(LV2_Atom_Sequence_Body);
+            out_->body.unit = 0;
+            out_->body.pad = 0;
+        } else {
+            out_->atom.size = 0;
+        }
+    }
+    writeSilence(frames);
+    runFailures_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Plugin::reportRunFailures() {
+    const std::uint64_t failures = runFailures_.load(std::memory_order_relaxed);
+    if (loggedRunFailures_.exchange(failures) != failures) {
+        log_.error("a processing cycle failed; its MIDI was dropped (" + std::to_string(failures) +
+                   " so far)");
+    }
 }
 
 LV2_State_Status Plugin::save(LV2_State_Store_Function store, LV2_State_Handle handle) {

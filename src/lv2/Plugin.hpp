@@ -67,6 +67,14 @@ class Plugin {
     // The host's log, as given at instantiate.
     const HostLog& log() const { return log_; }
 
+    // Audio thread, after run() threw: leaves the ports well-formed (an empty output
+    // sequence, silence) and counts the failure; never throws, allocates or logs.
+    void runFailed(std::uint32_t frames) noexcept;
+    // How many cycles failed so far (any thread).
+    std::uint64_t runFailures() const { return runFailures_.load(std::memory_order_relaxed); }
+    // Non-real-time thread: tells the host's log of cycles that failed since last told.
+    void reportRunFailures();
+
     // Storage of the cycle's render events, reserved at create.
     static constexpr std::size_t kMaxEventsPerCycle = 8192;
     // A failing send: the reserved storage or the host's output buffer is full.
@@ -86,6 +94,8 @@ class Plugin {
     Urids urids_;
     HostLog log_;
     std::atomic<std::uint64_t> loggedStateFailure_{0};
+    std::atomic<std::uint64_t> runFailures_{0};
+    std::atomic<std::uint64_t> loggedRunFailures_{0};
     std::shared_ptr<editor::AudioUnitViewController> controller_;
     std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> unit_;
     platform::AUInternalRenderBlock render_;
@@ -97,6 +107,7 @@ class Plugin {
     bool active_ = false;
     std::int64_t sampleTime_ = 0; // from the first activate; only grows
     std::uint32_t outputCapacity_ = 0;
+    bool outputStarted_ = false;       // within run(), after startOutput
     std::uint32_t cycleEventRoom_ = 0; // bytes for events in this cycle's empty sequence
     TransportTracker transport_;
     MIDIOutputCollector output_;

@@ -1,6 +1,7 @@
 #include "lv2/UIDescriptor.hpp"
 
 #include "editor/AudioUnitViewController.hpp"
+#include "lv2/EntryFault.hpp"
 #include "lv2/HostLog.hpp"
 #include "lv2/Identifiers.hpp"
 #include "lv2/Plugin.hpp"
@@ -12,6 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace tessivane::lv2 {
@@ -22,7 +26,37 @@ namespace {
 struct Editor {
     Plugin* plugin = nullptr;
     editor::AudioUnitViewController* controller = nullptr;
+    HostLog log;
+    std::uint64_t shownRunFailures = 0;
 };
+
+// The sentence for a failure caught at an entry point.
+std::string describe(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "The editor ran out of memory; what it was doing was not done.";
+    } catch (const std::exception& e) {
+        return std::string("The editor failed: ") + e.what();
+    } catch (...) {
+        return "The editor failed.";
+    }
+}
+
+// Shows a failure in the editor's "Error" alert, or, with no editor drawn (or none that
+// can take it), tells the host's log. Never throws: this is the last stop before the host.
+void tell(Editor& ed, std::exception_ptr failure) noexcept {
+    try {
+        std::string message = describe(failure);
+        try {
+            if (ed.controller->reportError(message)) return;
+        } catch (...) {
+        }
+        ed.log.error(message);
+    } catch (...) {
+        // not even the sentence could be built: nothing is left to tell with
+    }
+}
 
 const void* featureData(const LV2_Feature* const* features, const char* uri) {
     for (auto f = features; f != nullptr && *f != nullptr; ++f) {
@@ -39,9 +73,7 @@ void report(const LV2_Feature* const* features, const std::string& message) {
 }
 
 template <PluginKind kind>
-LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginURI, const char*,
-                         LV2UI_Write_Function, LV2UI_Controller, LV2UI_Widget* widget,
-                         const LV2_Feature* const* features) {
+LV2UI_Handle open(const char* pluginURI, LV2UI_Widget* widget, const LV2_Feature* const* features) {
     const char* expectedURI = kind == PluginKind::Instrument ? kInstrumentURI : kEffectURI;
     if (pluginURI == nullptr || std::strcmp(pluginURI, expectedURI) != 0 || widget == nullptr) {
         report(features, "the editor was asked for another plug-in");
@@ -70,51 +102,128 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginURI, const c
     }
     platform::ui::WindowOptions options;
     options.parent = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent));
-    controller.hostingWindowOptions = options;
-    std::string error;
-    if (!controller.loadViewIfNeeded(&error)) {
+    // From here on the view is ours to open: a failure closes it again, so the host
+    // gets no editor and can ask again.
+    try {
+        controller.hostingWindowOptions = options;
+        std::string error;
+        if (!controller.loadViewIfNeeded(&error)) {
+            controller.hostingWindowOptions.reset();
+            report(features, "the editor cannot open: " + error);
+            return nullptr;
+        }
+        auto ed = std::make_unique<Editor>();
+        ed->plugin = plugin;
+        ed->controller = &controller;
+        ed->log = HostLog::from(features);
+        ed->shownRunFailures = plugin->runFailures();
+        checkEntryFault("ui:instantiate:opened");
+        *widget = reinterpret_cast<LV2UI_Widget>(
+            static_cast<std::uintptr_t>(controller.window()->nativeHandle()));
+        if (const auto* resize =
+                static_cast<const LV2UI_Resize*>(featureData(features, LV2_UI__resize));
+            resize != nullptr && resize->ui_resize != nullptr) {
+            resize->ui_resize(resize->handle, editor::AudioUnitViewController::viewWidth,
+                              editor::AudioUnitViewController::viewHeight);
+        }
+        return ed.release();
+    } catch (...) {
+        controller.closeView();
         controller.hostingWindowOptions.reset();
-        report(features, "the editor cannot open: " + error);
+        throw;
+    }
+}
+
+template <PluginKind kind>
+LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginURI, const char*,
+                         LV2UI_Write_Function, LV2UI_Controller, LV2UI_Widget* widget,
+                         const LV2_Feature* const* features) {
+    try {
+        checkEntryFault("ui:instantiate");
+        return open<kind>(pluginURI, widget, features);
+    } catch (...) {
+        try {
+            report(features, "the editor cannot open: " + describe(std::current_exception()));
+        } catch (...) {
+        }
         return nullptr;
     }
-    *widget = reinterpret_cast<LV2UI_Widget>(
-        static_cast<std::uintptr_t>(controller.window()->nativeHandle()));
-    if (const auto* resize =
-            static_cast<const LV2UI_Resize*>(featureData(features, LV2_UI__resize));
-        resize != nullptr && resize->ui_resize != nullptr) {
-        resize->ui_resize(resize->handle, editor::AudioUnitViewController::viewWidth,
-                          editor::AudioUnitViewController::viewHeight);
-    }
-    return new Editor{plugin, &controller};
 }
 
 void cleanup(LV2UI_Handle handle) {
     auto* ed = static_cast<Editor*>(handle);
-    ed->controller->closeView();
+    if (ed == nullptr) {
+        return;
+    }
+    try {
+        checkEntryFault("ui:cleanup");
+    } catch (...) {
+        tell(*ed, std::current_exception()); // the view is closing: to the host's log
+    }
+    try {
+        ed->controller->closeView();
+    } catch (...) {
+        tell(*ed, std::current_exception());
+    }
     ed->controller->hostingWindowOptions.reset();
     delete ed;
 }
 
 // The editor reads nothing from ports: rules, logs and state reach it through the
 // controller.
-void portEvent(LV2UI_Handle, uint32_t, uint32_t, uint32_t, const void*) {}
+void portEvent(LV2UI_Handle handle, uint32_t, uint32_t, uint32_t, const void*) {
+    auto* ed = static_cast<Editor*>(handle);
+    try {
+        checkEntryFault("ui:port_event");
+    } catch (...) {
+        if (ed != nullptr) tell(*ed, std::current_exception());
+    }
+}
 
 int idle(LV2UI_Handle handle) {
     auto* ed = static_cast<Editor*>(handle);
-    return ed->controller->idleView() ? 0 : 1;
+    if (ed == nullptr) {
+        return 1;
+    }
+    try {
+        checkEntryFault("ui:idle");
+        if (const std::uint64_t failures = ed->plugin->runFailures();
+            failures != ed->shownRunFailures) {
+            ed->shownRunFailures = failures;
+            ed->controller->reportError(
+                "A processing cycle failed; the MIDI of that cycle was dropped.");
+        }
+        return ed->controller->idleView() ? 0 : 1;
+    } catch (...) {
+        // The editor stays open: the next idle call draws again, with the alert.
+        tell(*ed, std::current_exception());
+        return 0;
+    }
 }
 
 // The host resizes the editor (its parent window changed size).
 int hostResize(LV2UI_Feature_Handle handle, int width, int height) {
     auto* ed = static_cast<Editor*>(handle);
-    if (width <= 0 || height <= 0 || ed->controller->window() == nullptr) {
+    if (ed == nullptr || width <= 0 || height <= 0) {
         return 1;
     }
-    ed->controller->window()->resize(width, height);
-    return 0;
+    try {
+        checkEntryFault("ui:resize");
+        if (ed->controller->window() == nullptr) {
+            return 1;
+        }
+        ed->controller->window()->resize(width, height);
+        return 0;
+    } catch (...) {
+        tell(*ed, std::current_exception());
+        return 1;
+    }
 }
 
 const void* extensionData(const char* uri) {
+    if (uri == nullptr) {
+        return nullptr;
+    }
     static const LV2UI_Idle_Interface idleInterface{idle};
     static const LV2UI_Resize resizeInterface{nullptr, hostResize};
     if (std::strcmp(uri, LV2_UI__idleInterface) == 0) {

@@ -4,6 +4,7 @@
 #include "RuleJSON.hpp"
 #include "editor/AudioUnitViewController.hpp"
 #include "lv2/Descriptor.hpp"
+#include "lv2/EntryFault.hpp"
 #include "lv2/Identifiers.hpp"
 #include "lv2/Plugin.hpp"
 #include "lv2/UIDescriptor.hpp"
@@ -18,7 +19,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -166,6 +170,72 @@ TEST_F(EditorUI, AStateRestoredWhileOpenShowsInTheEditor) {
     EXPECT_EQ(editor::toRules(controller().model.rules()),
               model::readPluginData(doc).value().rules);
     ui->cleanup(handle);
+}
+
+const char* faultyEntry = "";
+bool faultIsOutOfMemory = false;
+void throwAt(const char* entry) {
+    if (std::strcmp(entry, faultyEntry) != 0) return;
+    if (faultIsOutOfMemory) throw std::bad_alloc();
+    throw std::runtime_error("injected");
+}
+
+// Each of the editor's entry points made to throw: the host gets a plain failure value
+// or nothing, the editor stays usable, and the failure shows in the "Error" alert while
+// the editor is drawn (else it goes to the host's log).
+TEST_F(EditorUI, NoExceptionLeavesTheEditor) {
+    entryFault().store(throwAt);
+    LV2UI_Widget widget = nullptr;
+    for (const char* entry : {"ui:instantiate", "ui:instantiate:opened"}) {
+        faultyEntry = entry;
+        EXPECT_EQ(open(true, true, &widget), nullptr) << entry;
+        EXPECT_FALSE(controller().isViewLoaded()) << entry;
+    }
+    faultyEntry = "";
+    LV2UI_Handle handle = open(true, true, &widget);
+    ASSERT_NE(handle, nullptr);
+    controller().window()->context().setRecordElements(true);
+    EXPECT_EQ(idle(handle), 0);
+
+    const auto* resize = static_cast<const LV2UI_Resize*>(ui->extension_data(LV2_UI__resize));
+    struct Case {
+        const char* entry;
+        bool outOfMemory;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"ui:idle", false, "The editor failed: injected"},
+                          Case{"ui:idle", true, "The editor ran out of memory"},
+                          Case{"ui:resize", false, "The editor failed: injected"},
+                          Case{"ui:port_event", false, "The editor failed: injected"}}) {
+        faultyEntry = c.entry;
+        faultIsOutOfMemory = c.outOfMemory;
+        EXPECT_EQ(idle(handle), 0);
+        EXPECT_EQ(resize->ui_resize(handle, 600, 300), std::strcmp(c.entry, "ui:resize") == 0);
+        ui->port_event(handle, 0, 0, 0, nullptr);
+        faultyEntry = "";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(idle(handle), 0);
+        const auto* alert = controller().window()->context().element("Error");
+        ASSERT_NE(alert, nullptr) << c.entry;
+        bool found = false;
+        for (const auto& e : controller().window()->context().elements())
+            found = found || e.label.rfind(c.shown, 0) == 0;
+        EXPECT_TRUE(found) << c.shown;
+        // "OK" by the keyboard's Return, as a person would.
+        controller().window()->context().input().push(
+            platform::ui::InputEvent::keyChange(platform::ui::Key::Return, true));
+        controller().window()->context().input().push(
+            platform::ui::InputEvent::keyChange(platform::ui::Key::Return, false));
+        for (int i = 0; i < 4; ++i)
+            idle(handle);
+        EXPECT_EQ(controller().window()->context().element("Error"), nullptr) << c.entry;
+    }
+    faultIsOutOfMemory = false;
+    faultyEntry = "ui:cleanup";
+    ui->cleanup(handle); // still closes
+    EXPECT_FALSE(controller().isViewLoaded());
+    faultyEntry = "";
+    entryFault().store(nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "RuleJSON.hpp"
 #include "editor/AudioUnitViewController.hpp"
 #include "lv2/Descriptor.hpp"
+#include "lv2/EntryFault.hpp"
 #include "lv2/Plugin.hpp"
 #include "model/RuleCoding.hpp"
 
@@ -12,7 +13,9 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <cstring>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -86,7 +89,15 @@ class InProcessHost {
         iface->restore(h_, retrieve, &source, 0, none);
     }
 
+    const LV2_Descriptor* descriptor() const { return d_; }
+    LV2_Handle handle() const { return h_; }
+    const LV2_Feature* const* features() const { return featureList_; }
+    const LV2_Atom_Sequence* output() const {
+        return reinterpret_cast<const LV2_Atom_Sequence*>(out_.data());
+    }
+
   private:
+    const LV2_Feature* featureList_[2] = {&feature_, nullptr};
     std::map<std::string, LV2_URID> ids_;
     LV2_URID_Map mapFeature_{};
     LV2_Feature feature_{};
@@ -121,6 +132,60 @@ TEST(StateChanged, IsSentOnceWhenTheEditorChangesTheRules) {
     host.controller().sendRulesToAudioUnit(rules(a));
     EXPECT_EQ(host.run(16), (std::vector<std::string>{}));
     EXPECT_EQ(host.run(), (std::vector<std::string>{"StateChanged"}));
+}
+
+// Each entry point made to throw: the host sees a plain failure value (or none), never
+// the exception, and the instance goes on working.
+const char* faultyEntry = "";
+void throwAt(const char* entry) {
+    if (std::strcmp(entry, faultyEntry) == 0) throw std::runtime_error("injected");
+}
+
+TEST(EntryPoints, NoExceptionLeavesThePlugin) {
+    entryFault().store(throwAt);
+    InProcessHost host;
+    const LV2_Descriptor* d = host.descriptor();
+    const auto doc = j::document({j::rule(j::output(j::sysEx({1})),
+                                          j::voice(j::noteOn(j::any()), j::any(), "EatMatching"))});
+
+    faultyEntry = "instantiate";
+    EXPECT_EQ(d->instantiate(d, 48000, "", host.features()), nullptr);
+
+    faultyEntry = "run";
+    host.run(); // the output is left an empty, well-formed sequence
+    EXPECT_EQ(host.output()->atom.type, host.map(LV2_ATOM__Sequence));
+    EXPECT_EQ(host.output()->atom.size, sizeof(LV2_Atom_Sequence_Body));
+    EXPECT_EQ(static_cast<Plugin*>(host.handle())->runFailures(), 1u);
+
+    for (const char* entry : {"connect_port", "activate", "deactivate"}) {
+        faultyEntry = entry;
+        d->connect_port(host.handle(), 5, nullptr);
+        d->activate(host.handle());
+        d->deactivate(host.handle());
+    }
+    faultyEntry = "";
+    LV2_Handle other = d->instantiate(d, 48000, "", host.features());
+    ASSERT_NE(other, nullptr);
+    faultyEntry = "cleanup";
+    d->cleanup(other); // still freed (the sanitizer builds would see a leak)
+    faultyEntry = "restore";
+    host.restore(doc); // refused, nothing changed
+    EXPECT_TRUE(host.controller().audioUnit->processor.copyRules().empty());
+    faultyEntry = "save";
+    const auto* state =
+        static_cast<const LV2_State_Interface*>(d->extension_data(LV2_STATE__interface));
+    EXPECT_EQ(state->save(
+                  host.handle(),
+                  [](LV2_State_Handle, std::uint32_t, const void*, std::size_t, std::uint32_t,
+                     std::uint32_t) { return LV2_STATE_SUCCESS; },
+                  nullptr, 0, nullptr),
+              LV2_STATE_ERR_UNKNOWN);
+
+    faultyEntry = "";
+    d->activate(host.handle());
+    host.restore(doc);
+    EXPECT_EQ(host.run(), (std::vector<std::string>{})); // runs again
+    entryFault().store(nullptr);
 }
 
 TEST(StateChanged, ControllerWithoutAUnitDoesNothing) {

@@ -102,7 +102,15 @@ void Context::frame(ImVec2 size, double deltaSeconds, const std::function<void()
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
         ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav;
     ImGui::Begin("##root", nullptr, rootFlags);
-    view();
+    try {
+        view();
+    } catch (...) {
+        // A view failed halfway: close what it opened (windows, groups, IDs, styles) and
+        // end the frame, so that the next one can begin; the caller reports the failure.
+        ImGui::ErrorCheckEndFrameRecover(nullptr);
+        ImGui::Render();
+        throw;
+    }
     ImGui::End();
     // A drag that left every drop target forgets the last one entered, so coming back
     // to the same row enters it again.

@@ -88,7 +88,8 @@ class Context {
     FrameClock& clock() { return clock_; }
 
     // Draws one frame of `view` in a root window of `size` points filling the display.
-    // Feeds at most one button or key change from the input queue first.
+    // Feeds at most one button or key change from the input queue first. An exception
+    // from `view` ends the frame cleanly (the next one can begin) and is passed on.
     void frame(ImVec2 size, double deltaSeconds, const std::function<void()>& view);
     std::uint64_t frameCount() const { return frameCount_; }
 

@@ -445,7 +445,15 @@ void Window::drawFrame(bool swap) {
     double t = now();
     double delta = t - lastFrameTime_;
     lastFrameTime_ = t;
-    context_.frame(size(), delta, view_);
+    try {
+        context_.frame(size(), delta, view_);
+    } catch (...) {
+        // Show what the view drew before it failed (an alert, at least), then report.
+        x_->renderer.clear(ImVec4(0, 0, 0, 1), size());
+        x_->renderer.render(ImGui::GetDrawData(), size());
+        if (swap) glXSwapBuffers(x_->display, x_->window);
+        throw;
+    }
     x_->renderer.clear(ImVec4(0, 0, 0, 1), size());
     x_->renderer.render(ImGui::GetDrawData(), size());
     if (swap) glXSwapBuffers(x_->display, x_->window);

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace tessivane::platform::ui {
 namespace {
@@ -261,6 +262,37 @@ TEST(Alert, ShowsTitleMessageAndOneButton) {
     EXPECT_EQ(buttonPresses, 1);
     EXPECT_FALSE(shown);
     EXPECT_FALSE(ui.element("Error"));
+}
+
+// A view that throws halfway through a frame (inside a group, a pushed ID, a child
+// window, a popup, a style): the exception reaches the caller, and the next frame
+// begins and draws as usual.
+TEST(Context, AViewThatThrowsEndsItsFrameCleanly) {
+    Headless ui(ImVec2(300, 200));
+    bool fail = true;
+    int drawn = 0;
+    ui.setView([&] {
+        ImGui::PushID("row");
+        ImGui::BeginGroup();
+        ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 0, 0, 255));
+        ImGui::BeginChild("child", ImVec2(100, 100));
+        ImGui::OpenPopup("popup");
+        if (ImGui::BeginPopup("popup")) {
+            if (fail) throw std::runtime_error("halfway");
+            ImGui::EndPopup();
+        }
+        ImGui::EndChild();
+        ImGui::PopStyleColor();
+        ImGui::EndGroup();
+        ImGui::PopID();
+        ++drawn;
+    });
+    EXPECT_THROW(ui.step(), std::runtime_error);
+    EXPECT_THROW(ui.step(), std::runtime_error);
+    fail = false;
+    ui.step(3);
+    EXPECT_EQ(drawn, 3);
+    EXPECT_EQ(ImGui::GetCurrentContext()->CurrentWindowStack.Size, 0);
 }
 
 TEST(Images, CatalogueHasEveryNamedAssetAtItsNaturalSize) {
