@@ -30,8 +30,10 @@ class Xvfb {
         if (!std::filesystem::exists("/usr/bin/Xvfb")) return false;
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        const char* argv[] = {"Xvfb",        "-displayfd", "3",   "-screen", "0",
-                              "1024x768x24", "-nolisten",  "tcp", nullptr};
+        // -noreset: a server whose last client left resets, and refuses connections for
+        // that moment; tests that share a server open and close clients one after another.
+        const char* argv[] = {"Xvfb",        "-displayfd", "3",   "-screen",  "0",
+                              "1024x768x24", "-nolisten",  "tcp", "-noreset", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

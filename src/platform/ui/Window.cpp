@@ -2,6 +2,8 @@
 
 #include "platform/dispatch/MainQueue.hpp"
 #include "platform/ui/Renderer.hpp"
+#include "platform/ui/X11Clipboard.hpp"
+#include "platform/ui/X11ErrorTrap.hpp"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -27,37 +29,15 @@ struct Window::X11 {
     bool topLevel = false;
     bool gone = false; // destroyed by the server (with its parent)
     Renderer renderer;
+    std::unique_ptr<X11Clipboard> clipboard;
+    std::string pasted; // what ImGui reads after a paste
 
     void makeCurrent() const { glXMakeCurrent(display, window, gl); }
 };
 
 namespace {
 
-// Xlib's default error handler ends the process, which would take the host with it.
-// While the window is made (a stale parent id) or destroyed (hosts often destroy the
-// parent window first, taking ours with it), errors are caught instead. The handler is
-// process-wide, so it is installed only for those moments, on the UI thread.
-int trappedErrors = 0;
-int countError(Display*, XErrorEvent*) {
-    ++trappedErrors;
-    return 0;
-}
-
-struct ErrorTrap {
-    Display* display;
-    XErrorHandler previous;
-    explicit ErrorTrap(Display* d) : display(d), previous(XSetErrorHandler(countError)) {
-        trappedErrors = 0;
-    }
-    bool failed() {
-        XSync(display, False);
-        return trappedErrors != 0;
-    }
-    ~ErrorTrap() {
-        XSync(display, False);
-        XSetErrorHandler(previous);
-    }
-};
+using ErrorTrap = X11ErrorTrap;
 
 double now() {
     using namespace std::chrono;
@@ -201,7 +181,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, View view,
     attrs.background_pixel = 0;
     attrs.event_mask = ExposureMask | StructureNotifyMask | PointerMotionMask | ButtonPressMask |
                        ButtonReleaseMask | KeyPressMask | KeyReleaseMask | EnterWindowMask |
-                       LeaveWindowMask | FocusChangeMask;
+                       LeaveWindowMask | FocusChangeMask | PropertyChangeMask;
     self->width_ = std::max(options.width, 1);
     self->height_ = std::max(options.height, 1);
     x.window = XCreateWindow(x.display, parent, 0, 0, static_cast<unsigned>(self->width_),
@@ -248,6 +228,18 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, View view,
     x.makeCurrent();
     self->context_.makeCurrent();
     if (!x.renderer.init()) return fail("cannot upload the font texture");
+    // Ctrl+C, Ctrl+X and Ctrl+V in the fields use the system clipboard.
+    x.clipboard = std::make_unique<X11Clipboard>(x.display, x.window);
+    ImGuiIO& io = ImGui::GetIO();
+    io.ClipboardUserData = &x;
+    io.SetClipboardTextFn = [](void* data, const char* text) {
+        static_cast<X11*>(data)->clipboard->setText(text ? text : "");
+    };
+    io.GetClipboardTextFn = [](void* data) {
+        auto* x11 = static_cast<X11*>(data);
+        x11->pasted = x11->clipboard->text();
+        return x11->pasted.c_str();
+    };
     mainQueue().setMainThread(std::this_thread::get_id());
     self->lastFrameTime_ = now();
     return self;
@@ -264,6 +256,7 @@ Window::~Window() {
             glXMakeCurrent(x_->display, None, nullptr);
             glXDestroyContext(x_->display, x_->gl);
         }
+        x_->clipboard.reset();
         if (x_->ic) XDestroyIC(x_->ic);
         if (x_->im) XCloseIM(x_->im);
         if (x_->window && !x_->gone) XDestroyWindow(x_->display, x_->window);
@@ -328,6 +321,7 @@ void Window::pumpEvents() {
         XEvent event;
         XNextEvent(d, &event);
         if (XFilterEvent(&event, None)) continue; // taken by the input method
+        if (x_->clipboard->handleEvent(event)) continue;
         switch (event.type) {
         case Expose:
             context_.setNeedsDisplay();
@@ -439,6 +433,7 @@ void Window::pumpEvents() {
             break;
         }
     }
+    x_->clipboard->expireTransfers();
 }
 
 void Window::drawFrame(bool swap) {
