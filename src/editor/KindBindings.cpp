@@ -22,7 +22,11 @@ bool isTriggerByte(const GenericByteV2& b) {
 } // namespace
 
 Binding<MIDIRuleType> outputKindBinding(Binding<RuleOutputEntry> data) {
-    return {[data] { return MIDIRuleType(MIDIRuleType::OutputType{data.get().type}); },
+    // Read in place: the output may hold a long system-exclusive message.
+    return {[data] {
+                return MIDIRuleType(MIDIRuleType::OutputType{
+                    data.read([](const RuleOutputEntry& o) { return o.type; })});
+            },
             [data](MIDIRuleType choice) {
                 if (const auto* kind = choice.getIf<MIDIRuleType::OutputType>()) {
                     data.field(&RuleOutputEntry::type).set(kind->type);
@@ -38,7 +42,7 @@ Binding<MIDIRuleType> outputKindBinding(Binding<RuleOutputEntry> data) {
 Binding<TriggerEntryType>
 triggerTypeBinding(Binding<RuleTriggerEntry> data,
                    std::function<void(TriggerEntryType)> onTriggerTypeChange) {
-    return {[data] { return data.get().type; },
+    return {[data] { return data.read([](const RuleTriggerEntry& t) { return t.type; }); },
             [data, onTriggerTypeChange](TriggerEntryType kind) {
                 data.field(&RuleTriggerEntry::type).set(kind);
                 if (onTriggerTypeChange) onTriggerTypeChange(kind);

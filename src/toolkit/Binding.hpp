@@ -65,7 +65,8 @@ template <class T> class Binding {
     }
 
     // A binding to one member: reading gives the member of the current value; writing
-    // reads the whole value, replaces the member and writes the whole value back.
+    // reads the whole value, replaces the member and writes the whole value back. Its
+    // revision is the whole value's.
     template <class M, class C>
     requires std::same_as<C, T> Binding<M> field(M C::*member)
     const {
@@ -84,7 +85,7 @@ template <class T> class Binding {
                 whole.*member = std::move(v);
                 parent.set(std::move(whole));
             },
-            std::move(fieldPeek));
+            std::move(fieldPeek), revision_);
     }
 
     // Changes the value with f in one write.

@@ -171,6 +171,9 @@ void MyDragAndDropForEach(const Binding<std::vector<T>>& items, Content&& conten
         list = &snapshot;
     }
     rows.prune(list->size());
+    // An element changes only with its list.
+    typename Binding<T>::Revision revision;
+    if (items.revision()) revision = [items] { return items.revision().value_or(0); };
     const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
     // Rows passed over and not yet laid out: they take their room in one piece.
@@ -217,7 +220,8 @@ void MyDragAndDropForEach(const Binding<std::vector<T>>& items, Content&& conten
             [items, id, index]() -> const T* {
                 const std::vector<T>* l = items.peek();
                 return l ? findElement(*l, id, index) : nullptr;
-            });
+            },
+            revision);
         ImGui::BeginGroup();
         bool published =
             ui::collectPreference<DraggedPreferenceKey>([&] { content(elementBinding); });

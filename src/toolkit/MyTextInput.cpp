@@ -57,8 +57,9 @@ int placeCaretAtStart(ImGuiInputTextCallbackData* data) {
 } // namespace
 
 MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
-                                 const std::string& formatted, const std::string& prompt,
+                                 MyTextInputFormatted& formattedValue, const std::string& prompt,
                                  const std::vector<const std::string*>& optionLabels) {
+    const std::string& formatted = formattedValue.text;
     namespace ui = platform::ui;
     ImGuiID id = ui::nextViewId("MyTextInput");
     auto& state = ui::viewState<MyTextInputState>(id);
@@ -93,7 +94,20 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
     const float room =
         std::max(minimumFieldWidth, ImGui::GetContentRegionAvail().x - insets.leading -
                                         insets.trailing - captionWidth);
-    ImVec2 contentSize = ui::textSize(shown);
+    ImVec2 contentSize;
+    if (&shown == &formatted) {
+        if (formattedValue.width < 0 || formattedValue.font != ImGui::GetFont() ||
+            formattedValue.fontSize != ImGui::GetFontSize()) {
+            const ImVec2 size = ui::textSize(formatted);
+            formattedValue.width = size.x;
+            formattedValue.height = size.y;
+            formattedValue.font = ImGui::GetFont();
+            formattedValue.fontSize = ImGui::GetFontSize();
+        }
+        contentSize = ImVec2(formattedValue.width, formattedValue.height);
+    } else {
+        contentSize = ui::textSize(shown);
+    }
     if (state.editable) contentSize.x += queuedTextWidth() + caretRoom;
     const bool fits = contentSize.x <= room;
     contentSize.x = std::min(contentSize.x, room);

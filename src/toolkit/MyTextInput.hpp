@@ -23,6 +23,7 @@
 //
 // Editor's thread, inside a frame.
 
+#include "platform/ui/Context.hpp"
 #include "toolkit/Binding.hpp"
 #include "toolkit/MyFormatter.hpp"
 #include "toolkit/OptionList.hpp"
@@ -74,8 +75,25 @@ struct MyTextInputEvent {
     int option = -1;  // selectOption: the preset's position
 };
 
+// The text shown for the value, made when the value changes and measured once: a frame
+// then costs the same for a value of a few bytes as for one of a megabyte.
+struct MyTextInputFormatted {
+    std::string text;
+    float width = -1; // not measured yet
+    float height = 0;
+    const void* font = nullptr; // measured in this font and size
+    float fontSize = 0;
+};
+
+template <class T, class F> struct MyTextInputFormattedValue {
+    std::optional<T> value;
+    std::optional<std::uint64_t> revision; // of the binding when `value` was last compared
+    std::optional<F> formatter;
+    MyTextInputFormatted formatted;
+};
+
 MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
-                                 const std::string& formatted, const std::string& prompt,
+                                 MyTextInputFormatted& formatted, const std::string& prompt,
                                  const std::vector<const std::string*>& optionLabels);
 
 template <MyFormatter F>
@@ -86,8 +104,22 @@ void MyTextInput(const std::optional<std::string>& label, const Binding<typename
     labels.reserve(options.size());
     for (const auto& option : options)
         labels.push_back(&option.label);
-    MyTextInputEvent event =
-        MyTextInputImpl(label, std::string(format.format(value.get())), prompt, labels);
+    using T = typename F::T;
+    auto& cache = platform::ui::viewState<MyTextInputFormattedValue<T, F>>(
+        platform::ui::nextViewId("MyTextInput.formatted"));
+    // The value is compared only after a write that may have changed it.
+    const std::optional<std::uint64_t> revision = value.revision();
+    const bool current = cache.value && cache.formatter == format &&
+                         ((revision && revision == cache.revision) ||
+                          value.read([&](const T& v) { return v == *cache.value; }));
+    cache.revision = revision;
+    if (!current) {
+        T v = value.get();
+        cache.formatted = {std::string(format.format(v))};
+        cache.value = std::move(v);
+        cache.formatter = format;
+    }
+    MyTextInputEvent event = MyTextInputImpl(label, cache.formatted, prompt, labels);
     switch (event.kind) {
     case MyTextInputEvent::Kind::commit:
         value.set(format.parse(event.text));

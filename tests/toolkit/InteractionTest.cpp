@@ -229,6 +229,45 @@ struct TextInputFixture : ::testing::Test {
     bool presetsShown() const { return ui.element("Zero") != nullptr; }
 };
 
+// Counts its calls, so a test sees how often a value is formatted.
+struct CountingFormatter {
+    using T = int;
+    int* calls;
+    bool operator==(const CountingFormatter&) const = default;
+    std::string format(const int& v) const {
+        ++*calls;
+        return std::to_string(v);
+    }
+    int parse(std::string_view) const { return 0; }
+};
+
+TEST(TextInput, FormatsAValueWhenItChangesNotEveryFrame) {
+    for (const bool offersRevision : {false, true}) {
+        SCOPED_TRACE(offersRevision ? "with revisions" : "compared");
+        Headless ui(ImVec2(300, 100));
+        int value = 5, calls = 0;
+        std::uint64_t revision = 0;
+        Binding<int> binding([&] { return value; }, [&](int v) { value = v; },
+                             [&] { return static_cast<const int*>(&value); },
+                             offersRevision ? Binding<int>::Revision([&] { return revision; })
+                                            : Binding<int>::Revision());
+        ui.setView([&] {
+            MyTextInput<CountingFormatter>("Value", binding, "0", {}, CountingFormatter{&calls});
+        });
+        ui.step(5);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(ui.element("5"));
+        ++revision; // written with the same value: nothing to format
+        ui.step(3);
+        EXPECT_EQ(calls, 1);
+        value = 7;
+        ++revision;
+        ui.step(5);
+        EXPECT_EQ(calls, 2);
+        EXPECT_TRUE(ui.element("7"));
+    }
+}
+
 TEST_F(TextInputFixture, AtRestShowsCaptionAndUnderlinedValue) {
     const auto* caption = ui.element("Vel:");
     ASSERT_TRUE(caption);

@@ -20,16 +20,29 @@ ImVec2 textSize(std::string_view text) {
 void drawText(ImVec2 pos, std::string_view text, ImU32 color, bool underline) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     pos = ImVec2(std::floor(pos.x + 0.5f), std::floor(pos.y + 0.5f));
-    list->AddText(pos, color, text.data(), text.data() + text.size());
-    ImVec2 size = textSize(text);
+    // Only the part of the line that can show is laid out, so a line of megabytes (a
+    // long system-exclusive message) costs what the visible part costs.
+    const char* end = text.data() + text.size();
+    const float room = std::max(0.0f, list->GetClipRectMax().x - pos.x);
+    ImVec2 size = ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), room + 1, 0.0f, text.data(),
+                                                  end, &end);
+    size.x = std::floor(size.x + 0.99999f); // as the text's measured size is rounded
+    if (end < text.data() + text.size()) {
+        // One more character, so the last one cut by the edge still shows its part.
+        end += std::max(1, ImTextCountUtf8BytesFromChar(end, text.data() + text.size()));
+    }
+    list->AddText(pos, color, text.data(), end);
     if (underline) {
         // Just under the baseline, like the platform's underline: one whole pixel row.
         ImFont* font = ImGui::GetFont();
         float y = pos.y + std::floor(font->Ascent + 2.0f);
         drawHairline(ImVec2(pos.x, y), ImVec2(pos.x + size.x, y), color);
     }
-    recordElement(std::string(text), ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y)), color,
-                  underline);
+    Context* context = Context::current();
+    if (context && context->recordsElements())
+        context->recordElement({std::string(text),
+                                ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y)), color,
+                                underline});
 }
 
 namespace {
