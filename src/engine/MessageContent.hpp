@@ -33,19 +33,45 @@ struct ProgramChangeMessageGenerator {
     bool operator==(const ProgramChangeMessageGenerator&) const = default;
 };
 
+// A generator's output reduced, when it is made, to byte masks: each output byte is a
+// fixed value ORed with the trigger's channel nibble, or the trigger's first or second
+// data byte. Filling it on the render thread is a few instructions per byte, with no
+// look at the rule model.
+struct CompiledMessages {
+    static constexpr std::size_t maxBytes = 6;
+    std::array<Byte, maxBytes> fixed{};
+    std::array<Byte, maxBytes> channel{}; // 0x0F where the trigger's channel is ORed in
+    std::array<Byte, maxBytes> first{};   // 0xFF where the trigger's first data byte goes
+    std::array<Byte, maxBytes> second{};  // 0xFF where the trigger's second data byte goes
+    std::array<std::uint32_t, 2> ends{};
+    std::uint8_t count = 0; // messages
+    bool operator==(const CompiledMessages&) const = default;
+
+    // The messages for trigger bytes t, t1, t2 into `bytes` (ends: `ends`).
+    void fill(Byte t, Byte t1, Byte t2, Byte* bytes) const {
+        for (std::size_t k = 0; k < maxBytes; ++k)
+            bytes[k] =
+                static_cast<Byte>(fixed[k] | (channel[k] & t) | (first[k] & t1) | (second[k] & t2));
+    }
+    MessageList view(const Byte* bytes) const { return MessageList(bytes, ends.data(), count); }
+};
+
 class MessageGenerator {
   public:
-    MessageGenerator(ProtocolMessageGenerator g) : generator_(std::move(g)) {}
-    MessageGenerator(ProgramChangeMessageGenerator g) : generator_(std::move(g)) {}
+    MessageGenerator(ProtocolMessageGenerator g);
+    MessageGenerator(ProgramChangeMessageGenerator g);
 
     // t: the trigger's status byte; t1, t2: its data bytes.
     MessageListValue operator()(Byte t, Byte t1, Byte t2) const {
         return std::visit([&](const auto& g) { return g(t, t1, t2); }, generator_);
     }
-    bool operator==(const MessageGenerator&) const = default;
+    // The same messages, from the compiled form (render path).
+    const CompiledMessages& compiled() const { return compiled_; }
+    bool operator==(const MessageGenerator& other) const { return generator_ == other.generator_; }
 
   private:
     std::variant<ProtocolMessageGenerator, ProgramChangeMessageGenerator> generator_;
+    CompiledMessages compiled_;
 };
 
 struct MessageContentCases {

@@ -142,6 +142,10 @@ class RuleProcessor {
     }
 
   private:
+    // processMIDIEvent's walk over the entries of `lists` (RuleIndex ranges, some of
+    // them empty); `consumed` tells whether an entry ended it by its pass-through mode.
+    OSStatus walkMIDIEvent(const platform::AUMIDIEvent& event, RuleIndex::Range (&lists)[3],
+                           MIDISender send, std::int64_t end, bool& consumed);
     // Sends `messages` now when base + delay falls in this cycle, else queues them.
     OSStatus schedule(MIDISender send, const MessageListValue& messages, std::int64_t base,
                       std::int64_t delay, std::int64_t end);

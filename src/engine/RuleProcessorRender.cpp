@@ -95,16 +95,14 @@ OSStatus RuleProcessor::processHostTransport(MIDISender send,
     return noErr;
 }
 
-OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, MIDISender send,
-                                         std::int64_t end) {
+OSStatus RuleProcessor::walkMIDIEvent(const platform::AUMIDIEvent& event,
+                                      RuleIndex::Range (&lists)[3], MIDISender send,
+                                      std::int64_t end, bool& consumed) {
     // All three bytes as the record holds them, whatever the length.
     const Byte s = event.data[0], d1 = event.data[1], d2 = event.data[2];
     const std::uint32_t packed = MessagePattern::pack(s, d1, d2);
-    // Only the entries that can change the outcome (see RuleIndex): up to three
-    // ascending lists of table positions, merged so that the entries come in table order.
     const Tables& tables = *tables_;
-    const RuleIndex& index = tables.index;
-    const std::uint32_t* const positions = index.positions();
+    const std::uint32_t* const positions = tables.index.positions();
     // Tries one entry; true when the walk ends there (consumed, or a failed send).
     OSStatus status = noErr;
     const auto tryEntry = [&](std::uint32_t position) {
@@ -117,39 +115,63 @@ OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, MID
             if (const auto* fixed = output.getIf<MessageContent::Bytes>()) {
                 status = schedule(send, fixed->messages, event.eventSampleTime, rule.delay, end);
             } else if (const auto* generator = output.getIf<MessageContent::Generator>()) {
-                const MessageListValue generated = generator->generate(s, d1, d2);
-                status = schedule(send, generated, event.eventSampleTime, rule.delay, end);
+                // Filled on the stack from the compiled masks; it becomes a value only
+                // when it has to wait in the delayed queue.
+                const CompiledMessages& compiled = generator->generate.compiled();
+                Byte bytes[CompiledMessages::maxBytes];
+                compiled.fill(s, d1, d2, bytes);
+                const std::int64_t t = addSaturating(event.eventSampleTime, rule.delay);
+                if (t < end) {
+                    status = send(t, 0, compiled.view(bytes));
+                } else {
+                    delayedMessages.push(
+                        DelayedMessage{t, MessageListValue::fromList(compiled.view(bytes))});
+                }
             }
             if (status != noErr) return true;
         }
-        return stops(rule.passThrough, matched);
+        consumed = stops(rule.passThrough, matched);
+        return consumed;
     };
-    RuleIndex::Range lists[3];
-    int count = 0;
-    for (const RuleIndex::Range r :
-         {index.anyFirstByte(s), index.namedFirstByte(s, d1), index.eatNonMatching()}) {
-        if (!r.empty()) lists[count++] = r;
-    }
+    RuleIndex::Range* const last =
+        std::remove_if(lists, lists + 3, [](const RuleIndex::Range& r) { return r.empty(); });
+    const int count = static_cast<int>(last - lists);
     if (count == 1) {
         // The usual case: one list, walked straight.
         for (std::uint32_t k = lists[0].begin; k < lists[0].end; ++k) {
-            if (tryEntry(positions[k])) return status; // noErr: consumed, not forwarded
+            if (tryEntry(positions[k])) return status;
         }
-    } else if (count > 1) {
-        for (;;) {
-            // The lists never share a position: take the smallest head.
-            int from = -1;
-            std::uint32_t next = std::numeric_limits<std::uint32_t>::max();
-            for (int l = 0; l < count; ++l) {
-                if (lists[l].begin != lists[l].end && positions[lists[l].begin] < next) {
-                    next = positions[lists[l].begin];
-                    from = l;
-                }
+        return noErr;
+    }
+    for (;;) {
+        // The lists never share a position: take the smallest head.
+        int from = -1;
+        std::uint32_t next = std::numeric_limits<std::uint32_t>::max();
+        for (int l = 0; l < count; ++l) {
+            if (lists[l].begin != lists[l].end && positions[lists[l].begin] < next) {
+                next = positions[lists[l].begin];
+                from = l;
             }
-            if (from < 0) break;
-            ++lists[from].begin;
-            if (tryEntry(next)) return status; // noErr: consumed, not forwarded
         }
+        if (from < 0) return noErr;
+        ++lists[from].begin;
+        if (tryEntry(next)) return status;
+    }
+}
+
+OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, MIDISender send,
+                                         std::int64_t end) {
+    // Only the entries that can change the outcome (see RuleIndex): up to three
+    // ascending lists of table positions. Most events of most rule sets meet none.
+    const RuleIndex& index = tables_->index;
+    RuleIndex::Range lists[3] = {index.anyFirstByte(event.data[0]),
+                                 index.namedFirstByte(event.data[0], event.data[1]),
+                                 index.eatNonMatching()};
+    if (!lists[0].empty() || !lists[1].empty() || !lists[2].empty()) {
+        bool consumed = false;
+        const OSStatus status = walkMIDIEvent(event, lists, send, end, consumed);
+        // Consumed: not forwarded.
+        if (status != noErr || consumed) return status;
     }
     // The record holds three bytes; a longer length forwards those, 0 an empty message.
     const std::uint32_t length = std::min<std::uint32_t>(event.length, 3);

@@ -57,14 +57,29 @@ struct Random {
             return onMessage(programIn(condition(), channelCondition()), mode());
         }
     }
+    // Fixed outputs tell which rule fired; those taken from the trigger also check the
+    // render path's compiled form of every shape against the generator itself.
     RuleOutputVariantsV2 output(int n) {
-        switch (below(3)) {
+        const Byte which = Byte(n & 0x7F);
+        switch (below(8)) {
         case 0:
-            return noteOnOut(0, Byte(n & 0x7F), 1); // which rule fired
+            return noteOnOut(0, which, 1);
         case 1:
-            return noteOnOut(triggerChannel(), fromTrigger(), byte(Byte(n & 0x7F)));
+            return noteOnOut(triggerChannel(), fromTrigger(), byte(which));
+        case 2:
+            return noteOnOut(channel(Byte(14 + below(4))), byte(which), fromTrigger());
+        case 3:
+            return programOut(triggerChannel(), which, fromTrigger());
+        case 4:
+            return programOut(channel(value()), which, fromTrigger());
+        case 5:
+            return protocol(StatusByteV2::JustStatus{StatusV2::channelPressure}, fromTrigger(),
+                            std::nullopt);
+        case 6:
+            return protocol(StatusByteV2::WithChannel{StatusV2::pitchWheel, triggerChannel()},
+                            byte(which), fromTrigger());
         default:
-            return sysexOut({Byte(n & 0x7F), Byte(n >> 7)});
+            return sysexOut({which, Byte(n >> 7)});
         }
     }
     Byte status() {
