@@ -26,7 +26,8 @@ Transport transportOf(std::uint64_t ordinal) {
 
 std::uint64_t packBytes(const std::uint8_t* bytes, std::size_t n) {
     std::uint64_t word = 0;
-    std::memcpy(&word, bytes, n);
+    // An empty message may come with no storage at all: memcpy wants a pointer even for 0.
+    if (n != 0) std::memcpy(&word, bytes, n);
     return word;
 }
 
@@ -111,7 +112,7 @@ bool EventLogRing::read(std::uint64_t index, EventLogEntry& entry) {
                                  : length;
     model::Bytes bytes(kept);
     if (kept <= inlineBytes) {
-        std::memcpy(bytes.data(), &payload, kept);
+        if (kept != 0) std::memcpy(bytes.data(), &payload, kept);
     } else {
         if (wordCount_ == 0) return false;
         const std::size_t at = payload & (wordCount_ - 1);
