@@ -34,6 +34,8 @@ struct HeaderState {
     // An open panel; null while closed. Shared, because view state is copyable.
     std::shared_ptr<ui::FileDialog> importer;
     std::shared_ptr<ui::FileDialog> exporter;
+    // The picked file being read and decoded off the editor's thread; null when none.
+    std::shared_ptr<RulesFileReader> reading;
     std::optional<std::string> alertErrorMessage;
 };
 
@@ -56,11 +58,24 @@ bool pickedFile(const ui::FileDialogResult& result, HeaderState& state) {
     return true;
 }
 
-// Header.importRules: the importer's answer, then the file's rules or the alert.
-void importRules(const ui::FileDialogResult& result, const toolkit::Binding<RuleList>& rules,
-                 HeaderState& state) {
+// Header.importRules, first half: the importer's answer starts reading the file. The
+// read and the decode run off the editor's thread, so that frames keep coming.
+void importRules(const ui::FileDialogResult& result, HeaderState& state) {
     if (!pickedFile(result, state)) return;
-    ImportOutcome outcome = importRulesFile(result.path);
+    state.reading = std::make_shared<RulesFileReader>(result.path);
+}
+
+// Header.importRules, second half, once the file is read: the rules replace the list at
+// once, or the alert says why not.
+void pollReading(const toolkit::Binding<RuleList>& rules, HeaderState& state) {
+    if (!state.reading) return;
+    std::optional<ReadOutcome> read = state.reading->poll();
+    if (!read) {
+        ui::setNeedsDisplay(); // keep polling while the file is read
+        return;
+    }
+    state.reading.reset();
+    ImportOutcome outcome = importedRules(std::move(*read));
     if (outcome.rules)
         rules.set(std::move(*outcome.rules));
     else
@@ -154,7 +169,7 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
     toolkit::inputColor(palette.borders, [&] {
         centreIn(top.y, rowHeight, buttonHeight);
         toolkit::MyIconButton(std::string(UIText::iconImport), [&] {
-            if (!state().importer)
+            if (!state().importer && !state().reading)
                 state().importer =
                     ui::fileDialogs()->present({ui::FileDialogRequest::Mode::open, "Import rules",
                                                 "", "JSON files", "*.json"});
@@ -187,8 +202,8 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
     });
     ImGui::EndGroup();
 
-    pollPanel(state().importer,
-              [&](const ui::FileDialogResult& r) { importRules(r, rules, state()); });
+    pollPanel(state().importer, [&](const ui::FileDialogResult& r) { importRules(r, state()); });
+    pollReading(rules, state());
     pollPanel(state().exporter,
               [&](const ui::FileDialogResult& r) { exportRules(r, rules, state()); });
 
@@ -207,6 +222,7 @@ HeaderStatus headerStatus() {
     if (HeaderState* state = ui::Context::current()->existingViewState<HeaderState>(headerId())) {
         status.importerOpen = state->importer != nullptr;
         status.exporterOpen = state->exporter != nullptr;
+        status.importing = state->reading != nullptr;
         status.alertErrorMessage = state->alertErrorMessage;
     }
     return status;

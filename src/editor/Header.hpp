@@ -31,6 +31,7 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
 struct HeaderStatus {
     bool importerOpen = false;
     bool exporterOpen = false;
+    bool importing = false; // a picked file is being read
     std::optional<std::string> alertErrorMessage;
 };
 // The status of the header drawn in this ID scope in the last frame (all false when none).

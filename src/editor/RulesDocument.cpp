@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,8 +26,10 @@ std::string systemError(const char* what, const std::string& path, int error) {
            std::strerror(error) + ".";
 }
 
-// Reads a whole regular file; a folder or other special file is refused.
-std::optional<std::string> readWholeFile(const std::string& path, std::string& contents) {
+// Reads a whole regular file; a folder or other special file, and one larger than a
+// rule file can be, are refused before any of it is read.
+std::optional<std::string> readWholeFile(const std::string& path, std::string& contents,
+                                         const std::atomic<bool>* cancelled) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return systemError("opened", path, errno);
     struct stat st {};
@@ -34,11 +37,29 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& c
         close(fd);
         return "The file \"" + fileName(path) + "\" is not a regular file.";
     }
+    auto tooLarge = [&] {
+        close(fd);
+        return "The file \"" + fileName(path) + "\" is too large to be a rule file (" +
+               std::to_string((std::uint64_t(st.st_size) + 1024 * 1024 - 1) / (1024 * 1024)) +
+               " MB; rule files are read up to " +
+               std::to_string(maximumRuleFileSize / (1024 * 1024)) + " MB).";
+    };
+    if (std::uint64_t(st.st_size) > maximumRuleFileSize) return tooLarge();
     contents.clear();
+    contents.reserve(std::size_t(st.st_size));
     char buffer[65536];
     for (;;) {
+        if (cancelled && cancelled->load(std::memory_order_relaxed)) {
+            close(fd);
+            return std::string("The import was cancelled.");
+        }
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) {
+            // A file that grows while it is read is held to the same limit.
+            if (contents.size() + std::size_t(n) > maximumRuleFileSize) {
+                st.st_size = off_t(contents.size() + std::size_t(n));
+                return tooLarge();
+            }
             contents.append(buffer, static_cast<std::size_t>(n));
         } else if (n == 0) {
             break;
@@ -179,22 +200,72 @@ std::string RulesDocument::write() const {
     return model::writePluginData(data);
 }
 
-ImportOutcome importRulesFile(const std::string& path) {
-    ImportOutcome outcome;
-    // Security-scoped access would start here; access to a picked file is never refused.
-    std::string contents;
-    if (auto error = readWholeFile(path, contents)) {
-        outcome.error = std::move(error);
-        return outcome;
+ReadOutcome readRulesFile(const std::string& path, const std::atomic<bool>* cancelled) {
+    ReadOutcome outcome;
+    try {
+        // Security-scoped access would start here; access to a picked file is never refused.
+        std::string contents;
+        if (auto error = readWholeFile(path, contents, cancelled)) {
+            outcome.error = std::move(error);
+            return outcome;
+        }
+        model::DecodeResult<RulesDocument> document = RulesDocument::read(contents);
+        if (!document) {
+            outcome.error = document.error().what();
+            return outcome;
+        }
+        outcome.data = std::move(document->data);
+    } catch (const std::bad_alloc&) {
+        outcome.data.reset();
+        outcome.error = "The file \"" + fileName(path) +
+                        "\" could not be read: there is not enough memory for it.";
     }
-    model::DecodeResult<RulesDocument> document = RulesDocument::read(contents);
-    if (!document) {
-        outcome.error = document.error().what();
+    return outcome;
+}
+
+struct RulesFileReader::Shared {
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> done{false};
+    ReadOutcome outcome; // written by the thread before `done`, read after it
+    bool taken = false;
+};
+
+RulesFileReader::RulesFileReader(std::string path) : shared_(std::make_shared<Shared>()) {
+    thread_ = std::thread([shared = shared_, path = std::move(path)] {
+        try {
+            shared->outcome = readRulesFile(path, &shared->cancelled);
+        } catch (...) {
+            shared->outcome = ReadOutcome{std::nullopt, "The file could not be read."};
+        }
+        shared->done.store(true, std::memory_order_release);
+    });
+}
+
+RulesFileReader::~RulesFileReader() {
+    shared_->cancelled.store(true, std::memory_order_relaxed);
+    if (thread_.joinable()) thread_.join();
+}
+
+std::optional<ReadOutcome> RulesFileReader::poll() {
+    if (shared_->taken || !shared_->done.load(std::memory_order_acquire)) return std::nullopt;
+    shared_->taken = true;
+    if (thread_.joinable()) thread_.join(); // it has ended: this does not wait
+    return std::move(shared_->outcome);
+}
+
+ImportOutcome importedRules(ReadOutcome read) {
+    ImportOutcome outcome;
+    if (!read.data) {
+        outcome.error = std::move(read.error);
         return outcome;
     }
     // Rules no entry can hold are kept as stored, as a reload keeps them.
-    outcome.rules = loadedList(document->data.rules);
+    outcome.rules = loadedList(read.data->rules);
     return outcome;
+}
+
+ImportOutcome importRulesFile(const std::string& path) {
+    return importedRules(readRulesFile(path));
 }
 
 std::string exportPath(const std::string& picked) {

@@ -70,6 +70,34 @@ class DepthLimitedBuilder {
     std::string message_;
 };
 
+// Frees a tree without allocating. The tree's own destructor first gathers all the
+// children of an array or object into a new list, as large as the array; with the
+// memory gone (a huge document) that throws from a destructor, which ends the host. So
+// the tree is taken apart from its leaves, which needs no memory; recursion stays within
+// the parser's nesting limit.
+void dismantle(Json& value) noexcept {
+    if (value.is_array()) {
+        auto& array = value.get_ref<Json::array_t&>();
+        while (!array.empty()) {
+            dismantle(array.back());
+            array.pop_back();
+        }
+    } else if (value.is_object()) {
+        auto& object = value.get_ref<Json::object_t&>();
+        for (auto& member : object)
+            dismantle(member.second);
+        object.clear();
+    }
+}
+
+// Takes a parsed tree apart when it goes out of scope (declared after it).
+struct Dismantled {
+    Json& value;
+    ~Dismantled() { dismantle(value); }
+};
+
+constexpr const char* outOfMemory = "There is not enough memory to read the given data.";
+
 } // namespace
 
 DecodeResult<Json> parseJson(std::string_view utf8) {
@@ -80,8 +108,11 @@ DecodeResult<Json> parseJson(std::string_view utf8) {
     if (const auto nul = utf8.find('\0'); nul != std::string_view::npos)
         return corrupted("The given data was not valid JSON: a NUL byte at offset " +
                          std::to_string(nul) + ".");
+    // Outside the try: a tree half built when memory ran out is taken apart in the
+    // handler, not by its destructor while the exception unwinds.
+    Json root;
+    Dismantled dismantled{root};
     try {
-        Json root;
         DepthLimitedBuilder builder(root);
         // The parser checks UTF-8 in strings and rejects anything after the value.
         if (Json::sax_parse(utf8.begin(), utf8.end(), &builder)) return root;
@@ -91,7 +122,8 @@ DecodeResult<Json> parseJson(std::string_view utf8) {
         return corrupted("The given data was not valid JSON: " + builder.message());
     } catch (const std::bad_alloc&) {
         // A host must survive an absurd file; the caller keeps what it had.
-        return corrupted("The given data is too large to read.");
+        dismantle(root);
+        return corrupted(outOfMemory);
     }
 }
 
@@ -104,7 +136,12 @@ template <class T> DecodeResult<T> decodeJson(const Json& value) {
 template <class T> DecodeResult<T> readJson(std::string_view utf8) {
     auto parsed = parseJson(utf8);
     if (!parsed) return parsed.error();
-    return decodeJson<T>(*parsed);
+    Dismantled dismantled{*parsed};
+    try {
+        return decodeJson<T>(*parsed);
+    } catch (const std::bad_alloc&) {
+        return corrupted(outOfMemory);
+    }
 }
 
 #define TESSIVANE_INSTANTIATE(T)                                                                   \
@@ -125,6 +162,7 @@ DecodeResult<PluginData> readPluginData(std::string_view utf8) {
     // text that does not parse fails both with the same error.
     auto parsed = parseJson(utf8);
     if (!parsed) return parsed.error();
+    Dismantled dismantled{*parsed};
     try {
         coding::Decoder d;
         if (auto current = decode(d, *parsed, coding::Tag<PluginData>{}))
@@ -136,7 +174,7 @@ DecodeResult<PluginData> readPluginData(std::string_view utf8) {
         if (!legacy) return d.takeError();
         return PluginData{convertLegacyRules(*legacy)};
     } catch (const std::bad_alloc&) {
-        return corrupted("The given data is too large to read.");
+        return corrupted(outOfMemory);
     }
 }
 

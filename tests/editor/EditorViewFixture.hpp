@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -108,6 +111,17 @@ struct EditorFixture : ::testing::Test {
         auto all = ui.context().elementsNamed(label);
         ASSERT_LT(static_cast<size_t>(occurrence), all.size()) << label;
         ui.click(all[static_cast<size_t>(occurrence)]->rect.GetCenter());
+        waitForImport();
+    }
+    // Frames go on while an imported file is read on its own thread, as the host's
+    // idle calls would; this waits (a bounded time) for the read to be done.
+    void waitForImport() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (header.importing && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ui.step();
+        }
+        ui.settle();
     }
     // Taps the last element with this label: the row of an open list, drawn after the views.
     void tapLast(const std::string& label) {

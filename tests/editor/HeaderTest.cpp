@@ -8,9 +8,11 @@
 #include "editor/RulesDocument.hpp"
 #include "model/RuleCoding.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -202,6 +204,17 @@ TEST_F(HeaderView, EveryImportFailureShowsTheAlertAndKeepsTheRules) {
         {"JSON of another shape", [&] { return file("other.json", R"({"presets": [1, 2]})"); }, ""},
         {"a missing file", [&] { return (folder / "gone.json").string(); }, ""},
         {"a folder", [&] { return folder.string(); }, ""},
+        {"a file too large to be a rule file (refused unread: it is sparse)",
+         [&] {
+             const std::string p = file("huge.json", "");
+             fs::resize_file(p, maximumRuleFileSize + 1);
+             return p;
+         },
+         "The file \"huge.json\" is too large to be a rule file (33 MB; rule files are read "
+         "up to 32 MB)."},
+        {"not valid JSON: the alert says where",
+         [&] { return file("cut.json", "{\"rules\": [\n  {\"name\": "); },
+         model::readPluginData("{\"rules\": [\n  {\"name\": ").error().what()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -398,6 +411,73 @@ TEST_F(HeaderView, APanelAnswerThatIsNotOnePathShowsTheAlertAndTouchesNoFile) {
     }
     EXPECT_EQ(read(other), "another file");
     EXPECT_EQ(model.rules().size(), 1u);
+}
+
+// A rule file near the limit (a single system-exclusive rule of millions of bytes) is
+// read and decoded on a thread of its own: the editor draws frames meanwhile, and the
+// rules arrive whole.
+TEST_F(HeaderView, ALargeFileIsReadWhileTheEditorKeepsDrawing) {
+    std::string big = R"({"rules":[{"name":"big","trigger":{"OnLoad":{}},)"
+                      R"("output":{"message":{"SystemExclusive":{"_0":[)";
+    const std::size_t count = 7'000'000;
+    big.reserve(count * 2 + 200);
+    for (std::size_t i = 0; i < count; ++i)
+        big += i == 0 ? "1" : ",1";
+    big += R"(]}},"delay":{"ms":0}}}]})";
+    ASSERT_LT(big.size(), maximumRuleFileSize);
+    const std::string path = file("big.json", big);
+    big.clear();
+
+    dialogs->pick(path);
+    ui.click(ui.center("icon-import"));
+    // The click's frames are done and the file is still being decoded.
+    EXPECT_TRUE(header.importing);
+    const auto framesBefore = ui.context().frameCount();
+    waitForImport();
+    EXPECT_GT(ui.context().frameCount(), framesBefore + 1);
+    EXPECT_FALSE(header.alertErrorMessage) << header.alertErrorMessage.value_or("");
+    ASSERT_EQ(model.rules().size(), 1u);
+    ASSERT_EQ(rulesSent.size(), 1u);
+    const auto* sysEx =
+        rulesSent[0][0].output.message.getIf<RuleOutputVariantsV2::SystemExclusive>();
+    ASSERT_NE(sysEx, nullptr);
+    EXPECT_EQ(sysEx->bytes.size(), count);
+}
+
+// Decoding a file takes memory; when there is none to be had, the alert says so.
+TEST(RulesDocument, ReadingWithoutEnoughMemoryIsAnErrorNamingTheCause) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+    GTEST_SKIP() << "a sanitizer's runtime reserves more address space than the limit";
+#endif
+#endif
+    const fs::path path = fs::path(::testing::TempDir()) / "memory-hungry.json";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << R"({"rules":[{"name":"x","trigger":{"OnLoad":{}},)"
+            << R"("output":{"message":{"SystemExclusive":{"_0":[1)";
+        for (int i = 0; i < 12'000'000; ++i)
+            out << ",1";
+        out << R"(]}},"delay":{"ms":0}}}]})";
+    }
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            // Room for what runs already, not for the decoded file (about 400 MB).
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = 300ull * 1024 * 1024;
+            setrlimit(RLIMIT_AS, &limit);
+            const ReadOutcome read = readRulesFile(path.string());
+            const bool named = !read.data && read.error &&
+                               read.error->find("not enough memory") != std::string::npos;
+            std::_Exit(named ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    fs::remove(path);
 }
 
 TEST(RulesDocument, ExportPathAddsTheEndingOnlyToANameWithout) {
