@@ -4,6 +4,7 @@
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/X11Clipboard.hpp"
 #include "platform/ui/X11ErrorTrap.hpp"
+#include "platform/ui/X11Text.hpp"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -216,11 +217,35 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, View view,
     XFree(visual);
     if (!x.gl) return fail("cannot create a GLX context");
 
-    // UTF-8 text through the input method; without one, Latin-1 key lookups serve.
+    // UTF-8 text through the input method the user chose in the environment (XMODIFIERS,
+    // e.g. "@im=ibus"); the locale itself is the host's and stays as it is. Without that
+    // input method, Xlib's own (compose sequences) serves; without any, Latin-1 key
+    // lookups do.
+    if (XSupportsLocale() && !XSetLocaleModifiers("")) XSetLocaleModifiers("@im=none");
     x.im = XOpenIM(x.display, nullptr, nullptr, nullptr);
+    if (!x.im && XSetLocaleModifiers("@im=none"))
+        x.im = XOpenIM(x.display, nullptr, nullptr, nullptr);
     if (x.im) {
-        x.ic = XCreateIC(x.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-                         x.window, XNFocusWindow, x.window, nullptr);
+        // The editor draws no preedit of its own: the input method shows it (over the
+        // spot or in its own window), or there is none.
+        XIMStyle style = 0;
+        XIMStyles* styles = nullptr;
+        if (!XGetIMValues(x.im, XNQueryInputStyle, &styles, nullptr) && styles) {
+            for (unsigned short i = 0; i < styles->count_styles && !style; ++i)
+                if (styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing))
+                    style = styles->supported_styles[i];
+            for (unsigned short i = 0; i < styles->count_styles && !style; ++i)
+                if (styles->supported_styles[i] == (XIMPreeditNone | XIMStatusNone))
+                    style = styles->supported_styles[i];
+            XFree(styles);
+        }
+        if (style)
+            x.ic = XCreateIC(x.im, XNInputStyle, style, XNClientWindow, x.window, XNFocusWindow,
+                             x.window, nullptr);
+        // Some input methods need events of their own on the window.
+        unsigned long filterEvents = 0;
+        if (x.ic && !XGetICValues(x.ic, XNFilterEvents, &filterEvents, nullptr) && filterEvents)
+            XSelectInput(x.display, x.window, attrs.event_mask | static_cast<long>(filterEvents));
     }
 
     XMapWindow(x.display, x.window);
@@ -388,32 +413,29 @@ void Window::pumpEvents() {
             Key key;
             if (translateKey(sym, key)) input.push(InputEvent::keyChange(key, down));
             if (!down || (event.xkey.state & ControlMask)) break;
-            char text[64] = {};
-            int length = 0;
+            std::string text;
             KeySym ignored;
             if (x_->ic) {
-                Status status;
-                length = Xutf8LookupString(x_->ic, &event.xkey, text, sizeof text - 1, &ignored,
-                                           &status);
-                if (status != XLookupChars && status != XLookupBoth) length = 0;
+                text = lookupWholeText([&](char* buffer, int capacity, Status* status) {
+                    return Xutf8LookupString(x_->ic, &event.xkey, buffer, capacity, &ignored,
+                                             status);
+                });
             } else {
-                length = XLookupString(&event.xkey, text, sizeof text - 1, &ignored, nullptr);
-                // Latin-1 to UTF-8.
-                std::string utf8;
-                for (int i = 0; i < length; ++i) {
-                    auto c = static_cast<unsigned char>(text[i]);
-                    if (c < 0x80)
-                        utf8 += static_cast<char>(c);
-                    else {
-                        utf8 += static_cast<char>(0xC0 | (c >> 6));
-                        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+                char latin1[64] = {};
+                int length =
+                    XLookupString(&event.xkey, latin1, sizeof latin1 - 1, &ignored, nullptr);
+                for (int i = 0; i < length; ++i) { // Latin-1 to UTF-8
+                    auto c = static_cast<unsigned char>(latin1[i]);
+                    if (c < 0x80) {
+                        text += static_cast<char>(c);
+                    } else {
+                        text += static_cast<char>(0xC0 | (c >> 6));
+                        text += static_cast<char>(0x80 | (c & 0x3F));
                     }
                 }
-                length = static_cast<int>(std::min(utf8.size(), sizeof text - 1));
-                std::copy(utf8.begin(), utf8.begin() + length, text);
             }
-            if (length > 0 && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f)
-                input.push(InputEvent::typed(std::string(text, static_cast<size_t>(length))));
+            if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f)
+                input.push(InputEvent::typed(std::move(text)));
             break;
         }
         case FocusIn:

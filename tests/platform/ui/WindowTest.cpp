@@ -1,12 +1,18 @@
 // The X11 window under Xvfb: embedding as a child of another window, a host that
-// destroys the parent first, a stale parent id, and drawing only when needed.
+// destroys the parent first, a stale parent id, drawing only when needed, thin lines and
+// text in the picture, and typing through the input method.
 
-#include "platform/ui/Window.hpp"
+// Before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
 #include "platform/ui/Drawing.hpp"
 #include "platform/ui/Screenshot.hpp"
+#include "platform/ui/Window.hpp"
+#include "platform/ui/X11Text.hpp"
 #include "support/Xvfb.hpp"
 
-#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <imgui_stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +141,83 @@ TEST_F(WindowFixture, ThinLinesCoverWholePixelsInTheirColourAndTextDrawsInEveryS
     EXPECT_EQ(rows, 1);
     ImFont* font = window->context().fonts().font(TextStyle::body);
     EXPECT_GT(text->rect.GetWidth(), 3 * font->FindGlyph(0xFFFD)->AdvanceX);
+}
+
+TEST(X11Text, ACompositionLongerThanTheFirstBufferIsReadWhole) {
+    const std::string committed(300, 'x');
+    int calls = 0;
+    auto lookup = [&](char* buffer, int capacity, Status* status) {
+        ++calls;
+        if (capacity < static_cast<int>(committed.size())) {
+            *status = XBufferOverflow;
+            return static_cast<int>(committed.size());
+        }
+        std::copy(committed.begin(), committed.end(), buffer);
+        *status = XLookupChars;
+        return static_cast<int>(committed.size());
+    };
+    EXPECT_EQ(lookupWholeText(lookup), committed);
+    EXPECT_EQ(calls, 2);
+    auto nothing = [](char*, int, Status* status) {
+        *status = XLookupKeySym;
+        return 0;
+    };
+    EXPECT_EQ(lookupWholeText(nothing), "");
+}
+
+// Types through the X server into a focused field: key presses as a keyboard sends them.
+std::string typeThroughTheServer(Window& window, const std::string& keys) {
+    std::string text;
+    window.setView([&] {
+        ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("##f", &text);
+    });
+    for (int i = 0; i < 3; ++i)
+        window.idle();
+    auto* d = static_cast<Display*>(window.displayHandle());
+    for (char c : keys) {
+        for (int type : {KeyPress, KeyRelease}) {
+            XEvent e{};
+            e.xkey.type = type;
+            e.xkey.display = d;
+            e.xkey.window = static_cast<::Window>(window.nativeHandle());
+            e.xkey.root = DefaultRootWindow(d);
+            e.xkey.keycode = XKeysymToKeycode(d, static_cast<KeySym>(c));
+            e.xkey.same_screen = True;
+            XSendEvent(d, e.xkey.window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                       &e);
+            XSync(d, False);
+            for (int i = 0; i < 3; ++i)
+                window.idle();
+        }
+    }
+    return text;
+}
+
+TEST_F(WindowFixture, TheInputMethodOfTheEnvironmentIsUsedAndTypingWorksWithoutOne) {
+    const char* saved = std::getenv("XMODIFIERS");
+    std::string previous = saved ? saved : "";
+    std::string error;
+    // The modifiers come from the environment.
+    setenv("XMODIFIERS", "@im=none", 1);
+    auto window = Window::create(
+        options(), [] {}, &error);
+    ASSERT_TRUE(window) << error;
+    const char* modifiers = XSetLocaleModifiers(nullptr);
+    EXPECT_TRUE(modifiers && std::string(modifiers).find("@im=none") != std::string::npos)
+        << (modifiers ? modifiers : "(none)");
+    EXPECT_EQ(typeThroughTheServer(*window, "cd"), "cd");
+    window.reset();
+    // An input method that is not running: Xlib's own takes over, typing still works.
+    setenv("XMODIFIERS", "@im=tessivane-not-running", 1);
+    window = Window::create(
+        options(), [] {}, &error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_EQ(typeThroughTheServer(*window, "ab"), "ab");
+    if (saved)
+        setenv("XMODIFIERS", previous.c_str(), 1);
+    else
+        unsetenv("XMODIFIERS");
 }
 
 TEST_F(WindowFixture, AStaleParentIdFailsCleanly) {

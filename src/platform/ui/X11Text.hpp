@@ -1,0 +1,30 @@
+#pragma once
+// Text of key presses from an X input method. A composed text (a whole word or sentence
+// an input method commits at once) can be longer than any fixed buffer: the lookup then
+// reports XBufferOverflow with the length it needs, and is asked again with that much.
+//
+// Thread: the editor's thread.
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace tessivane::platform::ui {
+
+// `lookup(buffer, capacity, status)` is Xutf8LookupString on one key event (it hands out
+// the same text when asked again for the same event). Returns the text, or nothing when
+// the event carries none.
+template <class Lookup> std::string lookupWholeText(Lookup&& lookup) {
+    std::string text(64, '\0');
+    Status status = XLookupNone;
+    int length = lookup(text.data(), static_cast<int>(text.size()), &status);
+    if (status == XBufferOverflow && length > 0) {
+        text.assign(static_cast<std::size_t>(length) + 1, '\0');
+        length = lookup(text.data(), static_cast<int>(text.size()), &status);
+    }
+    if ((status != XLookupChars && status != XLookupBoth) || length <= 0) return {};
+    text.resize(std::min(static_cast<std::size_t>(length), text.size()));
+    return text;
+}
+
+} // namespace tessivane::platform::ui
