@@ -130,8 +130,11 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
                 state.caretAtStart = !fits;
             }
             MyRGB color = HighlightStyle(primaryColor()).color(ui::pointerOver(content));
-            // A text wider than the room is cut there; its start stays in sight.
-            if (!fits) ImGui::PushClipRect(content.Min, content.Max, true);
+            // A text wider than the room is cut there; its start stays in sight. Only the
+            // width is cut: the underline lies below the text's own frame.
+            if (!fits)
+                ImGui::PushClipRect(ImVec2(content.Min.x, window->ClipRect.Min.y),
+                                    ImVec2(content.Max.x, window->ClipRect.Max.y), true);
             ui::drawText(contentMin, shown, color.color(), true);
             if (!fits) ImGui::PopClipRect();
         }

@@ -286,8 +286,27 @@ TEST_F(EditorScreenshots, ALongMessageInTheHostViewAtRestAndWhileTyped) {
     sysEx.output.systemExclusive.front() = 0x7e;
     setRules({sysEx});
     open(500, 250);
-    shoot("editor-500x250-long-message");
+    Picture rest = shoot("editor-500x250-long-message");
     EXPECT_LE(element("MyTextButton:Send")->rect.Max.x, 500);
+    // The text is cut at the row's room, its underline with it, not under it.
+    const auto* text = window->context().elementsNamed("Message:").back();
+    const MyRGB underline = palette().midi3dByteInput;
+    const int x = static_cast<int>(text->rect.Max.x) + 150;
+    const int y = static_cast<int>(text->rect.Max.y);
+    // An underline is a row of pixels of the text's colour without a gap.
+    auto unbroken = [&](int row) {
+        for (int px = x; px < x + 100; ++px) {
+            const std::uint8_t* c = &rest.rgba[static_cast<size_t>(row * rest.width + px) * 4];
+            if (std::abs(c[0] - underline.r) > 40 || std::abs(c[1] - underline.g) > 40 ||
+                std::abs(c[2] - underline.b) > 40)
+                return false;
+        }
+        return true;
+    };
+    bool underlined = false;
+    for (int row = y - 3; row <= y + 3; ++row)
+        underlined = underlined || unbroken(row);
+    EXPECT_TRUE(underlined);
     const auto* message = window->context().elementsNamed("Message:").back();
     click(ImVec2(message->rect.Max.x + 20, message->rect.GetCenter().y));
     ASSERT_TRUE(element("MyTextInput.field"));
