@@ -1,6 +1,8 @@
 #include "platform/ui/ChildProcess.hpp"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -9,7 +11,9 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -17,12 +21,87 @@ namespace tessivane::platform::ui {
 
 namespace {
 
-// Children whose owners are gone; the editor's thread reaps them as they end.
-std::mutex orphansMutex;
-std::vector<int>& orphans() {
-    static std::vector<int> list;
-    return list;
-}
+// Children whose owners are gone (an editor that closed with a dialog open, a browser
+// opener still running). A thread of their own reaps them as they end, so that none is
+// left a zombie whether or not any editor draws again: it runs only while there are
+// such children, looking every few milliseconds, and asks a child that was told to end
+// but does not to end for good after a while.
+class Reaper {
+  public:
+    static constexpr auto interval = std::chrono::milliseconds(20);
+    static constexpr auto killAfter = std::chrono::seconds(3);
+
+    static Reaper& shared() {
+        static Reaper reaper;
+        return reaper;
+    }
+
+    void add(int pid, bool toldToEnd) {
+        std::unique_lock lock(mutex_);
+        orphans_.push_back({pid, toldToEnd, std::chrono::steady_clock::now()});
+        if (!running_) {
+            if (thread_.joinable()) thread_.join(); // ended by itself: nothing to wait for
+            running_ = true;
+            thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_one();
+    }
+
+    // Reaps whatever has ended, now, on the caller's thread.
+    void reapNow() {
+        std::lock_guard lock(mutex_);
+        reapLocked();
+    }
+
+    // The plug-in's code is unloaded (or the process ends): the thread stops first.
+    ~Reaper() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    struct Orphan {
+        int pid;
+        bool toldToEnd;
+        std::chrono::steady_clock::time_point since;
+    };
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            reapLocked();
+            if (orphans_.empty()) break;
+            wake_.wait_for(lock, interval);
+        }
+        running_ = false;
+    }
+
+    void reapLocked() {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = orphans_.begin(); it != orphans_.end();) {
+            if (waitpid(it->pid, nullptr, WNOHANG) != 0) { // ended, or not ours any more
+                it = orphans_.erase(it);
+                continue;
+            }
+            if (it->toldToEnd && now - it->since > killAfter) {
+                kill(it->pid, SIGKILL);
+                it->toldToEnd = false; // once
+            }
+            ++it;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Orphan> orphans_;
+    std::thread thread_;
+    bool running_ = false;
+    bool stopping_ = false;
+};
 
 bool isExecutableFile(const std::string& path) {
     struct stat st {};
@@ -159,21 +238,16 @@ ChildProcess::~ChildProcess() {
     if (pid_ <= 0) return;
     if (!detached_) kill(pid_, SIGTERM);
     if (waitpid(pid_, nullptr, WNOHANG) == 0) {
-        std::lock_guard lock(orphansMutex);
-        orphans().push_back(pid_);
+        try {
+            Reaper::shared().add(pid_, !detached_);
+        } catch (...) {
+            // no thread to be had: the child is reaped when this process ends
+        }
     }
 }
 
 void reapOrphans() {
-    std::lock_guard lock(orphansMutex);
-    auto& list = orphans();
-    for (auto it = list.begin(); it != list.end();) {
-        pid_t r = waitpid(*it, nullptr, WNOHANG);
-        if (r == 0)
-            ++it;
-        else
-            it = list.erase(it); // ended, or not ours any more
-    }
+    Reaper::shared().reapNow();
 }
 
 } // namespace tessivane::platform::ui

@@ -33,14 +33,16 @@ class ChildProcess {
     // result (again on every later call). Never blocks.
     std::optional<Result> poll();
 
-    // A child still running when its owner goes away is asked to end (SIGTERM) and left to
-    // the process-wide reaper, so no zombie is left behind and nothing waits for it.
+    // A child still running when its owner goes away is asked to end (SIGTERM, then
+    // SIGKILL a few seconds later) and left to the process-wide reaper, a thread that
+    // reaps it when it ends: no zombie is left behind, whether or not an editor draws
+    // again, and nothing waits for it.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Lets the child go on running after this object is gone (an opened browser); it is
-    // reaped later by reapOrphans(), which every poll also runs.
+    // Lets the child go on running after this object is gone (an opened browser); the
+    // reaper reaps it when it ends.
     void detach() { detached_ = true; }
 
     int pid() const { return pid_; }
@@ -56,7 +58,8 @@ class ChildProcess {
     std::string output_;
 };
 
-// Reaps children handed over by ended ChildProcess objects that have exited since.
+// Reaps, at once, children handed over by ended ChildProcess objects that have exited
+// since (the reaper does so by itself too).
 void reapOrphans();
 
 } // namespace tessivane::platform::ui

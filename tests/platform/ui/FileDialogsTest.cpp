@@ -75,12 +75,32 @@ TEST(ChildProcess, PollingNeverWaitsAndARunningChildEndsWithItsOwner) {
     EXPECT_FALSE(child->poll());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     const int pid = child->pid();
-    child.reset(); // asks it to end; reaped by a later poll
-    for (int i = 0; i < 200 && kill(pid, 0) == 0; ++i) {
-        reapOrphans();
+    child.reset(); // asks it to end; reaped by the reaper, with nobody polling
+    for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     EXPECT_NE(kill(pid, 0), 0); // gone, and not a zombie
+}
+
+// Children whose editor closed, with no editor drawing afterwards: a dialog that ends
+// on its own, a browser opener let go, and a dialog that ignores the request to end.
+TEST(ChildProcess, EveryChildIsReapedAfterItsOwnerWentWithNobodyPolling) {
+    std::string error;
+    auto ending = ChildProcess::start({"sleep", "0.2"}, &error);
+    auto opener = ChildProcess::start({"sleep", "0.3"}, &error, false);
+    auto stubborn = ChildProcess::start(
+        {"sh", "-c", "trap '' TERM; while :; do sleep 0.1; done 2>/dev/null"}, &error);
+    ASSERT_TRUE(ending && opener && stubborn) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the trap is set
+    const int pids[] = {ending->pid(), opener->pid(), stubborn->pid()};
+    opener->detach();
+    ending.reset();
+    opener.reset();
+    stubborn.reset();
+    for (const int pid : pids) {
+        for (int i = 0; i < 1000 && kill(pid, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_NE(kill(pid, 0), 0) << pid;
+    }
 }
 
 TEST(ChildProcess, WorksInAHostThatIgnoresSIGCHLD) {
