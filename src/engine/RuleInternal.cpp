@@ -89,8 +89,9 @@ RuleIndex RuleIndex::build(const std::vector<MIDIRuleInternal>& table) {
         for (std::uint32_t s = 0; s < 256; ++s) {
             if ((s & statusMask) != statusValue) continue;
             if (namesFirstByte) {
-                index.namesFirstByte_[s] = true;
-                named.emplace_back(static_cast<std::uint16_t>(s << 8 | firstByte), i);
+                const std::uint32_t key = s << 8 | firstByte;
+                index.namedBits_[key / 64] |= std::uint64_t{1} << (key % 64);
+                named.emplace_back(static_cast<std::uint16_t>(key), i);
             } else {
                 any[s].push_back(i);
             }

@@ -88,7 +88,8 @@ class RuleIndex {
     Range anyFirstByte(Byte s) const { return anyFirstByte_[s]; }
     // Entries whose pattern admits status byte `s` and names first data byte `d1`.
     Range namedFirstByte(Byte s, Byte d1) const {
-        return namesFirstByte_[s] ? findNamed(s, d1) : Range{};
+        const std::size_t bit = std::size_t{s} << 8 | d1;
+        return (namedBits_[bit / 64] >> (bit % 64)) & 1 ? findNamed(s, d1) : Range{};
     }
     // Every EatNonMatching entry: each ends the walk of any event it does not match.
     Range eatNonMatching() const { return eatNonMatching_; }
@@ -101,8 +102,10 @@ class RuleIndex {
     Range findNamed(Byte s, Byte d1) const;
 
     std::array<Range, 256> anyFirstByte_{};
-    std::array<bool, 256> namesFirstByte_{}; // some entry admits s and names a first byte
-    std::vector<std::uint16_t> namedKeys_;   // s << 8 | d1, ascending
+    // Bit s << 8 | d1: some entry admits status s and names first byte d1, so that an
+    // event that meets none costs one test, not a search.
+    std::array<std::uint64_t, 256 * 256 / 64> namedBits_{};
+    std::vector<std::uint16_t> namedKeys_; // s << 8 | d1, ascending
     std::vector<Range> namedRanges_;
     Range eatNonMatching_;
     std::array<Range, 3> host_{};
