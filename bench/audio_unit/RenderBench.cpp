@@ -191,16 +191,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        // goal 0: for information (an open editor's logs cost a ring write per record).
         const auto ratio = [&](const std::string& a, const std::string& b, double goal) {
             const auto x = ns_.find(a), y = ns_.find(b);
             if (x == ns_.end() || y == ns_.end()) return;
-            std::printf("%s / %s: %.2f (goal: at most %.1f)\n", a.c_str(), b.c_str(),
-                        x->second / y->second, goal);
+            std::printf("%s / %s: %.2f", a.c_str(), b.c_str(), x->second / y->second);
+            if (goal > 0) std::printf(" (goal: at most %.1f)", goal);
+            std::printf("\n");
         };
         std::printf("\nRatios of CPU-time medians:\n");
         ratio("eightInstances/editors_opened_and_closed", "eightInstances/editors_never_opened",
               1.2);
-        ratio("eightInstances/editors_open", "eightInstances/editors_never_opened", 1.2);
+        ratio("eightInstances/editors_open", "eightInstances/editors_never_opened", 0);
     }
 
   private:
