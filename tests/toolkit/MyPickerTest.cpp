@@ -96,11 +96,16 @@ TEST_F(PickerFixture, ChoosingTheSelectedOptionWritesAgainAndCloses) {
     EXPECT_FALSE(listOpen());
 }
 
-TEST_F(PickerFixture, ClickOutsideDismissesWithoutWriting) {
+TEST_F(PickerFixture, ClickOutsideOrEscapeDismissesWithoutWriting) {
     ui.click(ui.center("Two"));
     ASSERT_TRUE(listOpen());
     ui.click(ImVec2(480, 380));
     EXPECT_FALSE(listOpen());
+    ui.click(ui.center("Two"));
+    ASSERT_TRUE(listOpen());
+    ui.key(platform::ui::Key::Escape);
+    EXPECT_FALSE(listOpen());
+    EXPECT_TRUE(ui.element("icon-arrow-down"));
     EXPECT_EQ(writes, 0);
 }
 
