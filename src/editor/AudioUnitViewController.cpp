@@ -1,5 +1,6 @@
 #include "editor/AudioUnitViewController.hpp"
 
+#include "editor/EditorSettings.hpp"
 #include "editor/TessivaneView.hpp"
 #include "platform/dispatch/MainQueue.hpp"
 
@@ -195,6 +196,9 @@ void AudioUnitViewController::loadView() {
     auto root = std::make_unique<TessivaneView>(
         model, [this](const std::vector<model::Rule>& rules) { sendRulesToAudioUnit(rules); },
         [this](const model::RuleOutputVariantsV2& message) { sendInstantMessage(message); });
+    if (bundlePath && settings::docsURL.empty()) {
+        root->setDocsURL(docsURLOfBundle(*bundlePath));
+    }
     if (hostingWindowOptions) {
         platform::ui::WindowOptions options = *hostingWindowOptions;
         options.width = viewWidth;

@@ -118,6 +118,9 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     // the view's), e.g. a child of an LV2 host's parent window. Unset: the root view
     // has no window (tests draw rootView() themselves).
     std::optional<platform::ui::WindowOptions> hostingWindowOptions;
+    // The folder of the bundle the plug-in was loaded from, when known: its README is
+    // the page the header's link opens (unless the build names another).
+    std::optional<std::string> bundlePath;
 
     // Main thread. Builds the root view with its two callbacks and hosts it. When the
     // window cannot be made the view stays unloaded and viewLoadError says why.

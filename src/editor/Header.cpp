@@ -16,6 +16,8 @@
 #include "toolkit/Palette.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <memory>
 
 namespace tessivane::editor {
@@ -34,6 +36,9 @@ struct HeaderState {
     // An open panel; null while closed. Shared, because view state is copyable.
     std::shared_ptr<ui::FileDialog> importer;
     std::shared_ptr<ui::FileDialog> exporter;
+    // The link's opener, watched until it ends; null when none.
+    std::shared_ptr<ui::URLOpening> opening;
+    double openingSince = 0;
     // The picked file being read and decoded off the editor's thread; null when none.
     std::shared_ptr<RulesFileReader> reading;
     std::optional<std::string> alertErrorMessage;
@@ -103,6 +108,21 @@ template <class Handle> void pollPanel(std::shared_ptr<ui::FileDialog>& panel, H
     handle(*result);
 }
 
+// The link's opener: its failure shows in the alert. Frames are asked for while a failure
+// may still come (an opener fails within moments); after that it is looked at in the
+// frames drawn anyway, since an opener that waits for the browser may run for hours.
+void pollOpening(HeaderState& state) {
+    if (!state.opening) return;
+    constexpr double watchSeconds = 10;
+    const ui::URLOpening::State opened = state.opening->poll();
+    if (!opened.finished) {
+        if (ImGui::GetTime() - state.openingSince < watchSeconds) ui::setNeedsDisplay();
+        return;
+    }
+    state.opening.reset();
+    if (opened.error) state.alertErrorMessage = opened.error;
+}
+
 // A view's vertical placement in a row of `rowHeight` whose top is `top`.
 void centreIn(float top, float rowHeight, float height) {
     ImGui::SetCursorScreenPos(
@@ -116,8 +136,27 @@ std::string versionText(std::string_view shortVersion) {
     return "v" + std::string(shortVersion.substr(0, shortVersion.find('.')));
 }
 
+std::string docsURLOfBundle(std::string_view bundlePath) {
+    std::string path(bundlePath);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    path += "/README.md";
+    // Only unreserved bytes and the slashes stay as they are.
+    std::string url = "file://";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            url += escaped;
+        }
+    }
+    return url;
+}
+
 void Header(const toolkit::Binding<RuleList>& rules) {
-    Header(rules, settings::shortVersionString, settings::docsURL);
+    Header(rules, settings::shortVersionString, ui::environment<DocsURLKey>());
 }
 
 void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersion,
@@ -195,8 +234,8 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
         toolkit::highlight(toolkit::HighlightStyle(palette.secondaryText), [&] {
             ImRect frame = textLine(UIText::docsLink, ui::foregroundColor());
             if (onTap("docsLink", frame)) {
-                if (auto error = ui::openURL()(std::string(docsURL)))
-                    state().alertErrorMessage = std::move(error);
+                state().opening = ui::openURL()(std::string(docsURL));
+                state().openingSince = ImGui::GetTime();
             }
         });
     });
@@ -204,6 +243,7 @@ void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersi
 
     pollPanel(state().importer, [&](const ui::FileDialogResult& r) { importRules(r, state()); });
     pollReading(rules, state());
+    pollOpening(state());
     pollPanel(state().exporter,
               [&](const ui::FileDialogResult& r) { exportRules(r, rules, state()); });
 

@@ -9,6 +9,7 @@
 //
 // Editor's thread, inside a frame.
 
+#include "editor/EditorSettings.hpp"
 #include "editor/RuleEntryIdentifiable.hpp"
 #include "toolkit/Binding.hpp"
 
@@ -22,7 +23,20 @@ namespace tessivane::editor {
 // "v1", "12" gives "v12"); an empty version gives empty text.
 std::string versionText(std::string_view shortVersion);
 
-// `shortVersion` and `docsURL` default to the build's settings.
+// The page the "Docs / Donate" link opens: the README of the bundle the editor was
+// loaded from (decided at run time, so that it follows wherever the bundles were
+// installed), unless the build names another page.
+struct DocsURLKey {
+    using Value = std::string;
+    static Value defaultValue() {
+        return std::string(settings::docsURL.empty() ? settings::installedDocsURL
+                                                     : settings::docsURL);
+    }
+};
+// The file:// address of the README inside a bundle folder.
+std::string docsURLOfBundle(std::string_view bundlePath);
+
+// `shortVersion` defaults to the build's setting, `docsURL` to the environment's DocsURLKey.
 void Header(const toolkit::Binding<RuleList>& rules);
 void Header(const toolkit::Binding<RuleList>& rules, std::string_view shortVersion,
             std::string_view docsURL);

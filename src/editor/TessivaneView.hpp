@@ -28,6 +28,8 @@
 #include "toolkit/Palette.hpp"
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tessivane::editor {
@@ -61,15 +63,24 @@ class TessivaneView {
     // One frame, filling the current window.
     void draw() {
         platform::ui::withEnvironment<platform::ui::ErrorInboxKey>(errors_, [&] {
-            TessivaneViewImpl(model_.rulesBinding(), model_.inLogBinding(), model_.outLogBinding(),
-                              onRulesChanged_, onInstantMessageClick_);
+            auto body = [&] {
+                TessivaneViewImpl(model_.rulesBinding(), model_.inLogBinding(),
+                                  model_.outLogBinding(), onRulesChanged_, onInstantMessageClick_);
+            };
+            if (docsURL_)
+                platform::ui::withEnvironment<DocsURLKey>(*docsURL_, body);
+            else
+                body();
         });
     }
 
     // Failures from outside the views, shown in the header's "Error" alert.
     platform::ui::ErrorInbox& errors() { return *errors_; }
+    // The page the header's link opens, when not the build's default.
+    void setDocsURL(std::optional<std::string> url) { docsURL_ = std::move(url); }
 
   private:
+    std::optional<std::string> docsURL_;
     std::shared_ptr<platform::ui::ErrorInbox> errors_ =
         std::make_shared<platform::ui::ErrorInbox>();
     TessivaneModel& model_;

@@ -73,7 +73,8 @@ void report(const LV2_Feature* const* features, const std::string& message) {
 }
 
 template <PluginKind kind>
-LV2UI_Handle open(const char* pluginURI, LV2UI_Widget* widget, const LV2_Feature* const* features) {
+LV2UI_Handle open(const char* pluginURI, const char* bundlePath, LV2UI_Widget* widget,
+                  const LV2_Feature* const* features) {
     const char* expectedURI = kind == PluginKind::Instrument ? kInstrumentURI : kEffectURI;
     if (pluginURI == nullptr || std::strcmp(pluginURI, expectedURI) != 0 || widget == nullptr) {
         report(features, "the editor was asked for another plug-in");
@@ -106,6 +107,10 @@ LV2UI_Handle open(const char* pluginURI, LV2UI_Widget* widget, const LV2_Feature
     // gets no editor and can ask again.
     try {
         controller.hostingWindowOptions = options;
+        // Each bundle's editor links to its own README, wherever it was installed.
+        if (bundlePath != nullptr && *bundlePath != '\0') {
+            controller.bundlePath = bundlePath;
+        }
         std::string error;
         if (!controller.loadViewIfNeeded(&error)) {
             controller.hostingWindowOptions.reset();
@@ -135,12 +140,12 @@ LV2UI_Handle open(const char* pluginURI, LV2UI_Widget* widget, const LV2_Feature
 }
 
 template <PluginKind kind>
-LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginURI, const char*,
+LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginURI, const char* bundlePath,
                          LV2UI_Write_Function, LV2UI_Controller, LV2UI_Widget* widget,
                          const LV2_Feature* const* features) {
     try {
         checkEntryFault("ui:instantiate");
-        return open<kind>(pluginURI, widget, features);
+        return open<kind>(pluginURI, bundlePath, widget, features);
     } catch (...) {
         try {
             report(features, "the editor cannot open: " + describe(std::current_exception()));

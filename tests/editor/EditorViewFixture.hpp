@@ -80,7 +80,7 @@ struct EditorFixture : ::testing::Test {
         ui.setView([this] {
             platform::ui::OpenURLAction opener = [this](const std::string& url) {
                 urlsOpened.push_back(url);
-                return openURLError;
+                return platform::ui::finishedURLOpening(openURLError);
             };
             platform::ui::withEnvironment<platform::ui::FileDialogsKey>(dialogs, [&] {
                 platform::ui::withEnvironment<platform::ui::OpenURLKey>(opener,

@@ -17,13 +17,17 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tessivane::lv2 {
@@ -74,7 +78,7 @@ struct EditorUI : ::testing::Test {
 
     // Opens the editor with the given features present.
     LV2UI_Handle open(bool withInstance, bool withParent, LV2UI_Widget* widget,
-                      const char* pluginURI = kEffectURI) {
+                      const char* pluginURI = kEffectURI, const char* bundlePath = "") {
         LV2_Feature instanceFeature{LV2_INSTANCE_ACCESS_URI, instance};
         LV2_Feature parentFeature{
             LV2_UI__parent,
@@ -84,7 +88,8 @@ struct EditorUI : ::testing::Test {
         if (withInstance) features.push_back(&instanceFeature);
         if (withParent) features.push_back(&parentFeature);
         features.push_back(nullptr);
-        return ui->instantiate(ui, pluginURI, "", nullptr, nullptr, widget, features.data());
+        return ui->instantiate(ui, pluginURI, bundlePath, nullptr, nullptr, widget,
+                               features.data());
     }
     int idle(LV2UI_Handle handle) {
         const auto* iface =
@@ -169,6 +174,51 @@ TEST_F(EditorUI, AStateRestoredWhileOpenShowsInTheEditor) {
     idle(handle);
     EXPECT_EQ(editor::toRules(controller().model.rules()),
               model::readPluginData(doc).value().rules);
+    ui->cleanup(handle);
+}
+
+// The link opens the README of the bundle the editor came from, wherever it was
+// installed; an opener that fails (a non-zero exit) shows the "Error" alert.
+TEST_F(EditorUI, TheLinkOpensItsOwnBundlesReadmeAndAFailedOpenerShowsTheAlert) {
+    const std::string folder = ::testing::TempDir() + "/link-opener";
+    std::filesystem::create_directories(folder);
+    const std::string log = folder + "/opened";
+    std::filesystem::remove(log);
+    {
+        std::ofstream script(folder + "/xdg-open");
+        script << "#!/bin/sh\necho \"$1\" >> '" << log << "'\nexit 4\n";
+    }
+    std::filesystem::permissions(folder + "/xdg-open", std::filesystem::perms::owner_all);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (folder + ":" + savedPath).c_str(), 1);
+
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle handle = open(true, true, &widget, kEffectURI, "/opt/my lv2/midi-tessivane.lv2/");
+    ASSERT_NE(handle, nullptr);
+    auto& context = controller().window()->context();
+    context.setRecordElements(true);
+    for (int i = 0; i < 3; ++i)
+        idle(handle);
+    const auto* link = context.element("Docs / Donate");
+    ASSERT_NE(link, nullptr);
+    // A person's click: move there, press, hold a frame, release.
+    context.input().push(platform::ui::InputEvent::move(link->rect.GetCenter()));
+    idle(handle);
+    context.input().push(platform::ui::InputEvent::mouse(0, true));
+    idle(handle);
+    context.input().push(platform::ui::InputEvent::mouse(0, false));
+    for (int i = 0; i < 500 && context.element("Error") == nullptr; ++i) {
+        idle(handle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_NE(context.element("Error"), nullptr);
+    EXPECT_NE(context.element("The web page could not be opened (the opener ended with status 4)."),
+              nullptr);
+    std::ifstream opened(log);
+    std::string url;
+    std::getline(opened, url);
+    EXPECT_EQ(url, "file:///opt/my%20lv2/midi-tessivane.lv2/README.md");
     ui->cleanup(handle);
 }
 

@@ -219,6 +219,7 @@ std::optional<ChildProcess::Result> ChildProcess::poll() {
         // pipe, once it is gone); a dialog that wrote a path then counts as answered.
         if (outFd_ >= 0 || kill(pid_, 0) == 0) return std::nullopt;
         result.exitCode = output_.empty() ? 1 : 0;
+        result.exitCodeKnown = false;
     }
     // What the child wrote before it ended is in the pipe now. The read stays
     // non-blocking: a program it started (a browser) may hold the pipe open for hours.

@@ -19,7 +19,10 @@ std::optional<std::string> findProgram(const std::string& name);
 class ChildProcess {
   public:
     struct Result {
-        int exitCode = -1;  // -1 when ended by a signal
+        int exitCode = -1; // -1 when ended by a signal
+        // False where the system reaped the child for a host that ignores SIGCHLD: the
+        // code is then a guess from its output.
+        bool exitCodeKnown = true;
         std::string output; // everything written to standard output
     };
 

@@ -128,13 +128,64 @@ std::shared_ptr<FileDialogs> systemFileDialogs() {
     return dialogs;
 }
 
-std::optional<std::string> systemOpenURL(const std::string& url) {
+namespace {
+
+class FinishedURLOpening final : public URLOpening {
+  public:
+    explicit FinishedURLOpening(std::optional<std::string> error) {
+        state_.finished = true;
+        state_.error = std::move(error);
+    }
+    State poll() override { return state_; }
+
+  private:
+    State state_;
+};
+
+class ProcessURLOpening final : public URLOpening {
+  public:
+    explicit ProcessURLOpening(std::unique_ptr<ChildProcess> child) : child_(std::move(child)) {}
+    // A browser the opener started may keep it running: it is let go, and reaped later.
+    ~ProcessURLOpening() override { child_->detach(); }
+    State poll() override {
+        State state;
+        if (std::optional<ChildProcess::Result> ended = child_->poll()) {
+            state.finished = true;
+            if (ended->exitCodeKnown) state.error = openURLFailure(ended->exitCode);
+        }
+        return state;
+    }
+
+  private:
+    std::unique_ptr<ChildProcess> child_;
+};
+
+} // namespace
+
+std::unique_ptr<URLOpening> finishedURLOpening(std::optional<std::string> error) {
+    return std::make_unique<FinishedURLOpening>(std::move(error));
+}
+
+std::optional<std::string> openURLFailure(int exitCode) {
+    switch (exitCode) {
+    case 0:
+        return std::nullopt;
+    case 2:
+        return std::string("The web page could not be opened: it does not exist.");
+    case 3:
+        return std::string("The web page could not be opened: no program to show it was found.");
+    default:
+        return "The web page could not be opened (the opener ended with status " +
+               std::to_string(exitCode) + ").";
+    }
+}
+
+std::unique_ptr<URLOpening> systemOpenURL(const std::string& url) {
     std::string error;
     // Its output goes nowhere: the browser it starts would otherwise inherit our pipe.
     std::unique_ptr<ChildProcess> child = ChildProcess::start({"xdg-open", url}, &error, false);
-    if (!child) return "The web page cannot be opened: " + error;
-    child->detach(); // reaped by a later poll of any child
-    return std::nullopt;
+    if (!child) return finishedURLOpening("The web page cannot be opened: " + error);
+    return std::make_unique<ProcessURLOpening>(std::move(child));
 }
 
 } // namespace tessivane::platform::ui

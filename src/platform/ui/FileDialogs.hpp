@@ -68,11 +68,27 @@ std::vector<std::string> zenityArguments(const FileDialogRequest& request,
 std::vector<std::string> kdialogArguments(const FileDialogRequest& request,
                                           const std::string& startDirectory);
 
-// Opens a web address in the user's browser; returns a sentence for the user when that
-// cannot even be tried.
-using OpenURLAction = std::function<std::optional<std::string>(const std::string& url)>;
-// xdg-open, not waited for.
-std::optional<std::string> systemOpenURL(const std::string& url);
+// A web address being opened: the opener is watched (never waited for) until it ends,
+// so that its failure can be shown.
+class URLOpening {
+  public:
+    struct State {
+        bool finished = false;
+        std::optional<std::string> error; // once finished: a sentence for the user, if it failed
+    };
+    virtual ~URLOpening() = default;
+    // Never blocks. Destroying an opening still running lets the opener go on.
+    virtual State poll() = 0;
+};
+// An opening whose outcome is known already.
+std::unique_ptr<URLOpening> finishedURLOpening(std::optional<std::string> error);
+
+// Opens a web address in the user's browser.
+using OpenURLAction = std::function<std::unique_ptr<URLOpening>(const std::string& url)>;
+// xdg-open; fails at once when it cannot even be started.
+std::unique_ptr<URLOpening> systemOpenURL(const std::string& url);
+// The failure an opener's exit code means (xdg-open's codes), or none for 0.
+std::optional<std::string> openURLFailure(int exitCode);
 
 struct FileDialogsKey {
     using Value = std::shared_ptr<FileDialogs>;

@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace tessivane::platform::ui {
@@ -179,8 +181,43 @@ TEST(FileDialogs, WithoutADialogProgramEveryPanelFailsAtOnce) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->kind, FileDialogResult::Kind::failed);
     EXPECT_NE(result->error.find("zenity"), std::string::npos);
-    ASSERT_TRUE(opened);
-    EXPECT_NE(opened->find("xdg-open"), std::string::npos);
+    const auto state = opened->poll();
+    EXPECT_TRUE(state.finished);
+    ASSERT_TRUE(state.error);
+    EXPECT_NE(state.error->find("xdg-open"), std::string::npos);
+}
+
+// The opener's exit is watched: a failure (xdg-open's codes) is told, success is not.
+TEST(FileDialogs, AnOpenerThatFailsIsToldAndOneThatSucceedsIsNot) {
+    const std::string folder = ::testing::TempDir() + "/fake-opener";
+    std::filesystem::create_directories(folder);
+    const std::string script = folder + "/xdg-open";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\ncase \"$1\" in *missing*) exit 2;; *broken*) exit 4;; esac\nexit 0\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const char* saved = std::getenv("PATH");
+    const std::string path = saved ? saved : "";
+    setenv("PATH", (folder + ":" + path).c_str(), 1);
+    struct Case {
+        const char* url;
+        bool fails;
+    };
+    for (const Case& c : {Case{"file:///fine", false}, Case{"file:///missing", true},
+                          Case{"file:///broken", true}}) {
+        auto opening = systemOpenURL(c.url);
+        URLOpening::State state;
+        for (int i = 0; i < 500 && !state.finished; ++i) {
+            state = opening->poll();
+            if (!state.finished) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(state.finished) << c.url;
+        EXPECT_EQ(state.error.has_value(), c.fails) << c.url;
+    }
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(openURLFailure(2), "The web page could not be opened: it does not exist.");
+    EXPECT_FALSE(openURLFailure(0));
 }
 
 } // namespace
