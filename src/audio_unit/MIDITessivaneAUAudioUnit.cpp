@@ -232,9 +232,18 @@ void MIDITessivaneAUAudioUnit::setFullState(std::optional<AUStateDictionary> sta
                 rules = std::move(decoded.value().rules);
             } else {
                 kept = *data;
-                reason = "The rules saved with this project could not be read (" +
-                         decoded.error().what() +
-                         "). No rule runs; the saved rules are kept as they are and saved "
+                const std::string_view text(reinterpret_cast<const char*>(data->data()),
+                                            data->size());
+                // The reader reports its last attempt, the old bare-array form; for a
+                // document of the current form its own error says what is wrong.
+                const auto start = text.find_first_not_of(" \t\r\n");
+                std::string why = decoded.error().what();
+                if (start != std::string_view::npos && text[start] == '{') {
+                    const auto current = model::readCurrentDocument(text);
+                    if (!current) why = current.error().what();
+                }
+                reason = "The rules saved with this project could not be read: " + why +
+                         " No rule runs; the saved rules are kept as they are and saved "
                          "back unchanged until the rules are edited, imported or restored.";
             }
         }
