@@ -129,6 +129,27 @@ struct ListRows {
     void prune(std::size_t size);
 };
 ListRows& listRows(ImGuiID listId);
+
+// Whether a drag that carries text is under way (one the rows would take).
+bool textDragActive();
+// While the dragged row is drawn: its contents go in front of a mark drawn behind them.
+class DraggedRowMark {
+  public:
+    explicit DraggedRowMark(bool marked);
+    // Draws the mark behind the row's rectangle and merges the layers.
+    void finish(const ImRect& row);
+
+  private:
+    bool marked_;
+    ImDrawListSplitter splitter_;
+};
+// While text is dragged and the pointer is held near the top or bottom edge of the
+// scroll view being drawn (or beyond it), scrolls it that way, faster the nearer the
+// edge, and keeps frames coming, so rows out of sight come under the pointer.
+void scrollWhileDraggingNearAnEdge();
+inline constexpr float autoScrollBand = 24;      // points from the edge
+inline constexpr float autoScrollMaxSpeed = 400; // points per second, at the edge and beyond
+inline constexpr float autoScrollMinSpeed = 60;  // points per second, entering the band
 } // namespace detail
 
 // The element with identity `id`, looked for first at `hint` (its place when the row was
@@ -175,6 +196,7 @@ void MyDragAndDropForEach(const Binding<std::vector<T>>& items, Content&& conten
     typename Binding<T>::Revision revision;
     if (items.revision()) revision = [items] { return items.revision().value_or(0); };
     const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
+    const bool dragActive = detail::textDragActive();
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
     // Rows passed over and not yet laid out: they take their room in one piece.
     float skippedHeight = 0;
@@ -222,11 +244,15 @@ void MyDragAndDropForEach(const Binding<std::vector<T>>& items, Content&& conten
                 return l ? findElement(*l, id, index) : nullptr;
             },
             revision);
+        const std::optional<T>* draggedNow = draggedItem.peek();
+        detail::DraggedRowMark mark(dragActive && draggedNow && *draggedNow &&
+                                    identityOf(**draggedNow) == id);
         ImGui::BeginGroup();
         bool published =
             ui::collectPreference<DraggedPreferenceKey>([&] { content(elementBinding); });
         ImGui::EndGroup();
         ImRect rowRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        mark.finish(rowRect);
         rows.measured(hash, rowRect.GetHeight());
         if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
             ImGui::IsMouseHoveringRect(rowRect.Min, rowRect.Max))
@@ -247,6 +273,8 @@ void MyDragAndDropForEach(const Binding<std::vector<T>>& items, Content&& conten
     }
     layOutSkipped();
     ImGui::PopID();
+    if (dragActive && draggedItem.peek() && *draggedItem.peek())
+        detail::scrollWhileDraggingNearAnEdge();
 }
 
 } // namespace tessivane::toolkit
