@@ -44,8 +44,12 @@ class DispatchQueue {
         return std::forward<F>(block)();
     }
 
-    // Barrier call: runs alone.
+    // Barrier call: runs alone. From inside a barrier block of this queue (a caller
+    // that wraps a call which takes the barrier itself) it runs at once: it already
+    // runs alone, and waiting for itself would never end.
     template <class F> decltype(auto) syncBarrier(F&& block) {
+        if (barrierThread_.load(std::memory_order_relaxed) == std::this_thread::get_id())
+            return std::forward<F>(block)();
         std::lock_guard oneBarrierAtATime(barriers_);
         ExclusiveGuard guard(*this);
         return std::forward<F>(block)();
@@ -133,14 +137,22 @@ class DispatchQueue {
         DispatchQueue& q;
     };
     struct ExclusiveGuard {
-        explicit ExclusiveGuard(DispatchQueue& q) : q(q) { q.lockExclusive(); }
-        ~ExclusiveGuard() { q.unlockExclusive(); }
+        explicit ExclusiveGuard(DispatchQueue& q) : q(q) {
+            q.lockExclusive();
+            q.barrierThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        }
+        ~ExclusiveGuard() {
+            q.barrierThread_.store(std::thread::id(), std::memory_order_relaxed);
+            q.unlockExclusive();
+        }
         DispatchQueue& q;
     };
 
     std::string label_;
     std::atomic<std::uint32_t> state_{0};
     std::mutex barriers_; // barrier calls queue here, off the render path
+    // The thread whose barrier block runs, if any (only that thread ever finds itself here).
+    std::atomic<std::thread::id> barrierThread_{};
 };
 
 } // namespace tessivane::platform
