@@ -6,6 +6,7 @@
 #include "Fixtures.hpp"
 
 #include "editor/UIText.hpp"
+#include "platform/dispatch/MainQueue.hpp"
 
 namespace tessivane::editor::testing {
 namespace {
@@ -320,6 +321,29 @@ TEST_F(RuleListView, ARuleNoEntryHoldsShowsWhatItSendsAndOnlyItsNameEdits) {
     tap("Delete");
     EXPECT_EQ(toRules(model.rules()), (std::vector<model::Rule>{program, program, note}));
     EXPECT_EQ(rulesSent.back(), toRules(model.rules()));
+}
+
+TEST_F(RuleListView, WhileMIDIFlowsEachIdleCallDrawsOneFrame) {
+    std::vector<RuleEntry> many;
+    for (int i = 1; i <= 100; ++i)
+        many.push_back(RuleEntry::newRule(static_cast<OutputEntryType>(i % 7), i));
+    setRules(many);
+    EXPECT_EQ(ui.idle(), 0);
+    for (std::int64_t call = 0; call < 10; ++call) {
+        // The records of one render cycle or more, posted as the view controller does.
+        for (std::int64_t i = 0; i < 4; ++i)
+            platform::mainQueue().async([this, call, i] {
+                model.appendToInLog(
+                    {call * 256 + i, audio_unit::EventLogEntryVariants::MIDI{{0x90, 60, 100}}});
+                ui.context().setNeedsDisplay();
+            });
+        EXPECT_EQ(ui.idle(), 1);
+    }
+    // A click on a name: its frames, then the field settles and the editor is idle.
+    tap("Message #1");
+    EXPECT_EQ(ui.idle(), 0);
+    ui.key(platform::ui::Key::Escape);
+    EXPECT_EQ(ui.idle(), 0);
 }
 
 TEST(RootView, TheListShownFirstIsNotSentEvenWhenItHasRules) {

@@ -88,7 +88,10 @@ void Context::frame(ImVec2 size, double deltaSeconds, const std::function<void()
     io.DeltaTime = static_cast<float>(std::max(deltaSeconds, 1e-4));
     io.MouseWheel = 0;
     io.MouseWheelH = 0;
+    const bool tookInput = !input_.empty();
     input_.feed(io);
+    clock_.willDraw();
+    statePosted_ = false;
 
     ++frameCount_;
     idCounters_.clear();
@@ -125,8 +128,29 @@ void Context::frame(ImVec2 size, double deltaSeconds, const std::function<void()
             ++it;
     }
     lastElements_.swap(elements_);
-    clock_.didDraw();
+    unsettled_ = tookInput || statePosted_ || layoutPending();
     if (!input_.empty()) clock_.invalidate();
+}
+
+bool Context::layoutPending() const {
+    const ImGuiContext& g = *imgui_;
+    // An activation or release this frame: the item may draw differently from the next.
+    if (g.ActiveId != g.ActiveIdPreviousFrame) return true;
+    // Focus, keyboard navigation and activation requests take effect in the next frame.
+    if (g.NavMoveSubmitted || g.NavMoveScoringItems || g.NavMoveForwardToNextFrame ||
+        g.NavNextActivateId != 0 || g.NavInitRequest)
+        return true;
+    for (const ImGuiWindow* window : g.Windows) {
+        if (!window->Active) continue;
+        // A window shown for the first time is measured while hidden, or is placed from
+        // a size it only now learnt; a scroll asked for is applied in the next frame.
+        if (window->Appearing || window->HiddenFramesCannotSkipItems > 0 ||
+            window->HiddenFramesCanSkipItems > 0 || window->AutoFitFramesX > 0 ||
+            window->AutoFitFramesY > 0 || window->ScrollTarget.x != FLT_MAX ||
+            window->ScrollTarget.y != FLT_MAX)
+            return true;
+    }
+    return false;
 }
 
 int Context::idle(int maxFrames, const std::function<void()>& draw) {
@@ -136,6 +160,10 @@ int Context::idle(int maxFrames, const std::function<void()>& draw) {
     while (frames < maxFrames && (clock_.needsFrame() || !input_.empty())) {
         draw();
         ++frames;
+        if (!unsettled_ && input_.empty()) break;
+        // The measurements the frame posted take effect before the next one.
+        mainQueue().drain();
+        clock_.invalidate();
     }
     return frames;
 }

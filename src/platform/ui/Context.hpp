@@ -46,20 +46,20 @@
 
 namespace tessivane::platform::ui {
 
-// Counts the frames still to draw. Any input, main-queue task or explicit request asks
-// for a few frames, because ImGui settles a new layout (a popover's size, a scroll
-// position) over two or three frames; after that the editor stays idle.
+// Whether a frame is due. Input, a main-queue task or an explicit request (also one made
+// while a frame is drawn) asks for one frame at the next idle call; the idle call itself
+// adds a frame only while the last one has not settled (see Context::idle), so an editor
+// that only receives log records draws one frame per idle call, and none when nothing
+// happens.
 class FrameClock {
   public:
-    static constexpr int settleFrames = 3;
-    void invalidate() { pending_ = settleFrames; }
-    bool needsFrame() const { return pending_ > 0; }
-    void didDraw() {
-        if (pending_ > 0) --pending_;
-    }
+    void invalidate() { pending_ = true; }
+    bool needsFrame() const { return pending_; }
+    // A frame begins: requests from now on ask for the next one.
+    void willDraw() { pending_ = false; }
 
   private:
-    int pending_ = settleFrames;
+    bool pending_ = true;
 };
 
 // A drawn element that tests (and people reading a frame dump) can find by its text or
@@ -94,11 +94,19 @@ class Context {
     std::uint64_t frameCount() const { return frameCount_; }
 
     void setNeedsDisplay() { clock_.invalidate(); }
+    // Whether the last frame left something that only the next frame shows (see idle).
+    bool unsettled() const { return unsettled_; }
+    // A view posted a change of its own state (a measurement) during this frame, or
+    // placed itself from a size that turned out different: the next frame shows it right.
+    void noteStatePosted() { statePosted_ = true; }
 
-    // One idle call of the editor: runs what was posted to the main queue, then draws
-    // frames while input is waiting or something changed, at most `maxFrames` (each frame
-    // takes at most one button or key change). `draw` draws one frame (the window wraps
-    // `frame` with its renderer). Returns the number of frames drawn.
+    // One idle call of the editor: runs what was posted to the main queue, then draws a
+    // frame when one is due. It draws more, up to `maxFrames`, only while input is waiting
+    // (each frame takes at most one button or key change) or the last frame has not
+    // settled: the frame after input, a view's measured size that changed, a popover that
+    // appeared and is measured first, focus, an activation or a scroll that takes effect
+    // in the next frame. What is left over is due at the next call. `draw` draws one frame
+    // (the window wraps `frame` with its renderer). Returns the number of frames drawn.
     int idle(int maxFrames, const std::function<void()>& draw);
 
     // View state by identity; see the header comment.
@@ -134,6 +142,8 @@ class Context {
     std::vector<const ElementRecord*> elementsNamed(const std::string& label) const;
 
   private:
+    bool layoutPending() const;
+
     struct StateSlot {
         std::any value;
         std::uint64_t lastFrame = 0;
@@ -145,6 +155,8 @@ class Context {
     std::unordered_map<ImGuiID, StateSlot> state_;
     std::unordered_map<ImGuiID, int> idCounters_;
     std::uint64_t frameCount_ = 0;
+    bool unsettled_ = false;
+    bool statePosted_ = false;
     bool recordElements_ = false;
     std::vector<ElementRecord> elements_;
     std::vector<ElementRecord> lastElements_;
@@ -167,6 +179,7 @@ template <class T, class F> void postStateChange(ImGuiID id, F change) {
     Context* context = Context::current();
     if (!context) return;
     std::weak_ptr<Context*> alive = context->lifetime();
+    context->noteStatePosted();
     postToMainQueue([alive, id, change]() mutable {
         auto token = alive.lock();
         if (!token) return;

@@ -37,6 +37,10 @@ void Headless::settle() {
     }
 }
 
+int Headless::idle(int maxFrames) {
+    return context_.idle(maxFrames, [&] { frame(); });
+}
+
 void Headless::moveTo(ImVec2 p) {
     context_.input().push(InputEvent::move(p));
     settle();

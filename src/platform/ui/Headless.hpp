@@ -31,6 +31,8 @@ class Headless {
     void step(int frames = 1);
     // Draws until the input is used up and the frame clock is idle (bounded).
     void settle();
+    // One idle call as a window makes it: returns the number of frames drawn.
+    int idle(int maxFrames = 4);
 
     // Input; each call settles afterwards.
     void moveTo(ImVec2 p);

@@ -10,6 +10,9 @@ namespace tessivane::platform::ui {
 
 namespace {
 
+// Frames a new popover takes to find its size and place.
+constexpr int popoverSettleFrames = 3;
+
 // The popover whose content is being drawn (innermost), for `fitPopoverHeight`.
 struct OpenPopover {
     float maxHeight = 0;
@@ -111,6 +114,13 @@ void Popover(ImGuiID id, const ImRect& anchor, ArrowEdge arrowEdge, const Popove
     content();
     openPopover = outer;
     window->StateStorage.SetFloat(wantedKey, open.asked ? open.wanted : -1);
+    // ImGui sizes the window from what its content took a frame earlier, and we place it
+    // from that size a frame later still: a new popover settles over its first frames.
+    const ImGuiID framesKey = ImHashStr("frames shown");
+    const int framesShown = wasShown ? window->StateStorage.GetInt(framesKey, 0) + 1 : 0;
+    window->StateStorage.SetInt(framesKey, framesShown);
+    if (framesShown < popoverSettleFrames)
+        if (Context* context = Context::current()) context->noteStatePosted();
 
     // A click outside the popover and its anchor asks to dismiss it. A popover that was
     // not on screen yet cannot be clicked outside of.

@@ -150,6 +150,50 @@ TEST(FrameClock, DrawsOnlyWhenSomethingChanged) {
     EXPECT_GT(ui.context().idle(4, [&] { ui.step(1); }), 0);
 }
 
+TEST(FrameClock, OneFramePerIdleCallUnlessTheLayoutHasNotSettled) {
+    Headless ui;
+    int posted = 0;
+    bool popover = false;
+    ui.setView([&] {
+        ImGui::Text("%d", posted);
+        if (popover)
+            Popover(1, ImRect(100, 100, 140, 120), ArrowEdge::top, {},
+                    [] { ImGui::TextUnformatted("inside"); }, {});
+    });
+    ui.settle();
+    EXPECT_EQ(ui.idle(), 0);
+    // A stream of posts (log records, say): one frame for each idle call, however many.
+    for (int call = 0; call < 5; ++call) {
+        for (int i = 0; i < 10; ++i)
+            mainQueue().async([&] {
+                ++posted;
+                setNeedsDisplay();
+            });
+        EXPECT_EQ(ui.idle(), 1);
+    }
+    // A request made while drawing waits for the next idle call.
+    ui.setView([&] { setNeedsDisplay(); });
+    ui.context().setNeedsDisplay();
+    EXPECT_EQ(ui.idle(), 1);
+    EXPECT_EQ(ui.idle(), 1);
+    ui.setView([&] {
+        if (popover)
+            Popover(1, ImRect(100, 100, 140, 120), ArrowEdge::top, {},
+                    [] { ImGui::TextUnformatted("inside"); }, {});
+    });
+    ui.settle();
+    // A move takes its frame and one more; a new popover takes the frames it needs to settle.
+    ui.context().input().push(InputEvent::move(ImVec2(3, 3)));
+    EXPECT_EQ(ui.idle(), 2);
+    popover = true;
+    ui.context().setNeedsDisplay();
+    const int frames = ui.idle();
+    EXPECT_GT(frames, 1);
+    EXPECT_LE(frames, 4);
+    ui.settle();
+    EXPECT_EQ(ui.idle(), 0);
+}
+
 TEST(Popover, ClickOutsideAsksToDismissClickInsideDoesNot) {
     Headless ui(ImVec2(400, 300));
     bool shown = true;
