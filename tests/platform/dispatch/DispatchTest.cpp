@@ -14,8 +14,27 @@ TEST(DispatchQueue, PlainCallsOverlapBarriersRunAlone) {
     DispatchQueue queue("rule-processore-queue");
     EXPECT_EQ(queue.label(), "rule-processore-queue");
 
+    // Two plain calls meet inside the queue: each waits until the other is in too. A
+    // queue that ran them one after the other would keep the first waiting until its
+    // (generous) limit, and the first would then report that it met no one.
+    std::atomic<int> arrived{0};
+    auto meet = [&] {
+        return queue.sync([&] {
+            arrived.fetch_add(1);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (arrived.load() < 2 && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            return arrived.load() == 2;
+        });
+    };
+    bool otherMet = false;
+    std::thread other([&] { otherMet = meet(); });
+    const bool met = meet();
+    other.join();
+    EXPECT_TRUE(met);
+    EXPECT_TRUE(otherMet);
+
     std::atomic<int> inside{0};
-    std::atomic<int> maxPlain{0};
     std::atomic<bool> barrierSawOthers{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
@@ -28,10 +47,7 @@ TEST(DispatchQueue, PlainCallsOverlapBarriersRunAlone) {
                     });
                 } else {
                     queue.sync([&] {
-                        int now = inside.fetch_add(1) + 1;
-                        int seen = maxPlain.load();
-                        while (now > seen && !maxPlain.compare_exchange_weak(seen, now)) {
-                        }
+                        inside.fetch_add(1);
                         inside.fetch_sub(1);
                     });
                 }
