@@ -4,6 +4,7 @@
 // test output for people to look at; the test checks that each shows what it should.
 
 #include "EditorViewFixture.hpp"
+#include "Fixtures.hpp"
 #include "support/Xvfb.hpp"
 
 #include "model/RuleCoding.hpp"
@@ -133,6 +134,17 @@ TEST_F(EditorScreenshots, HostViewOf500By250) {
     EXPECT_TRUE(has(p, palette().triggerInput, 30));
     EXPECT_TRUE(element("maker-logo"));
     EXPECT_TRUE(element("[1000] 90 3c 64"));
+}
+
+TEST_F(EditorScreenshots, RulesKeptAsStoredBesideAnEditableOne) {
+    std::vector<model::Rule> rules = fixtures::unrepresentableRules();
+    rules.erase(rules.begin() + 3, rules.end());
+    rules.push_back(RuleEntry::newRule(OutputEntryType::NoteOn, 1).toRule());
+    model.setRules(loadedList(rules));
+    open(600, 500);
+    shoot("editor-600x500-stored-rules");
+    EXPECT_TRUE(element("Sends CC: b0 07 64, after 5 ms"));
+    EXPECT_TRUE(element("Sends Pitch Wheel: e0 ?? 40 (? from the trigger)"));
 }
 
 TEST_F(EditorScreenshots, NarrowEditorWithoutLogoAndItsAddNewList) {
