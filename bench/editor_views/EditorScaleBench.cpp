@@ -3,6 +3,7 @@
 //   openEditor/N     a list of N rules read from the engine until the editor has settled:
 //                    conversion of every rule, the first frames, every row measured
 //   editorFrame/N    one frame of a settled editor with N rules, the log receiving
+//   idleWhileMIDIFlows/N  one host idle call with log records posted: frames per call
 //   importRules/N    a rule file of N rules: decoding, conversion, the list replaced and
 //                    the frame that hands it to the engine
 //   sysExFrame/B     one frame with a system-exclusive rule of B bytes in sight
@@ -12,6 +13,7 @@
 #include "editor/RulesDocument.hpp"
 #include "editor/TessivaneView.hpp"
 #include "model/RuleCoding.hpp"
+#include "platform/dispatch/MainQueue.hpp"
 #include "platform/ui/Headless.hpp"
 
 #include <benchmark/benchmark.h>
@@ -92,6 +94,26 @@ void editorFrame(benchmark::State& state) {
     state.counters["rules"] = static_cast<double>(editor.model.rules().size());
 }
 
+// One host idle call while MIDI flows: the records of a few render cycles arrive through
+// the main queue, as the view controller posts them; counts the frames drawn per call.
+void idleWhileMIDIFlows(benchmark::State& state) {
+    Editor editor;
+    editor.model.setRules(loadedList(engineRules(static_cast<int>(state.range(0)))));
+    editor.ui.settle();
+    std::int64_t t = 0, frames = 0, calls = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 4; ++i)
+            platform::mainQueue().async([&] {
+                editor.model.appendToInLog(
+                    {t += 64, audio_unit::EventLogEntryVariants::MIDI{{0x90, 0x3c, 0x64}}});
+                editor.ui.context().setNeedsDisplay();
+            });
+        frames += editor.ui.idle();
+        ++calls;
+    }
+    state.counters["framesPerIdle"] = static_cast<double>(frames) / static_cast<double>(calls);
+}
+
 void importRules(benchmark::State& state) {
     const std::string file =
         model::writePluginData(model::PluginData{engineRules(static_cast<int>(state.range(0)))});
@@ -126,5 +148,6 @@ void sysExFrame(benchmark::State& state) {
 
 BENCHMARK(openEditor)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(editorFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(idleWhileMIDIFlows)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(importRules)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(sysExFrame)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
