@@ -88,6 +88,7 @@ struct MyTextInputFormatted {
 template <class T, class F> struct MyTextInputFormattedValue {
     std::optional<T> value;
     std::optional<std::uint64_t> revision; // of the binding when `value` was last compared
+    const void* source = nullptr;          // where the binding read it then
     std::optional<F> formatter;
     MyTextInputFormatted formatted;
 };
@@ -108,11 +109,15 @@ void MyTextInput(const std::optional<std::string>& label, const Binding<typename
     auto& cache = platform::ui::viewState<MyTextInputFormattedValue<T, F>>(
         platform::ui::nextViewId("MyTextInput.formatted"));
     // The value is compared only after a write that may have changed it.
+    // (A view drawn in this place for another value reads it elsewhere: that is compared.)
     const std::optional<std::uint64_t> revision = value.revision();
-    const bool current = cache.value && cache.formatter == format &&
-                         ((revision && revision == cache.revision) ||
-                          value.read([&](const T& v) { return v == *cache.value; }));
+    const void* source = value.peek();
+    const bool current =
+        cache.value && cache.formatter == format &&
+        ((revision && revision == cache.revision && source && source == cache.source) ||
+         value.read([&](const T& v) { return v == *cache.value; }));
     cache.revision = revision;
+    cache.source = source;
     if (!current) {
         T v = value.get();
         cache.formatted = {std::string(format.format(v))};
