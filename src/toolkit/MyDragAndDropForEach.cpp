@@ -52,14 +52,18 @@ bool textDragActive() {
 
 DraggedRowMark::DraggedRowMark(bool marked) : marked_(marked) {
     if (!marked_) return;
-    ImDrawList* list = ImGui::GetWindowDrawList();
-    splitter_.Split(list, 2);
-    splitter_.SetCurrentChannel(list, 1);
+    list_ = ImGui::GetWindowDrawList();
+    splitter_.Split(list_, 2);
+    splitter_.SetCurrentChannel(list_, 1);
+}
+
+DraggedRowMark::~DraggedRowMark() {
+    if (marked_) splitter_.Merge(list_);
 }
 
 void DraggedRowMark::finish(const ImRect& row) {
     if (!marked_) return;
-    ImDrawList* list = ImGui::GetWindowDrawList();
+    ImDrawList* list = list_;
     splitter_.SetCurrentChannel(list, 0);
     // A lighter background than a hovered list row's, framed in the border colour; inside
     // the row's width, which reaches the edges of the scroll view.

@@ -138,9 +138,14 @@ class DraggedRowMark {
     explicit DraggedRowMark(bool marked);
     // Draws the mark behind the row's rectangle and merges the layers.
     void finish(const ImRect& row);
+    // A row whose content threw: its layers are merged back unmarked.
+    ~DraggedRowMark();
+    DraggedRowMark(const DraggedRowMark&) = delete;
+    DraggedRowMark& operator=(const DraggedRowMark&) = delete;
 
   private:
     bool marked_;
+    ImDrawList* list_ = nullptr;
     ImDrawListSplitter splitter_;
 };
 // While text is dragged and the pointer is held near the top or bottom edge of the

@@ -109,10 +109,15 @@ void Popover(ImGuiID id, const ImRect& anchor, ArrowEdge arrowEdge, const Popove
     }
 
     OpenPopover open{place.maxHeight};
-    OpenPopover* outer = openPopover;
-    openPopover = &open;
-    content();
-    openPopover = outer;
+    {
+        // Put back even when the content throws (the frame then ends early).
+        struct Scope {
+            OpenPopover* outer;
+            ~Scope() { openPopover = outer; }
+        } scope{openPopover};
+        openPopover = &open;
+        content();
+    }
     window->StateStorage.SetFloat(wantedKey, open.asked ? open.wanted : -1);
     // ImGui sizes the window from what its content took a frame earlier, and we place it
     // from that size a frame later still: a new popover settles over its first frames.
