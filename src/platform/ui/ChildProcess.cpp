@@ -41,8 +41,8 @@ class Reaper {
         orphans_.push_back({pid, toldToEnd, std::chrono::steady_clock::now()});
         if (!running_) {
             if (thread_.joinable()) thread_.join(); // ended by itself: nothing to wait for
+            thread_ = std::thread([this] { run(); }); // waits for the lock we hold
             running_ = true;
-            thread_ = std::thread([this] { run(); });
         }
         wake_.notify_one();
     }
