@@ -4,16 +4,25 @@
 // buffers allocated to their exact capacity so that AddressSanitizer sees any write
 // past them.
 //
+// An instance lives for the whole process and reset() brings it back, between inputs,
+// to the state every input starts from: instantiating one reserves and clears storage
+// for thousands of events and delayed messages, which would otherwise cost more than
+// the input itself. That state is also the one a fresh instance is in once it has run
+// a cycle: its on-load rules (none at that time) have had their first render.
+//
 // Threads: one; a fuzz input runs start to end on the fuzzer's thread.
 
 #include "lv2/Descriptor.hpp"
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
 #include <lv2/state/state.h>
+#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,11 +43,11 @@ namespace tessivane::lv2::fuzz {
 class InProcessPlugin {
   public:
     InProcessPlugin(bool instrument, double rate = 48000) {
-        mapFeature_ = {this, [](LV2_URID_Map_Handle h, const char* uri) {
-                           auto& ids = static_cast<InProcessPlugin*>(h)->ids_;
-                           return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1))
-                               .first->second;
-                       }};
+        mapFeature_ = {
+            this, [](LV2_URID_Map_Handle h, const char* uri) {
+                auto& ids = static_cast<InProcessPlugin*>(h)->ids_;
+                return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
+            }};
         feature_ = {LV2_URID__map, &mapFeature_};
         const LV2_Feature* features[] = {&feature_, nullptr};
         d_ = instrument ? instrumentDescriptor() : effectDescriptor();
@@ -48,6 +57,7 @@ class InProcessPlugin {
         }
         state_ = static_cast<const LV2_State_Interface*>(d_->extension_data(LV2_STATE__interface));
         instrument_ = instrument;
+        reset();
     }
     ~InProcessPlugin() { d_->cleanup(h_); }
     InProcessPlugin(const InProcessPlugin&) = delete;
@@ -71,8 +81,8 @@ class InProcessPlugin {
         if (value != nullptr && size > 0) {
             std::memcpy(src.bytes.get(), value, size);
         }
-        auto retrieve = [](LV2_State_Handle h, std::uint32_t key, std::size_t* sz,
-                           std::uint32_t* t, std::uint32_t* flags) -> const void* {
+        auto retrieve = [](LV2_State_Handle h, std::uint32_t key, std::size_t* sz, std::uint32_t* t,
+                           std::uint32_t* flags) -> const void* {
             auto* s = static_cast<Source*>(h);
             if (key != s->key || !s->present) {
                 return nullptr;
@@ -96,8 +106,8 @@ class InProcessPlugin {
             std::optional<std::string> value;
             bool wrongType = false;
         } sink{stateKey(), map(LV2_ATOM__String), std::nullopt};
-        auto store = [](LV2_State_Handle h, std::uint32_t key, const void* value,
-                        std::size_t size, std::uint32_t type, std::uint32_t) -> LV2_State_Status {
+        auto store = [](LV2_State_Handle h, std::uint32_t key, const void* value, std::size_t size,
+                        std::uint32_t type, std::uint32_t) -> LV2_State_Status {
             auto* s = static_cast<Sink*>(h);
             if (key != s->key) {
                 return LV2_STATE_SUCCESS;
@@ -124,30 +134,78 @@ class InProcessPlugin {
     // One cycle: `input` is the whole atom sequence (header included), `capacity` the
     // bytes of output after the atom header. Checks what a host checks of the output.
     void run(const std::uint8_t* input, std::uint32_t frames, std::uint32_t capacity) {
-        auto out = std::make_unique<std::uint64_t[]>((sizeof(LV2_Atom) + capacity + 7) / 8);
-        auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(out.get());
-        seq->atom = {capacity, map(LV2_ATOM__Chunk)};
-        std::vector<float> left(frames, 1.0f), right(frames, 1.0f);
-        d_->connect_port(h_, 0, const_cast<std::uint8_t*>(input));
-        d_->connect_port(h_, 1, seq);
-        if (instrument_) {
-            d_->connect_port(h_, 2, left.data());
-            d_->connect_port(h_, 3, right.data());
-        }
-        d_->run(h_, frames);
-        checkOutput(*seq, frames, capacity);
-        for (std::uint32_t i = 0; instrument_ && i < frames; ++i) {
-            if (left[i] != 0.0f || right[i] != 0.0f) {
-                fail("audio output not silent");
+        cycle(input, frames, capacity, true);
+    }
+
+    // Back to the state every input starts from, whatever the last one left, through the
+    // host's entry points: inactive, the transport stopped at frame 0, no delayed message
+    // left. The rules stay: restoring them is most of an input's cost, so the caller
+    // restores only what differs. Delayed messages are run out over cycles of the
+    // longest length a host can ask for; one due later still than that stays queued.
+    void reset() {
+        activate();
+        std::uint64_t stop[16] = {};
+        LV2_Atom_Forge forge;
+        LV2_URID_Map m{this, [](LV2_URID_Map_Handle h, const char* uri) {
+                           return static_cast<InProcessPlugin*>(h)->map(uri);
+                       }};
+        lv2_atom_forge_init(&forge, &m);
+        lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(stop), sizeof stop);
+        LV2_Atom_Forge_Frame sequence, position;
+        lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+        lv2_atom_forge_frame_time(&forge, 0);
+        lv2_atom_forge_object(&forge, &position, 0, map(LV2_TIME__Position));
+        lv2_atom_forge_key(&forge, map(LV2_TIME__speed));
+        lv2_atom_forge_float(&forge, 0.0f);
+        lv2_atom_forge_key(&forge, map(LV2_TIME__frame));
+        lv2_atom_forge_long(&forge, 0);
+        lv2_atom_forge_pop(&forge, &position);
+        lv2_atom_forge_pop(&forge, &sequence);
+        const LV2_Atom_Sequence empty{{sizeof(LV2_Atom_Sequence_Body), map(LV2_ATOM__Sequence)},
+                                      {0, 0}};
+        const auto* input = reinterpret_cast<const std::uint8_t*>(stop);
+        for (int i = 0; i < 16; ++i) {
+            if (cycle(input, UINT32_MAX, kDrainRoom, false) == 0) {
+                break;
             }
+            input = reinterpret_cast<const std::uint8_t*>(&empty);
         }
-        d_->connect_port(h_, 0, nullptr);
-        d_->connect_port(h_, 1, nullptr);
+        deactivate();
     }
 
     std::size_t eventsWritten() const { return eventsWritten_; }
 
   private:
+    static constexpr std::uint32_t kDrainRoom = 65536;
+
+    // Returns the number of events written. The instrument's audio outputs are given
+    // buffers when `audio` is set and left unconnected otherwise.
+    std::size_t cycle(const std::uint8_t* input, std::uint32_t frames, std::uint32_t capacity,
+                      bool audio) {
+        auto out = std::make_unique<std::uint64_t[]>((sizeof(LV2_Atom) + capacity + 7) / 8);
+        auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(out.get());
+        seq->atom = {capacity, map(LV2_ATOM__Chunk)};
+        std::vector<float> left(audio ? frames : 0, 1.0f), right(audio ? frames : 0, 1.0f);
+        d_->connect_port(h_, 0, const_cast<std::uint8_t*>(input));
+        d_->connect_port(h_, 1, seq);
+        if (instrument_) {
+            d_->connect_port(h_, 2, audio ? left.data() : nullptr);
+            d_->connect_port(h_, 3, audio ? right.data() : nullptr);
+        }
+        const std::size_t before = eventsWritten_;
+        d_->run(h_, frames);
+        checkOutput(*seq, frames, capacity);
+        for (std::uint32_t i = 0; instrument_ && audio && i < frames; ++i) {
+            if (left[i] != 0.0f || right[i] != 0.0f) {
+                fail("audio output not silent");
+            }
+        }
+        for (std::uint32_t port = 0; port < (instrument_ ? 4u : 2u); ++port) {
+            d_->connect_port(h_, port, nullptr);
+        }
+        return eventsWritten_ - before;
+    }
+
     void checkOutput(const LV2_Atom_Sequence& seq, std::uint32_t frames, std::uint32_t capacity) {
         if (seq.atom.type != map(LV2_ATOM__Sequence)) {
             fail("output is not a sequence");

@@ -15,8 +15,7 @@ using namespace tessivane::editor;
 
 namespace {
 
-template <class Formatter>
-void checkRoundTrip(std::string_view text, const char* name) {
+template <class Formatter> void checkRoundTrip(std::string_view text, const char* name) {
     const Formatter f;
     const auto value = f.parse(text);
     const std::string shown = f.format(value);

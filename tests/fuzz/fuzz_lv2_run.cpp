@@ -40,9 +40,12 @@ class Bytes {
 };
 
 // Rule sets in the stored form: one of every trigger kind with short delays; one whose
-// delayed outputs pile up; none at all.
-const std::string kNote = R"({"Protocol":{"_0":{"WithChannel":{"_0":144,"_1":{"Value":{"_0":1}}}},"_1":{"Value":{"_0":60}},"_2":{"Value":{"_0":100}}}})";
-const std::string kRespective = R"({"Protocol":{"_0":{"WithChannel":{"_0":144,"_1":{"TriggerChannel":{}}}},"_1":{"RespectiveTriggerByte":{}},"_2":{"RespectiveTriggerByte":{}}}})";
+// delayed outputs pile up; none at all. The on-load rule is compiled but does not fire:
+// every input starts from an instance past its first render (InProcessPlugin::reset).
+const std::string kNote =
+    R"({"Protocol":{"_0":{"WithChannel":{"_0":144,"_1":{"Value":{"_0":1}}}},"_1":{"Value":{"_0":60}},"_2":{"Value":{"_0":100}}}})";
+const std::string kRespective =
+    R"({"Protocol":{"_0":{"WithChannel":{"_0":144,"_1":{"TriggerChannel":{}}}},"_1":{"RespectiveTriggerByte":{}},"_2":{"RespectiveTriggerByte":{}}}})";
 std::string output(const std::string& message, int ms) {
     return R"({"message":)" + message + R"(,"delay":{"ms":)" + std::to_string(ms) + "}}";
 }
@@ -66,14 +69,14 @@ const std::string kSysEx = R"({"SystemExclusive":{"_0":[240,1,2,3,247]}})";
 std::vector<std::string> ruleSets() {
     const std::string anyNote = R"({"NoteOn":{"_0":{"AnyValue":{}}}})";
     const std::string anyCC = R"({"ControlChange":{"_0":7,"_1":{"AnyValue":{}}}})";
-    const std::string every =
-        R"({"rules":[)" + rule(output(kNote, 0), R"({"OnLoad":{}})") + "," +
-        rule(output(kRespective, 2), voice(anyNote, "PassThrough")) + "," +
-        rule(output(kNote, 0), voice(anyCC, "EatMatching")) + "," +
-        rule(output(kSysEx, 1), realtime("Start", "EatNonMatching")) + "," +
-        rule(output(kNote, 0), realtime("Stop", "PassThrough")) + "," +
-        rule(output(kNote, 3), host("Start")) + "," + rule(output(kSysEx, 0), host("Stop")) +
-        "," + rule(output(kNote, 1), host("Continue")) + "]}";
+    const std::string every = R"({"rules":[)" + rule(output(kNote, 0), R"({"OnLoad":{}})") + "," +
+                              rule(output(kRespective, 2), voice(anyNote, "PassThrough")) + "," +
+                              rule(output(kNote, 0), voice(anyCC, "EatMatching")) + "," +
+                              rule(output(kSysEx, 1), realtime("Start", "EatNonMatching")) + "," +
+                              rule(output(kNote, 0), realtime("Stop", "PassThrough")) + "," +
+                              rule(output(kNote, 3), host("Start")) + "," +
+                              rule(output(kSysEx, 0), host("Stop")) + "," +
+                              rule(output(kNote, 1), host("Continue")) + "]}";
     const std::string piling = R"({"rules":[)" +
                                rule(output(kRespective, 5000), voice(anyNote, "EatMatching")) +
                                "," + rule(output(kNote, 1), voice(anyNote, "PassThrough")) + "]}";
@@ -102,8 +105,8 @@ void append(std::vector<std::uint8_t>& v, const void* p, std::size_t n) {
 // A time:Position (or another object) whose properties come from the input: known and
 // unknown keys, numbers of every type, wrong types, lying sizes.
 std::vector<std::uint8_t> positionObject(Bytes& in, InProcessPlugin& p) {
-    const LV2_URID keys[] = {p.map(LV2_TIME__frame), p.map(LV2_TIME__speed),
-                             p.map(LV2_TIME__bar), p.map(LV2_TIME__beatsPerMinute)};
+    const LV2_URID keys[] = {p.map(LV2_TIME__frame), p.map(LV2_TIME__speed), p.map(LV2_TIME__bar),
+                             p.map(LV2_TIME__beatsPerMinute)};
     const LV2_URID types[] = {p.map(LV2_ATOM__Float),  p.map(LV2_ATOM__Double),
                               p.map(LV2_ATOM__Long),   p.map(LV2_ATOM__Int),
                               p.map(LV2_ATOM__String), p.map(LV2_ATOM__Object)};
@@ -141,8 +144,8 @@ std::vector<std::uint64_t> sequence(Bytes& in, InProcessPlugin& p, std::uint32_t
     for (int i = 0; i < count && !in.empty(); ++i) {
         const std::uint8_t kind = in.u8();
         const std::uint8_t when = in.u8();
-        if (when < 200) {
-            time = static_cast<std::int64_t>(static_cast<std::uint64_t>(time) + when % 4); // mostly in order
+        if (when < 200) { // mostly in order
+            time = static_cast<std::int64_t>(static_cast<std::uint64_t>(time) + when % 4);
         } else if (when < 240) {
             time = static_cast<std::int64_t>(in.u32() % (frames + 2)) - 1; // anywhere
         } else {
@@ -215,8 +218,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<std::string> sets = ruleSets();
     Bytes in(data, size);
     const std::uint8_t setup = in.u8();
-    InProcessPlugin p((setup & 0x80) != 0);
-    p.restoreText(sets[setup % sets.size()]);
+    // Each instance with the index of the rule set it holds (none at first).
+    static InProcessPlugin effect(false);
+    static InProcessPlugin instrument(true);
+    static std::size_t held[2] = {sets.size(), sets.size()};
+    const bool isInstrument = (setup & 0x80) != 0;
+    InProcessPlugin& p = isInstrument ? instrument : effect;
+    std::size_t& set = held[isInstrument];
+    p.reset();
+    if (set != setup % sets.size()) {
+        set = setup % sets.size();
+        p.restoreText(sets[set]);
+    }
     if ((setup & 0x40) == 0) {
         p.activate();
     }
@@ -226,8 +239,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             p.deactivate();
         } else if (op >= 224) {
             p.activate();
-        } else if (op >= 216) {
-            p.restoreText(sets[op % sets.size()]);
+        } else if (op >= 222) { // rarely: a restore takes the time of many cycles
+            set = op % sets.size();
+            p.restoreText(sets[set]);
         }
         const std::uint16_t f = in.u16();
         const std::uint32_t frames = (f & 0x8000) ? 0 : f % 4097;

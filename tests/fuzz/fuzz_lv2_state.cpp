@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    InProcessPlugin p(false);
+    static InProcessPlugin p(false);
+    p.reset(); // the restore below replaces the rules, whatever it is given
     const std::uint8_t form = data[0];
     std::vector<std::uint8_t> value(data + 1, data + size);
     if ((form & 4) != 0) {
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto first = p.save();
     if (first) {
-        InProcessPlugin q(false);
+        static InProcessPlugin q(false);
         if (q.restoreText(*first) != LV2_STATE_SUCCESS) {
             fail("restore of a saved state failed");
         }
