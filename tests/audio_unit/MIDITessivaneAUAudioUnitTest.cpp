@@ -400,7 +400,8 @@ TEST(MIDITessivaneAUAudioUnit, RestoreAndCallbackSwapsWhileRendering) {
 
     std::atomic<bool> done{false};
     std::atomic<long> logged{0};
-    std::thread host([&] {
+    // Joined however the test ends: an assertion below returns while it runs.
+    std::jthread host([&] {
         for (int i = 0; i < 200; ++i) {
             h.unit->setFullState(saved);
             h.unit->setLogInput(

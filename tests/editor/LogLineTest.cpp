@@ -9,7 +9,7 @@ using audio_unit::EventLogEntry;
 using V = audio_unit::EventLogEntryVariants;
 using H = model::HostTransportTriggerVariantsV2;
 
-TEST(LogLine, Lines) {
+TEST(LogLine, IsTheSampleTimeThenHexBytesTheHostEventOrWhatWasDropped) {
     const std::pair<EventLogEntry, const char*> cases[] = {
         {{1000, V::MIDI{{0x90, 0x3C, 0x64}}}, "[1000] 90 3c 64"},
         {{48, V::MIDI{{0xF0, 0x01, 0xF7}}}, "[48] f0 01 f7"},

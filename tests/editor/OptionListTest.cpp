@@ -121,7 +121,7 @@ TEST(OutputOptions, FixedLists) {
     EXPECT_EQ(banks[127].label, "128");
 }
 
-TEST(TriggerOptions, Lists) {
+TEST(TriggerOptions, OfferKindsAndPassThroughInMenuOrderAndValuesAfterAny) {
     EXPECT_EQ(labels(triggerTypeOptions()),
               (std::vector<std::string>{"On Load", "Note On", "Note Off", "CC", "Program Change",
                                         "AU Host Transport Start", "AU Host Transport Continue",

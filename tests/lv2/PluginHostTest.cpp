@@ -8,7 +8,6 @@
 #include <lv2/state/state.h>
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 
 namespace tessivane::lv2::test {
@@ -381,9 +380,9 @@ TEST(PluginHost, RestoreFromAnotherThreadWhileCyclesRun) {
                              j::voice(j::noteOn(j::any()), j::any(), "EatMatching"))});
     const auto b = j::document({});
     auto p = start(kEffect, a);
-    std::atomic<bool> stop{false};
-    std::thread restorer([&] {
-        for (int i = 0; !stop.load(); ++i) {
+    // Stopped and joined however the test ends: an assertion below returns while it runs.
+    std::jthread restorer([&](std::stop_token stop) {
+        for (int i = 0; !stop.stop_requested(); ++i) {
             p->restoreProperty(i % 2 ? a : b, host().map(LV2_ATOM__String));
         }
     });
@@ -392,8 +391,6 @@ TEST(PluginHost, RestoreFromAnotherThreadWhileCyclesRun) {
         const auto out = p->run(64);
         ASSERT_EQ(out.size(), 1U); // either rule set gives exactly one message
     }
-    stop = true;
-    restorer.join();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace tessivane::toolkit {
@@ -114,17 +115,22 @@ TEST(MyCyclicBuffer, CapacityZeroIgnoresAppends) {
     EXPECT_FALSE(b.makeIterator().next());
 }
 
-TEST(LogContainer, PlainListAndBufferClear) {
+// The log panel reads and clears its entries through the concept alone.
+TEST(LogContainer, ARingReadsOldestFirstFromPositionZeroAndClears) {
     using audio_unit::EventLogEntry;
     using audio_unit::EventLogEntryVariants;
-    EventLogEntry e{5, EventLogEntryVariants::MIDI{{0x90, 0x3C, 0x64}}};
-    std::vector<EventLogEntry> list{e, e};
-    MyCyclicBuffer<EventLogEntry> ring(100);
-    ring.append(e);
+    MyCyclicBuffer<EventLogEntry> ring(2);
+    for (std::int64_t t : {1, 2, 3})
+        ring.append(EventLogEntry{t, EventLogEntryVariants::MIDI{{0x90, 0x3C, 0x64}}});
+    auto times = [](const LogContainer auto& c) {
+        std::vector<std::int64_t> out;
+        for (std::int64_t i = 0; i < logCount(c); ++i)
+            out.push_back(c[i].timestamp);
+        return out;
+    };
+    EXPECT_EQ(times(ring), (std::vector<std::int64_t>{2, 3}));
     auto clearIt = [](LogContainer auto& c) { c.clear(); };
-    clearIt(list);
     clearIt(ring);
-    EXPECT_TRUE(list.empty());
     EXPECT_EQ(logCount(ring), 0);
 }
 
