@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace tessivane::lv2 {
 
@@ -9,6 +10,7 @@ void MIDIOutputCollector::reserve(std::size_t maxMessages, std::size_t maxBytes)
     if (records_.size() < maxMessages) {
         records_.resize(maxMessages);
         scratch_.resize(maxMessages);
+        maxRecords_ = maxMessages;
     }
     if (bytes_.size() < maxBytes) {
         bytes_.resize(maxBytes);
@@ -24,17 +26,57 @@ void MIDIOutputCollector::beginCycle(std::int64_t cycleStart, std::uint32_t fram
     cycleStart_ = cycleStart;
     frames_ = frames;
     budget_ = eventBudget;
+    sorted_ = true;
+    lastTime_ = std::numeric_limits<std::int64_t>::min();
+    seq_ = nullptr;
 }
 
-bool MIDIOutputCollector::add(std::int64_t sampleTime, const std::uint8_t* bytes,
-                              std::size_t length) {
+void MIDIOutputCollector::beginCycle(std::int64_t cycleStart, std::uint32_t frames,
+                                     LV2_Atom_Sequence& seq, std::uint32_t capacity,
+                                     LV2_URID midiEvent) {
+    beginCycle(cycleStart, frames, capacity > seq.atom.size ? capacity - seq.atom.size : 0);
+    seq_ = &seq;
+    directBody_ = reinterpret_cast<std::uint8_t*>(&seq.body);
+    directStart_ = seq.atom.size;
+    midiEvent_ = midiEvent;
+    // Only times inside the cycle: their offsets give the times back unchanged, should
+    // a later message force a sort.
+    lastTime_ = cycleStart;
+    const std::int64_t lastFrame = frames > 0 ? static_cast<std::int64_t>(frames) - 1 : 0;
+    if (__builtin_add_overflow(cycleStart, lastFrame, &directEnd_)) {
+        directEnd_ = std::numeric_limits<std::int64_t>::max();
+    }
+}
+
+bool MIDIOutputCollector::addOther(std::int64_t sampleTime, const std::uint8_t* bytes,
+                                   std::size_t length) {
     if (length == 0) {
         return true; // an empty message means nothing to a host
     }
     const std::uint32_t need = eventSize(length);
-    if (count_ >= records_.size() || need > budget_) {
+    // The reserved storage is counted in the direct path too, so that a cycle refuses
+    // the same messages whichever way it goes.
+    if (count_ >= records_.size() || need > budget_ ||
+        (length > kInlineBytes && length > bytes_.size() - used_)) {
         return false;
     }
+    if (seq_ != nullptr) {
+        if (sampleTime >= lastTime_ && sampleTime <= directEnd_) {
+            writeDirect(sampleTime, bytes, static_cast<std::uint32_t>(length));
+            lastTime_ = sampleTime;
+            if (length > kInlineBytes) {
+                used_ += length;
+            }
+            ++count_;
+            budget_ -= need;
+            return true;
+        }
+        moveDirectToRecords();
+    }
+    if (sampleTime < lastTime_) {
+        sorted_ = false;
+    }
+    lastTime_ = sampleTime;
     Record& r = records_[count_];
     r.time = sampleTime;
     r.length = static_cast<std::uint32_t>(length);
@@ -44,9 +86,6 @@ bool MIDIOutputCollector::add(std::int64_t sampleTime, const std::uint8_t* bytes
             r.inlineBytes[i] = bytes[i];
         }
     } else {
-        if (length > bytes_.size() - used_) {
-            return false;
-        }
         std::memcpy(bytes_.data() + used_, bytes, length);
         r.offset = static_cast<std::uint32_t>(used_);
         used_ += length;
@@ -56,16 +95,61 @@ bool MIDIOutputCollector::add(std::int64_t sampleTime, const std::uint8_t* bytes
     return true;
 }
 
+void MIDIOutputCollector::writeDirect(std::int64_t sampleTime, const std::uint8_t* bytes,
+                                      std::uint32_t length) {
+    std::uint8_t* const at = directBody_ + seq_->atom.size;
+    auto* ev = reinterpret_cast<LV2_Atom_Event*>(at);
+    ev->time.frames = sampleTime - cycleStart_;
+    ev->body.type = midiEvent_;
+    ev->body.size = length;
+    std::uint8_t* const body = at + sizeof(LV2_Atom_Event);
+    if (length <= kInlineBytes) {
+        // The whole padded body, so that the padding is zeros too.
+        std::uint8_t padded[8] = {};
+        for (std::size_t i = 0; i < length; ++i) {
+            padded[i] = bytes[i];
+        }
+        std::memcpy(body, padded, sizeof padded);
+    } else {
+        std::memcpy(body, bytes, length);
+    }
+    seq_->atom.size += eventSize(length);
+}
+
+// The messages written straight in become records again, in the order sent, and leave
+// the host's sequence; they were in order, so the records stay sorted.
+void MIDIOutputCollector::moveDirectToRecords() {
+    const auto* at = reinterpret_cast<const std::uint8_t*>(&seq_->body) + directStart_;
+    const auto* end = reinterpret_cast<const std::uint8_t*>(&seq_->body) + seq_->atom.size;
+    std::size_t n = 0;
+    used_ = 0;
+    while (at < end) {
+        const auto* ev = reinterpret_cast<const LV2_Atom_Event*>(at);
+        const auto* body = static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&ev->body));
+        Record& r = records_[n++];
+        r.time = cycleStart_ + ev->time.frames;
+        r.length = ev->body.size;
+        if (r.length <= kInlineBytes) {
+            r.offset = 0;
+            std::memcpy(r.inlineBytes, body, r.length);
+        } else {
+            std::memcpy(bytes_.data() + used_, body, r.length);
+            r.offset = static_cast<std::uint32_t>(used_);
+            used_ += r.length;
+        }
+        at += eventSize(r.length);
+    }
+    seq_->atom.size = directStart_;
+    seq_ = nullptr;
+    sorted_ = true;
+}
+
 // Bottom-up merge sort into the reserved scratch: stable, no allocation (unlike
-// std::stable_sort, which asks for a temporary buffer). Most cycles are already in
-// order and return after the first scan.
+// std::stable_sort, which asks for a temporary buffer). A cycle whose messages came
+// in order returns at once.
 void MIDIOutputCollector::sortByTime() {
     const std::size_t n = count_;
-    bool sorted = true;
-    for (std::size_t i = 1; i < n && sorted; ++i) {
-        sorted = records_[i - 1].time <= records_[i].time;
-    }
-    if (sorted) {
+    if (sorted_) {
         return;
     }
     Record* from = records_.data();
@@ -96,6 +180,13 @@ void MIDIOutputCollector::sortByTime() {
 
 void MIDIOutputCollector::writeTo(LV2_Atom_Sequence& seq, std::uint32_t capacity,
                                   LV2_URID midiEvent) {
+    if (seq_ != nullptr) {
+        // Everything went straight in.
+        seq_ = nullptr;
+        count_ = 0;
+        used_ = 0;
+        return;
+    }
     sortByTime();
     const std::int64_t lastFrame = frames_ > 0 ? static_cast<std::int64_t>(frames_) - 1 : 0;
     for (std::size_t i = 0; i < count_; ++i) {

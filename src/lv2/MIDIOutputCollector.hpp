@@ -1,8 +1,12 @@
 #pragma once
 // Gathers the messages the unit sends during one cycle and writes them to the host's
 // output sequence in time order. The unit sends in its own order (on-load, send-now,
-// delayed, transport, then per input event), which is not time order; LV2 requires
-// non-decreasing event times, so the cycle's messages are sorted (stably) first.
+// delayed, transport, then per input event), which is not always time order; LV2
+// requires non-decreasing event times, so the cycle's messages are sorted (stably)
+// first. Most cycles send in time order, though: given the host's sequence up front,
+// messages go straight into it for as long as they arrive in order and inside the
+// cycle; the first that does not moves what was written back into the reserved
+// records, and the cycle ends as a sorted one.
 //
 // All storage is reserved by reserve() outside the render thread; the render-thread
 // operations never allocate and never write past the host's buffer.
@@ -13,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tessivane::lv2 {
@@ -31,10 +36,38 @@ class MIDIOutputCollector {
     // Render thread. Starts a cycle; `eventBudget` is the number of bytes of events
     // (headers and padded bodies) the host's sequence can still take.
     void beginCycle(std::int64_t cycleStart, std::uint32_t frames, std::uint32_t eventBudget);
+    // Render thread. Starts a cycle that writes into `seq` (whose body the caller has
+    // started; `capacity` as for writeTo) while messages come in time order; writeTo
+    // with the same arguments ends it.
+    void beginCycle(std::int64_t cycleStart, std::uint32_t frames, LV2_Atom_Sequence& seq,
+                    std::uint32_t capacity, LV2_URID midiEvent);
 
     // Render thread. false when the reserved storage or the host's budget cannot take
     // the message (nothing is kept then). An empty message is accepted and dropped.
-    bool add(std::int64_t sampleTime, const std::uint8_t* bytes, std::size_t length);
+    bool add(std::int64_t sampleTime, const std::uint8_t* bytes, std::size_t length) {
+        // The busy path, inline: a short message, in order, straight into the sequence.
+        constexpr std::uint32_t kShortEventSize = sizeof(LV2_Atom_Event) + 8;
+        if (seq_ != nullptr && length - 1 < kInlineBytes && sampleTime >= lastTime_ &&
+            sampleTime <= directEnd_ && count_ < maxRecords_ && kShortEventSize <= budget_) {
+            std::uint8_t* const at = directBody_ + seq_->atom.size;
+            auto* ev = reinterpret_cast<LV2_Atom_Event*>(at);
+            ev->time.frames = sampleTime - cycleStart_;
+            ev->body.type = midiEvent_;
+            ev->body.size = static_cast<std::uint32_t>(length);
+            // The whole padded body, so that the padding is zeros too.
+            std::uint8_t padded[8] = {};
+            for (std::size_t i = 0; i < length; ++i) {
+                padded[i] = bytes[i];
+            }
+            std::memcpy(at + sizeof(LV2_Atom_Event), padded, sizeof padded);
+            seq_->atom.size += kShortEventSize;
+            lastTime_ = sampleTime;
+            ++count_;
+            budget_ -= kShortEventSize;
+            return true;
+        }
+        return addOther(sampleTime, bytes, length);
+    }
 
     // Render thread. Appends the cycle's messages, ordered by time (stable), to a
     // sequence whose body the caller has started; `capacity` is the room, in bytes,
@@ -68,16 +101,30 @@ class MIDIOutputCollector {
             std::uint32_t offset; // into bytes_, for longer messages
         };
     };
+    bool addOther(std::int64_t sampleTime, const std::uint8_t* bytes, std::size_t length);
     void sortByTime();
+    void writeDirect(std::int64_t sampleTime, const std::uint8_t* bytes, std::uint32_t length);
+    void moveDirectToRecords();
 
     std::vector<Record> records_;
     std::vector<Record> scratch_;
     std::vector<std::uint8_t> bytes_;
     std::size_t count_ = 0;
+    std::size_t maxRecords_ = 0; // records_.size()
     std::size_t used_ = 0;
     std::int64_t cycleStart_ = 0;
     std::uint32_t frames_ = 0;
     std::uint32_t budget_ = 0;
+    // Records so far are in non-decreasing time: nothing to sort.
+    bool sorted_ = true;
+    std::int64_t lastTime_ = 0;
+    // Writing straight into seq_: the events from directStart_ on are this cycle's,
+    // each at cycleStart_ plus its offset, in the order sent.
+    LV2_Atom_Sequence* seq_ = nullptr;
+    std::uint8_t* directBody_ = nullptr; // seq_'s body, where offsets count from
+    std::uint32_t directStart_ = 0;
+    std::int64_t directEnd_ = 0; // last sample time that goes straight in
+    LV2_URID midiEvent_ = 0;
 };
 
 } // namespace tessivane::lv2

@@ -246,7 +246,7 @@ void Plugin::run(std::uint32_t frames) {
         if (haveOutput && stateChanged_.load(std::memory_order_acquire)) {
             writeStateChanged(outputCapacity_);
         }
-        output_.beginCycle(cycleStart, frames, haveOutput ? outputCapacity_ - out_->atom.size : 0);
+        output_.beginCycle(cycleStart, frames, *out_, outputCapacity_, urids_.midiEvent);
         const platform::AURenderEvent* head =
             platform::linkRenderEvents(std::span(events_.data(), count));
         platform::AudioUnitRenderActionFlags flags = 0;
@@ -254,9 +254,7 @@ void Plugin::run(std::uint32_t frames) {
         // A failing status (output full) has ended the cycle early; the host has no
         // use for it beyond what was written.
         (void)render_(&flags, &timeStamp, frames, 0, nullptr, head, nullptr);
-        if (haveOutput) {
-            output_.writeTo(*out_, outputCapacity_, urids_.midiEvent);
-        }
+        output_.writeTo(*out_, outputCapacity_, urids_.midiEvent);
     }
     transport_.advance(frames);
     sampleTime_ += frames;

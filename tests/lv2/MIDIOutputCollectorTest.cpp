@@ -47,25 +47,72 @@ struct OutputBuffer {
     std::vector<std::uint8_t> raw; // operator new aligns it for atoms
 };
 
+// Both ways of starting a cycle: records sorted at the end, or straight into the
+// host's sequence until a message comes out of order or outside the cycle.
+void beginCycle(MIDIOutputCollector& c, bool direct, std::int64_t start, std::uint32_t frames,
+                OutputBuffer& out) {
+    if (direct) {
+        c.beginCycle(start, frames, *out.seq(), out.capacity, kMidi);
+    } else {
+        c.beginCycle(start, frames, out.capacity - out.seq()->atom.size);
+    }
+}
+
 TEST(MIDIOutputCollector, WritesInStableTimeOrderWithOffsetsFromCycleStart) {
-    MIDIOutputCollector c;
-    c.reserve(16, 256);
-    OutputBuffer out(1024);
-    c.beginCycle(1000, 64, 1024 - 8);
     const std::uint8_t a[] = {0x90, 60, 100};
     const std::uint8_t b[] = {0x80, 60, 0};
     const std::uint8_t d[] = {0xC0, 5};
     const std::uint8_t e[] = {0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 0xF7};
-    ASSERT_TRUE(c.add(1010, a, 3));
-    ASSERT_TRUE(c.add(1003, b, 3));
-    ASSERT_TRUE(c.add(1010, d, 2));       // same time as a: stays after it
-    ASSERT_TRUE(c.add(990, e, sizeof e)); // before the cycle: offset 0
-    ASSERT_TRUE(c.add(1005, a, 0));       // empty: never written
-    c.writeTo(*out.seq(), 1024, kMidi);
-    const std::vector<Written> want = {
-        {0, {e, e + sizeof e}}, {3, {b, b + 3}}, {10, {a, a + 3}}, {10, {d, d + 2}}};
-    EXPECT_EQ(out.events(), want);
-    EXPECT_TRUE(out.guardIntact());
+    const std::uint8_t f[] = {0xF0, 9, 9, 9, 9, 0xF7};
+    struct Sent {
+        std::int64_t time;
+        std::vector<std::uint8_t> bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Sent> sent;
+        std::vector<Written> want;
+    };
+    const std::vector<Case> cases = {
+        {"unordered, one before the cycle",
+         {{1010, {a, a + 3}},
+          {1003, {b, b + 3}},
+          {1010, {d, d + 2}}, // same time as a: stays after it
+          {990, {e, e + sizeof e}},
+          {1005, {}}}, // empty: never written
+         {{0, {e, e + sizeof e}}, {3, {b, b + 3}}, {10, {a, a + 3}}, {10, {d, d + 2}}}},
+        {"in order",
+         {{1000, {a, a + 3}}, {1000, {e, e + sizeof e}}, {1063, {d, d + 2}}},
+         {{0, {a, a + 3}}, {0, {e, e + sizeof e}}, {63, {d, d + 2}}}},
+        {"in order, then out of order with long messages on both sides",
+         {{1002, {f, f + sizeof f}},
+          {1004, {e, e + sizeof e}},
+          {1004, {a, a + 3}},
+          {1003, {e, e + sizeof e}},
+          {1004, {f, f + sizeof f}}},
+         {{2, {f, f + sizeof f}},
+          {3, {e, e + sizeof e}},
+          {4, {e, e + sizeof e}},
+          {4, {a, a + 3}},
+          {4, {f, f + sizeof f}}}},
+        {"in order, then past the cycle's last frame",
+         {{1001, {a, a + 3}}, {1064, {b, b + 3}}, {1064, {d, d + 2}}},
+         {{1, {a, a + 3}}, {63, {b, b + 3}}, {63, {d, d + 2}}}},
+    };
+    for (const bool direct : {false, true}) {
+        for (const Case& k : cases) {
+            MIDIOutputCollector c;
+            c.reserve(16, 256);
+            OutputBuffer out(1024);
+            beginCycle(c, direct, 1000, 64, out);
+            for (const Sent& m : k.sent) {
+                ASSERT_TRUE(c.add(m.time, m.bytes.data(), m.bytes.size())) << k.name;
+            }
+            c.writeTo(*out.seq(), 1024, kMidi);
+            EXPECT_EQ(out.events(), k.want) << k.name << (direct ? " (direct)" : "");
+            EXPECT_TRUE(out.guardIntact());
+        }
+    }
 }
 
 TEST(MIDIOutputCollector, RefusesWhatTheHostBudgetOrTheReservedStorageCannotTake) {
@@ -81,38 +128,46 @@ TEST(MIDIOutputCollector, RefusesWhatTheHostBudgetOrTheReservedStorageCannotTake
          {Case{16, 256, 0, 3, 0}, Case{16, 256, 23, 3, 0}, Case{16, 256, 24, 3, 1},
           Case{16, 256, 100, 3, 4}, Case{2, 256, 1000, 3, 2}, Case{16, 0, 1000, 3, 10},
           Case{16, 13, 1000, 6, 2}, Case{16, 256, 50, 6, 2}}) {
-        MIDIOutputCollector c;
-        c.reserve(k.messages, k.bytes);
-        c.beginCycle(0, 64, k.budget);
-        const std::uint8_t m[] = {0xF0, 1, 2, 3, 4, 0xF7};
-        std::size_t n = 0;
-        while (n < 10 && c.add(static_cast<std::int64_t>(n), m, k.length)) {
-            ++n;
+        for (const bool direct : {false, true}) {
+            MIDIOutputCollector c;
+            c.reserve(k.messages, k.bytes);
+            OutputBuffer out(k.budget + 8);
+            beginCycle(c, direct, 0, 64, out);
+            const std::uint8_t m[] = {0xF0, 1, 2, 3, 4, 0xF7};
+            std::size_t n = 0;
+            while (n < 10 && c.add(static_cast<std::int64_t>(n), m, k.length)) {
+                ++n;
+            }
+            EXPECT_EQ(n, k.accepted) << k.messages << "/" << k.bytes << "/" << k.budget << "/"
+                                     << k.length << (direct ? " (direct)" : "");
+            EXPECT_TRUE(out.guardIntact());
         }
-        EXPECT_EQ(n, k.accepted) << k.messages << "/" << k.bytes << "/" << k.budget << "/"
-                                 << k.length;
     }
 }
 
 TEST(MIDIOutputCollector, SortsLargeUnorderedCyclesStably) {
-    MIDIOutputCollector c;
-    c.reserve(1000, 4000);
-    OutputBuffer out(1000 * 24 + 8);
-    c.beginCycle(0, 1024, 1000 * 24);
-    for (int i = 0; i < 1000; ++i) {
-        const std::uint8_t m[] = {0x90, static_cast<std::uint8_t>(i % 100),
-                                  static_cast<std::uint8_t>(i / 100)};
-        ASSERT_TRUE(c.add((i * 37) % 10, m, 3));
-    }
-    c.writeTo(*out.seq(), 1000 * 24 + 8, kMidi);
-    const auto ev = out.events();
-    ASSERT_EQ(ev.size(), 1000U);
-    for (std::size_t i = 1; i < ev.size(); ++i) {
-        ASSERT_LE(ev[i - 1].frames, ev[i].frames);
-        if (ev[i - 1].frames == ev[i].frames) { // equal times keep the order sent
-            const int prev = ev[i - 1].bytes[2] * 100 + ev[i - 1].bytes[1];
-            const int cur = ev[i].bytes[2] * 100 + ev[i].bytes[1];
-            ASSERT_LT(prev, cur);
+    for (const bool direct : {false, true}) {
+        MIDIOutputCollector c;
+        c.reserve(1000, 4000);
+        OutputBuffer out(1000 * 24 + 8);
+        beginCycle(c, direct, 0, 1024, out);
+        for (int i = 0; i < 1000; ++i) {
+            const std::uint8_t m[] = {0x90, static_cast<std::uint8_t>(i % 100),
+                                      static_cast<std::uint8_t>(i / 100)};
+            // In order for the first 300, so that the direct cycle turns on the way.
+            ASSERT_TRUE(c.add(i < 300 ? i / 100 : (i * 37) % 10, m, 3));
+        }
+        c.writeTo(*out.seq(), 1000 * 24 + 8, kMidi);
+        const auto ev = out.events();
+        ASSERT_EQ(ev.size(), 1000U);
+        EXPECT_TRUE(out.guardIntact());
+        for (std::size_t i = 1; i < ev.size(); ++i) {
+            ASSERT_LE(ev[i - 1].frames, ev[i].frames);
+            if (ev[i - 1].frames == ev[i].frames) { // equal times keep the order sent
+                const int prev = ev[i - 1].bytes[2] * 100 + ev[i - 1].bytes[1];
+                const int cur = ev[i].bytes[2] * 100 + ev[i].bytes[1];
+                ASSERT_LT(prev, cur);
+            }
         }
     }
 }
