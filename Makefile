@@ -49,8 +49,8 @@ test: build
 fuzz: deps
 	scripts/run-fuzzers
 
-# The whole suite under AddressSanitizer and UBSan ($(BUILD)-asan), the threaded tests
-# under ThreadSanitizer ($(BUILD)-tsan).
+# Every test but the end-to-end runs under AddressSanitizer and UBSan ($(BUILD)-asan), the
+# tests labelled threaded under ThreadSanitizer ($(BUILD)-tsan); see scripts/run-sanitizers.
 sanitize: deps
 	SANITIZE_BUILD_PREFIX=$(BUILD) JOBS=$(JOBS) scripts/run-sanitizers
 
