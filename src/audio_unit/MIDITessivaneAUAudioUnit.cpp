@@ -185,17 +185,30 @@ OSStatus MIDITessivaneAUAudioUnit::send(const LogCallback* log, std::int64_t sam
     // Read on every call, by reference (see render).
     const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
     if (!output || messages.empty()) return noErr;
+    if (log) return sendLogged(*log, sampleTime, cable, messages);
+    for (engine::MessageBytes message : messages) {
+        const OSStatus status =
+            output(sampleTime, cable, std::int64_t(message.size()), message.data());
+        // One that can never fit is skipped (see sendLogged).
+        if (status != noErr && status != kMIDIOutputMessageTooLong) return status;
+    }
+    return noErr;
+}
+
+OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64_t sampleTime,
+                                              std::uint8_t cable, engine::MessageList messages) {
+    const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
     for (engine::MessageBytes message : messages) {
         const OSStatus status =
             output(sampleTime, cable, std::int64_t(message.size()), message.data());
         if (status == kMIDIOutputMessageTooLong) {
             // It would fail in every cycle: ending the cycle here would drop everything
             // after it, cycle after cycle. Only this message goes.
-            if (log) (*log)(EventLogRecord::dropped(sampleTime, message));
+            log(EventLogRecord::dropped(sampleTime, message));
             continue;
         }
         if (status != noErr) return status;
-        if (log) (*log)(EventLogRecord::midi(sampleTime, message));
+        log(EventLogRecord::midi(sampleTime, message));
     }
     return noErr;
 }

@@ -122,6 +122,9 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     // Render thread: sendMIDIMessages with the output log callback given.
     platform::OSStatus send(const LogCallback* log, std::int64_t sampleTime, std::uint8_t cable,
                             engine::MessageList messages);
+    // send with a log callback, kept apart so that the unlogged path stays small.
+    platform::OSStatus sendLogged(const LogCallback& log, std::int64_t sampleTime,
+                                  std::uint8_t cable, engine::MessageList messages);
     // Render thread: one cycle.
     platform::OSStatus render(const platform::AudioTimeStamp* timestamp,
                               platform::AUAudioFrameCount frameCount,

@@ -86,9 +86,12 @@ std::unique_ptr<Plugin> Plugin::create(PluginKind kind, double sampleRate,
             }
             return true;
         });
-    unit.setMIDIOutputEventBlock(
-        [self](platform::AUEventSampleTime sampleTime, std::uint8_t, std::int64_t length,
-               const std::uint8_t* bytes) { return self->sendMIDI(sampleTime, length, bytes); });
+    unit.setMIDIOutputEventBlock(platform::AUMIDIOutputEventBlock(
+        [](void* context, platform::AUEventSampleTime sampleTime, std::uint8_t, std::int64_t length,
+           const std::uint8_t* bytes) {
+            return static_cast<Plugin*>(context)->sendMIDI(sampleTime, length, bytes);
+        },
+        self));
     if (unit.allocateRenderResources()) {
         return nullptr;
     }

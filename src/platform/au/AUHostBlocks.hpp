@@ -9,8 +9,11 @@
 #include "platform/au/AUTypes.hpp"
 #include "platform/au/OSStatus.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace tessivane::platform {
 
@@ -27,8 +30,39 @@ using AUHostTransportStateBlock = std::function<bool(
     double* cycleStartBeatPosition, double* cycleEndBeatPosition)>;
 
 // Sends one MIDI message at an absolute sample time on a cable; noErr when taken.
-using AUMIDIOutputEventBlock =
-    std::function<OSStatus(AUEventSampleTime eventSampleTime, std::uint8_t cable,
-                           std::int64_t length, const std::uint8_t* midiBytes)>;
+// Called once per message on the render thread, so besides any callable (kept in a
+// std::function) it takes a plain function and a context, which it calls with no
+// further indirection.
+class AUMIDIOutputEventBlock {
+  public:
+    using Function = std::function<OSStatus(AUEventSampleTime eventSampleTime, std::uint8_t cable,
+                                            std::int64_t length, const std::uint8_t* midiBytes)>;
+    using PlainFunction = OSStatus (*)(void* context, AUEventSampleTime eventSampleTime,
+                                       std::uint8_t cable, std::int64_t length,
+                                       const std::uint8_t* midiBytes);
+
+    AUMIDIOutputEventBlock() = default;
+    AUMIDIOutputEventBlock(std::nullptr_t) {} // NOLINT(google-explicit-constructor)
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, AUMIDIOutputEventBlock> &&
+             std::is_constructible_v<Function, F>)
+        AUMIDIOutputEventBlock(F&& f) // NOLINT(google-explicit-constructor): like a block
+        : function_(std::forward<F>(f)) {}
+    AUMIDIOutputEventBlock(PlainFunction plain, void* context)
+        : plain_(plain), context_(plain != nullptr ? context : nullptr) {}
+
+    explicit operator bool() const { return plain_ != nullptr || static_cast<bool>(function_); }
+
+    OSStatus operator()(AUEventSampleTime eventSampleTime, std::uint8_t cable, std::int64_t length,
+                        const std::uint8_t* midiBytes) const {
+        if (plain_ != nullptr) return plain_(context_, eventSampleTime, cable, length, midiBytes);
+        return function_(eventSampleTime, cable, length, midiBytes);
+    }
+
+  private:
+    PlainFunction plain_ = nullptr;
+    void* context_ = nullptr;
+    Function function_;
+};
 
 } // namespace tessivane::platform
