@@ -21,6 +21,10 @@
 namespace tessivane::platform::ui {
 namespace {
 
+// The other program runs on a thread of this process beside the editor: Xlib must lock
+// its shared state, which it does only when told before its first call.
+const bool xlibThreads = XInitThreads() != 0;
+
 // Another program on the same X server, driven from its own thread.
 class OtherProgram {
   public:
