@@ -51,6 +51,23 @@ Rule controlChangeRule() {
         "cc"};
 }
 
+// One note-on per channel in turn, for every cycle.
+std::array<AURenderEvent, eventsPerCycle> noteOnEvents() {
+    std::array<AURenderEvent, eventsPerCycle> events;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const std::array<std::uint8_t, 3> bytes{std::uint8_t(0x90 | (i % 16)), std::uint8_t(i),
+                                                100};
+        events[i] = AURenderEvent::makeMIDI(0, 0, bytes);
+    }
+    return events;
+}
+
+// Places the events one sample apart from the cycle's start.
+void stampEvents(std::array<AURenderEvent, eventsPerCycle>& events, std::int64_t now) {
+    for (std::size_t i = 0; i < events.size(); ++i)
+        events[i].head.eventSampleTime = events[i].MIDI.eventSampleTime = now + std::int64_t(i);
+}
+
 enum class Editor { None, Open, Closed };
 
 // rules: how many non-matching control-change rules stand before the matching one.
@@ -79,17 +96,10 @@ void renderCycle(benchmark::State& state, Editor editor, int rules) {
     (void)unit->allocateRenderResources();
     const AUInternalRenderBlock render = unit->internalRenderBlock();
 
-    std::array<AURenderEvent, eventsPerCycle> events;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        const std::array<std::uint8_t, 3> bytes{std::uint8_t(0x90 | (i % 16)), std::uint8_t(i),
-                                                100};
-        events[i] = AURenderEvent::makeMIDI(0, 0, bytes);
-    }
+    std::array<AURenderEvent, eventsPerCycle> events = noteOnEvents();
     std::int64_t now = 0;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < events.size(); ++i) {
-            events[i].head.eventSampleTime = events[i].MIDI.eventSampleTime = now + std::int64_t(i);
-        }
+        stampEvents(events, now);
         const AudioTimeStamp stamp{double(now)};
         benchmark::DoNotOptimize(
             render(nullptr, &stamp, 256, 0, nullptr, linkRenderEvents(events), nullptr));
@@ -139,17 +149,10 @@ void eightInstances(benchmark::State& state, Editor editor) {
         renders.push_back(unit->internalRenderBlock());
         controllers.push_back(std::move(controller));
     }
-    std::array<AURenderEvent, eventsPerCycle> events;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        const std::array<std::uint8_t, 3> bytes{std::uint8_t(0x90 | (i % 16)), std::uint8_t(i),
-                                                100};
-        events[i] = AURenderEvent::makeMIDI(0, 0, bytes);
-    }
+    std::array<AURenderEvent, eventsPerCycle> events = noteOnEvents();
     std::int64_t now = 0;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < events.size(); ++i) {
-            events[i].head.eventSampleTime = events[i].MIDI.eventSampleTime = now + std::int64_t(i);
-        }
+        stampEvents(events, now);
         const AudioTimeStamp stamp{double(now)};
         for (const auto& render : renders) {
             benchmark::DoNotOptimize(

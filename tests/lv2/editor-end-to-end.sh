@@ -21,22 +21,10 @@ out=$2
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.txt "$out"/*.log
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-fail() {
-    echo "FAILED: $*"
-    for f in "$out"/*.log; do
-        [[ -s $f ]] && { echo "--- $f"; tail -n 20 "$f"; }
-    done
-    exit 1
-}
-
-for tool in Xvfb jackd jack_wait jack_connect jack_lsp jack_midi_dump jack_midiseq jalv.gtk3 \
-    xdotool import convert compare timeout flock zenity; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps)"
-done
+# shellcheck source=../support/shell-test.sh
+source "$(dirname "$0")/../support/shell-test.sh"
+require_tools Xvfb jackd jack_wait jack_connect jack_lsp jack_midi_dump jack_midiseq jalv.gtk3 \
+    xdotool import convert compare timeout flock zenity
 
 # Runs of this test from several build trees on one machine would share the JACK server
 # name below: they take turns.

@@ -23,20 +23,9 @@ out=$4
 rm -rf "$out"
 mkdir -p "$out/home" "$out/lv2"
 
-skip() {
-  echo "SKIPPED: $*"
-  exit 77
-}
-fail() {
-  echo "FAILED: $*"
-  for f in "$out"/*.log; do
-    [[ -s $f ]] && { echo "--- $f"; tail -n 30 "$f"; }
-  done
-  exit 1
-}
-for tool in jackd jack_wait jack_lsp jack_connect jalv timeout setsid; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps)"
-done
+# shellcheck source=../support/shell-test.sh
+source "$(dirname "$0")/../support/shell-test.sh"
+require_tools jackd jack_wait jack_lsp jack_connect jalv timeout setsid
 
 pids=() # ours and not yet reaped
 forget() {
