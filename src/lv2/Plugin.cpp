@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <span>
 
 namespace tessivane::lv2 {
 
@@ -211,18 +210,22 @@ void Plugin::run(std::uint32_t frames) {
     }
 
     std::size_t count = 0;
+    // A pre-roll renders nothing; beyond the reserved storage is lost.
+    const std::size_t room = frames == 0 ? 0 : events_.size();
     readInputSequence(
         in_, urids_, frames,
         [&](std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t size) {
-            if (frames == 0 || count == events_.size()) {
-                return; // a pre-roll renders nothing; beyond the reserved storage is lost
+            if (count == room) {
+                return;
             }
             // Filled in place: building a temporary and copying it stalls on the
             // byte-wise stores (this loop runs once per incoming event).
             platform::AURenderEvent& e = events_[count++];
             const std::int64_t t = cycleStart + offset;
+            // Linked to the next slot as it is filled; the last is unlinked below.
+            const platform::AURenderEvent* const next = &e + 1;
             if (size <= 3) {
-                e.head = {nullptr, t, platform::AURenderEventType::MIDI};
+                e.head = {next, t, platform::AURenderEventType::MIDI};
                 e.MIDI.eventSampleTime = t;
                 e.MIDI.eventType = static_cast<std::uint8_t>(platform::AURenderEventType::MIDI);
                 e.MIDI.reserved = 0;
@@ -233,7 +236,7 @@ void Plugin::run(std::uint32_t frames) {
                 e.MIDI.data[2] = size > 2 ? bytes[2] : 0;
             } else {
                 // The bytes stay in the host's input buffer, valid for this run.
-                e.head = {nullptr, t, platform::AURenderEventType::MIDISysEx};
+                e.head = {next, t, platform::AURenderEventType::MIDISysEx};
                 e.sysEx = platform::AUMIDISysExEvent{0, size, bytes};
             }
         },
@@ -250,8 +253,11 @@ void Plugin::run(std::uint32_t frames) {
             writeStateChanged(outputCapacity_);
         }
         output_.beginCycle(cycleStart, frames, *out_, outputCapacity_, urids_.midiEvent);
-        const platform::AURenderEvent* head =
-            platform::linkRenderEvents(std::span(events_.data(), count));
+        const platform::AURenderEvent* head = nullptr;
+        if (count > 0) {
+            events_[count - 1].head.next = nullptr;
+            head = events_.data();
+        }
         platform::AudioUnitRenderActionFlags flags = 0;
         const platform::AudioTimeStamp timeStamp{static_cast<double>(cycleStart)};
         // A failing status (output full) has ended the cycle early; the host has no
