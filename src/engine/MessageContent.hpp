@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <variant>
 
 namespace tessivane::engine {
@@ -48,10 +49,17 @@ struct CompiledMessages {
     bool operator==(const CompiledMessages&) const = default;
 
     // The messages for trigger bytes t, t1, t2 into `bytes` (ends: `ends`).
+    // All bytes at once in one word: each byte of the masks meets the same byte of a
+    // trigger byte repeated across the word, so the byte order does not matter.
     void fill(Byte t, Byte t1, Byte t2, Byte* bytes) const {
-        for (std::size_t k = 0; k < maxBytes; ++k)
-            bytes[k] =
-                static_cast<Byte>(fixed[k] | (channel[k] & t) | (first[k] & t1) | (second[k] & t2));
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        std::uint64_t f = 0, c = 0, a = 0, b = 0;
+        std::memcpy(&f, fixed.data(), maxBytes);
+        std::memcpy(&c, channel.data(), maxBytes);
+        std::memcpy(&a, first.data(), maxBytes);
+        std::memcpy(&b, second.data(), maxBytes);
+        const std::uint64_t word = f | (c & (t * ones)) | (a & (t1 * ones)) | (b & (t2 * ones));
+        std::memcpy(bytes, &word, maxBytes);
     }
     MessageList view(const Byte* bytes) const { return MessageList(bytes, ends.data(), count); }
 };

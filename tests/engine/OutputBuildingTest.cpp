@@ -29,6 +29,17 @@ TEST_P(OutputBuilding, CompilesAndBuildsTheBytes) {
     MessageContent content = RuleProcessor::makeMessageContent(c.output);
     EXPECT_EQ(content.is<MessageContent::Bytes>(), c.fixed);
     EXPECT_EQ(sendOf(content, c.trigger), c.expected);
+    if (const auto* g = content.getIf<MessageContent::Generator>()) {
+        // The render path's compiled form sends the same, left over bytes untouched.
+        const CompiledMessages& compiled = g->generate.compiled();
+        Byte bytes[CompiledMessages::maxBytes + 2] = {};
+        bytes[CompiledMessages::maxBytes] = 0xAB;
+        bytes[CompiledMessages::maxBytes + 1] = 0xCD;
+        compiled.fill(c.trigger[0], c.trigger[1], c.trigger[2], bytes);
+        EXPECT_EQ(toVectors(compiled.view(bytes)), c.expected);
+        EXPECT_EQ(bytes[CompiledMessages::maxBytes], 0xAB);
+        EXPECT_EQ(bytes[CompiledMessages::maxBytes + 1], 0xCD);
+    }
 }
 
 const StatusByteV2 justNoteOn = StatusByteV2::JustStatus{StatusV2::noteOn};
