@@ -55,10 +55,10 @@ class MIDIOutputCollector {
             ev->body.type = midiEvent_;
             ev->body.size = static_cast<std::uint32_t>(length);
             // The whole padded body, so that the padding is zeros too.
-            std::uint8_t padded[8] = {};
-            for (std::size_t i = 0; i < length; ++i) {
-                padded[i] = bytes[i];
-            }
+            std::uint8_t padded[8] = {bytes[0]};
+            if (length > 1) padded[1] = bytes[1];
+            if (length > 2) padded[2] = bytes[2];
+            if (length > 3) padded[3] = bytes[3];
             std::memcpy(at + sizeof(LV2_Atom_Event), padded, sizeof padded);
             seq_->atom.size += kShortEventSize;
             lastTime_ = sampleTime;
