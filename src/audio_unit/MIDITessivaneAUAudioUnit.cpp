@@ -92,6 +92,22 @@ std::optional<AUError> MIDITessivaneAUAudioUnit::allocateRenderResources() {
     return std::nullopt;
 }
 
+// Inline: it runs once per message sent, and render is its busy caller.
+inline OSStatus MIDITessivaneAUAudioUnit::send(const LogCallback* log, std::int64_t sampleTime,
+                                               std::uint8_t cable, engine::MessageList messages) {
+    // Read on every call, by reference (see render).
+    const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
+    if (!output || messages.empty()) return noErr;
+    if (log) return sendLogged(*log, sampleTime, cable, messages);
+    for (engine::MessageBytes message : messages) {
+        const OSStatus status =
+            output(sampleTime, cable, std::int64_t(message.size()), message.data());
+        // One that can never fit is skipped (see sendLogged).
+        if (status != noErr && status != kMIDIOutputMessageTooLong) return status;
+    }
+    return noErr;
+}
+
 AUInternalRenderBlock MIDITessivaneAUAudioUnit::internalRenderBlock() {
     // Weak, so that a host keeping the block does not keep the unit; a unit not made
     // through a shared pointer gets a block that does nothing.
@@ -178,21 +194,6 @@ OSStatus MIDITessivaneAUAudioUnit::sendMIDIMessages(std::int64_t sampleTime, std
     refreshLogCallbacks();
     return send(logsEnabled.load(std::memory_order_relaxed) ? renderLogOutput.get() : nullptr,
                 sampleTime, cable, messages);
-}
-
-OSStatus MIDITessivaneAUAudioUnit::send(const LogCallback* log, std::int64_t sampleTime,
-                                        std::uint8_t cable, engine::MessageList messages) {
-    // Read on every call, by reference (see render).
-    const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
-    if (!output || messages.empty()) return noErr;
-    if (log) return sendLogged(*log, sampleTime, cable, messages);
-    for (engine::MessageBytes message : messages) {
-        const OSStatus status =
-            output(sampleTime, cable, std::int64_t(message.size()), message.data());
-        // One that can never fit is skipped (see sendLogged).
-        if (status != noErr && status != kMIDIOutputMessageTooLong) return status;
-    }
-    return noErr;
 }
 
 OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64_t sampleTime,
