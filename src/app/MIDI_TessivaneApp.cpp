@@ -18,7 +18,6 @@ std::unique_ptr<platform::ui::Window> MIDI_TessivaneApp::makeWindow(const std::s
     options.title = windowTitle;
     options.windowClass = "midi-tessivane";
     options.display = display;
-    options.clearColor = ImGui::ColorConvertU32ToFloat4(ContentView::windowBackground);
     return platform::ui::Window::create(
         options, [] { ContentView{}.body(); }, error);
 }

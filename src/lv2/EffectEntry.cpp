@@ -1,4 +1,4 @@
-// The effect bundle's binary: its one exported symbol.
+// The effect bundle's binary: the plug-in's descriptor (the editor's is in EffectUIEntry.cpp).
 #include "lv2/Descriptor.hpp"
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {

@@ -82,7 +82,6 @@ class Plugin {
 
   private:
     Plugin(PluginKind kind, const Urids& urids);
-    bool portsConnected() const;
     void writeSilence(std::uint32_t frames);
     // Starts an empty sequence in the output; false when the host gave no room for it.
     bool startOutput();

@@ -6,7 +6,7 @@ namespace tessivane::platform {
 
 void MainQueue::async(Block block) {
     std::lock_guard lock(mutex_);
-    items_.push_back(Item{nextSeq_++, {}, std::move(block)});
+    items_.push_back(Item{{}, std::move(block)});
 }
 
 void MainQueue::postCoalesced(const std::string& key, Block block) {
@@ -17,7 +17,7 @@ void MainQueue::postCoalesced(const std::string& key, Block block) {
         same->block = std::move(block);
         return;
     }
-    items_.push_back(Item{nextSeq_++, key, std::move(block)});
+    items_.push_back(Item{key, std::move(block)});
 }
 
 std::size_t MainQueue::drain() {

@@ -41,13 +41,11 @@ class MainQueue {
 
   private:
     struct Item {
-        std::uint64_t seq;
         std::string key; // empty: not coalescing
         Block block;
     };
     mutable std::mutex mutex_;
     std::deque<Item> items_;
-    std::uint64_t nextSeq_ = 0;
     std::thread::id mainThread_ = std::this_thread::get_id();
 };
 

@@ -34,7 +34,6 @@ struct WindowOptions {
     int minHeight = 0;
     std::string title; // top-level only
     std::string windowClass = "midi-tessivane";
-    ImVec4 clearColor{0.118f, 0.118f, 0.118f, 1.0f};
     std::string display; // empty: $DISPLAY
 };
 
