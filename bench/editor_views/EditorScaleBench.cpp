@@ -81,9 +81,8 @@ void openEditor(benchmark::State& state) {
     state.counters["rules"] = static_cast<double>(rules.size());
 }
 
-void editorFrame(benchmark::State& state) {
-    Editor editor;
-    editor.model.setRules(loadedList(engineRules(static_cast<int>(state.range(0)))));
+// One frame per iteration while a MIDI event arrives in the log each time, as while playing.
+void drawFramesWithMIDIFlowing(Editor& editor, benchmark::State& state) {
     editor.ui.settle();
     std::int64_t t = 0;
     for (auto _ : state) {
@@ -91,6 +90,12 @@ void editorFrame(benchmark::State& state) {
             {t += 64, audio_unit::EventLogEntryVariants::MIDI{{0x90, 0x3c, 0x64}}});
         editor.ui.step(1);
     }
+}
+
+void editorFrame(benchmark::State& state) {
+    Editor editor;
+    editor.model.setRules(loadedList(engineRules(static_cast<int>(state.range(0)))));
+    drawFramesWithMIDIFlowing(editor, state);
     state.counters["rules"] = static_cast<double>(editor.model.rules().size());
 }
 
@@ -135,13 +140,7 @@ void sysExFrame(benchmark::State& state) {
     big.output.systemExclusive.assign(static_cast<std::size_t>(state.range(0)), 0x42);
     rules.insert(rules.begin(), big.toRule());
     editor.model.setRules(loadedList(rules));
-    editor.ui.settle();
-    std::int64_t t = 0;
-    for (auto _ : state) {
-        editor.model.appendToInLog(
-            {t += 64, audio_unit::EventLogEntryVariants::MIDI{{0x90, 0x3c, 0x64}}});
-        editor.ui.step(1);
-    }
+    drawFramesWithMIDIFlowing(editor, state);
 }
 
 } // namespace

@@ -52,16 +52,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-waitfor() { # up to $1 tenths of a second for the command after it to succeed
-  local n=$1
-  shift
-  for ((i = 0; i < n; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # One server name per build folder, so that test runs of several checkouts on one machine
 # do not meet. (JACK keeps a few server names in a shared registry; a clean stop frees one.)
 JACK_DEFAULT_SERVER="tessivane-run-$(cksum <<<"$build" | cut -d' ' -f1)"

@@ -22,3 +22,14 @@ require_tools() {
         command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps)"
     done
 }
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+waitfor() {
+    local n=$1 i
+    shift
+    for ((i = 0; i < n; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
