@@ -280,7 +280,7 @@ bool MIDITessivaneAUAudioUnit::setRulesFromEditor(const std::vector<model::Rule>
     std::lock_guard lock(stateMutex_);
     // Compared and compiled outside the processor's barrier: the render thread waits at
     // most for the swap, whatever the number of rules.
-    const bool changed = processor.copyRules() != rules;
+    const bool changed = !processor.hasRules(rules);
     // Set even when equal: the tables are rebuilt at the sample rate of this moment.
     processor.setRules(rules);
     if (changed) {

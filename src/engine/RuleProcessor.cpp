@@ -50,9 +50,16 @@ std::shared_ptr<const RuleProcessor::Tables> RuleProcessor::compile(std::vector<
     return tables;
 }
 
+std::shared_ptr<const RuleProcessor::Tables> RuleProcessor::currentTables() {
+    return dispatchQueue.sync([&] { return tables_; });
+}
+
 std::vector<model::Rule> RuleProcessor::copyRules() {
-    const std::shared_ptr<const Tables> current = dispatchQueue.sync([&] { return tables_; });
-    return current->rules;
+    return currentTables()->rules;
+}
+
+bool RuleProcessor::hasRules(const std::vector<model::Rule>& rules) {
+    return currentTables()->rules == rules;
 }
 
 void RuleProcessor::setRules(std::vector<model::Rule> rules) {

@@ -83,6 +83,9 @@ class RuleProcessor {
     // The same from outside the queue: a plain call only to take hold of the current
     // tables, the copy after it.
     std::vector<model::Rule> copyRules();
+    // Whether `rules` equals the list as last set, compared in place: an editor's every
+    // edit asks this, and a copy of thousands of rules for it would be waste.
+    bool hasRules(const std::vector<model::Rule>& rules);
     // Outside the queue, any non-render thread: compiles the list with the current
     // sample rate, swaps the tables in under a barrier, and frees the replaced ones on
     // this thread. Pending delayed and send-now messages and the load flag are kept.
@@ -142,6 +145,8 @@ class RuleProcessor {
     }
 
   private:
+    // Outside the queue: holds the current tables for reading after the plain call.
+    std::shared_ptr<const Tables> currentTables();
     // processMIDIEvent's walk over the entries of `lists` (RuleIndex ranges, some of
     // them empty); `consumed` tells whether an entry ended it by its pass-through mode.
     OSStatus walkMIDIEvent(const platform::AUMIDIEvent& event, RuleIndex::Range (&lists)[3],
