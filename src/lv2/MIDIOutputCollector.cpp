@@ -97,23 +97,8 @@ bool MIDIOutputCollector::addOther(std::int64_t sampleTime, const std::uint8_t* 
 
 void MIDIOutputCollector::writeDirect(std::int64_t sampleTime, const std::uint8_t* bytes,
                                       std::uint32_t length) {
-    std::uint8_t* const at = directBody_ + seq_->atom.size;
-    auto* ev = reinterpret_cast<LV2_Atom_Event*>(at);
-    ev->time.frames = sampleTime - cycleStart_;
-    ev->body.type = midiEvent_;
-    ev->body.size = length;
-    std::uint8_t* const body = at + sizeof(LV2_Atom_Event);
-    if (length <= kInlineBytes) {
-        // The whole padded body, so that the padding is zeros too.
-        std::uint8_t padded[8] = {};
-        for (std::size_t i = 0; i < length; ++i) {
-            padded[i] = bytes[i];
-        }
-        std::memcpy(body, padded, sizeof padded);
-    } else {
-        std::memcpy(body, bytes, length);
-    }
-    seq_->atom.size += eventSize(length);
+    seq_->atom.size += writeEvent(directBody_ + seq_->atom.size, sampleTime - cycleStart_,
+                                  midiEvent_, bytes, length);
 }
 
 // The messages written straight in become records again, in the order sent, and leave
@@ -197,21 +182,10 @@ void MIDIOutputCollector::writeTo(LV2_Atom_Sequence& seq, std::uint32_t capacity
         if (seq.atom.size + need > capacity) {
             break;
         }
-        auto* ev = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<std::uint8_t*>(&seq.body) +
-                                                     seq.atom.size);
-        ev->time.frames = std::clamp<std::int64_t>(r.time - cycleStart_, 0, lastFrame);
-        ev->body.type = midiEvent;
-        ev->body.size = r.length;
-        auto* body = static_cast<std::uint8_t*>(LV2_ATOM_BODY(&ev->body));
-        if (r.length <= kInlineBytes) {
-            // The whole padded body, so that the padding is zeros too.
-            std::uint64_t word = 0;
-            std::memcpy(&word, r.inlineBytes, kInlineBytes);
-            std::memcpy(body, &word, sizeof word);
-        } else {
-            std::memcpy(body, bytes_.data() + r.offset, r.length);
-        }
-        seq.atom.size += need;
+        seq.atom.size += writeEvent(
+            reinterpret_cast<std::uint8_t*>(&seq.body) + seq.atom.size,
+            std::clamp<std::int64_t>(r.time - cycleStart_, 0, lastFrame), midiEvent,
+            r.length <= kInlineBytes ? r.inlineBytes : bytes_.data() + r.offset, r.length);
     }
     count_ = 0;
     used_ = 0;

@@ -49,17 +49,8 @@ class MIDIOutputCollector {
         constexpr std::uint32_t kShortEventSize = sizeof(LV2_Atom_Event) + 8;
         if (seq_ != nullptr && length - 1 < kInlineBytes && sampleTime >= lastTime_ &&
             sampleTime <= directEnd_ && count_ < maxRecords_ && kShortEventSize <= budget_) {
-            std::uint8_t* const at = directBody_ + seq_->atom.size;
-            auto* ev = reinterpret_cast<LV2_Atom_Event*>(at);
-            ev->time.frames = sampleTime - cycleStart_;
-            ev->body.type = midiEvent_;
-            ev->body.size = static_cast<std::uint32_t>(length);
-            // The whole padded body, so that the padding is zeros too.
-            std::uint8_t padded[8] = {bytes[0]};
-            if (length > 1) padded[1] = bytes[1];
-            if (length > 2) padded[2] = bytes[2];
-            if (length > 3) padded[3] = bytes[3];
-            std::memcpy(at + sizeof(LV2_Atom_Event), padded, sizeof padded);
+            writeEvent(directBody_ + seq_->atom.size, sampleTime - cycleStart_, midiEvent_, bytes,
+                       static_cast<std::uint32_t>(length));
             seq_->atom.size += kShortEventSize;
             lastTime_ = sampleTime;
             ++count_;
@@ -101,6 +92,29 @@ class MIDIOutputCollector {
             std::uint32_t offset; // into bytes_, for longer messages
         };
     };
+    static_assert(kInlineBytes <= 8, "a short message's padded body is eight bytes");
+
+    // Writes one MIDI event (1 byte or more) at `at`, inside a sequence's body; returns
+    // the bytes it takes. Inline: every message written to the host goes through here.
+    static std::uint32_t writeEvent(std::uint8_t* at, std::int64_t frames, LV2_URID type,
+                                    const std::uint8_t* bytes, std::uint32_t length) {
+        auto* ev = reinterpret_cast<LV2_Atom_Event*>(at);
+        ev->time.frames = frames;
+        ev->body.type = type;
+        ev->body.size = length;
+        std::uint8_t* const body = at + sizeof(LV2_Atom_Event);
+        if (length <= kInlineBytes) {
+            // The whole padded body, so that the padding is zeros too.
+            std::uint8_t padded[8] = {bytes[0]};
+            if (length > 1) padded[1] = bytes[1];
+            if (length > 2) padded[2] = bytes[2];
+            if (length > 3) padded[3] = bytes[3];
+            std::memcpy(body, padded, sizeof padded);
+        } else {
+            std::memcpy(body, bytes, length);
+        }
+        return eventSize(length);
+    }
     bool addOther(std::int64_t sampleTime, const std::uint8_t* bytes, std::size_t length);
     void sortByTime();
     void writeDirect(std::int64_t sampleTime, const std::uint8_t* bytes, std::uint32_t length);
