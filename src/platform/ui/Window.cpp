@@ -298,7 +298,7 @@ void* Window::displayHandle() const {
     return x_->display;
 }
 
-void Window::sendSyntheticClick(ImVec2 p) {
+void Window::sendSyntheticClick(ImVec2 p, int heldFrames) {
     Display* d = x_->display;
     auto send = [&](int type) {
         XEvent e{};
@@ -326,6 +326,9 @@ void Window::sendSyntheticClick(ImVec2 p) {
     };
     send(MotionNotify);
     send(ButtonPress);
+    XSync(d, False);
+    for (int i = 0; i < heldFrames; ++i)
+        idle();
     send(ButtonRelease);
     XSync(d, False);
 }

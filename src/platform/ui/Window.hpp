@@ -65,9 +65,10 @@ class Window {
     // Draws a frame and returns its pixels (RGBA, top row first).
     bool capture(std::vector<std::uint8_t>& rgba, int& width, int& height);
 
-    // Test support: sends a pointer move, press and release at `p` through the X server
-    // to this window, as a person's click would arrive.
-    void sendSyntheticClick(ImVec2 p);
+    // Test support: sends a pointer move and a press at `p` through the X server to this
+    // window, runs `heldFrames` idle steps with the button down, then sends the release:
+    // a click held as a person holds it, not one delivered in a single batch.
+    void sendSyntheticClick(ImVec2 p, int heldFrames = 6);
     void* displayHandle() const;
 
   private:
