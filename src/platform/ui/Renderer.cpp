@@ -1,3 +1,17 @@
+// Our own OpenGL 2 renderer, not the one ImGui ships (imgui_impl_opengl2, in the linked
+// libimgui.a), because the packaged one (1.86) does not serve several editors in one
+// host:
+// - It writes the GL name of its font texture into the font atlas, and clears it when
+//   it shuts down. Every editor of the process draws with one shared atlas, each window
+//   with a GL context of its own that shares no texture names: when one editor closes,
+//   the others go on drawing their text with texture 0, as solid boxes.
+// - It ignores a draw command's vertex offset, which ImGui uses once a view has more
+//   vertices than 16-bit indices reach (a long list drawn whole): the rest of the view
+//   is drawn with the wrong vertices.
+// - It uploads the atlas as RGBA, four times our alpha texture (2048 x 1477: 12 MB
+//   instead of 3 MB per editor, plus a 12 MB RGBA copy of the atlas in memory).
+// WindowTest's several-editors and many-vertices tests fail with it and pass with this.
+
 #include "platform/ui/Renderer.hpp"
 
 #include "platform/ui/Fonts.hpp"

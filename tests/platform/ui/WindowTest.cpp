@@ -1,11 +1,14 @@
 // The X11 window under Xvfb: embedding as a child of another window, a host that
 // destroys the parent first, a stale parent id, drawing only when needed, thin lines and
-// text in the picture, and typing through the input method.
+// text in the picture, several editors in one process, a view too big for 16-bit
+// indices, and typing through the input method.
 
 // Before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
 #include "platform/ui/Drawing.hpp"
+#include "platform/ui/Fonts.hpp"
+#include "platform/ui/Images.hpp"
 #include "platform/ui/Screenshot.hpp"
 #include "platform/ui/Window.hpp"
 #include "platform/ui/X11Text.hpp"
@@ -141,6 +144,137 @@ TEST_F(WindowFixture, ThinLinesCoverWholePixelsInTheirColourAndTextDrawsInEveryS
     EXPECT_EQ(rows, 1);
     ImFont* font = window->context().fonts().font(TextStyle::body);
     EXPECT_GT(text->rect.GetWidth(), 3 * font->FindGlyph(0xFFFD)->AdvanceX);
+}
+
+// Saves a picture under the test output folder, for a person to look at.
+void savePicture(const Picture& p, const std::string& name) {
+    std::filesystem::create_directories(TESSIVANE_TEST_OUTPUT_DIR);
+    p.savePNG(std::string(TESSIVANE_TEST_OUTPUT_DIR) + "/" + name + ".png");
+}
+
+int differingPixels(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height) return a.width * a.height;
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            auto p = a.at(x, y), q = b.at(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) ++n;
+        }
+    return n;
+}
+
+// Every editor of a process draws its text from the one shared font atlas, each through
+// the font texture of its own GL context (the contexts share nothing). Editors open side
+// by side, one closing while another keeps drawing, and one opening after another
+// closed, each draw exactly the picture of an editor alone.
+TEST_F(WindowFixture, SeveralEditorsInOneProcessDrawAsOneAloneDoes) {
+    const ImU32 ink = IM_COL32(0xf0, 0x80, 0x20, 0xff);
+    auto view = [&] {
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        list->AddRectFilled(ImVec2(0, 0), ImVec2(200, 100), IM_COL32(0x20, 0x20, 0x28, 0xff));
+        drawText(ImVec2(8, 8), "Note On C\u266f3 \u0416\u03a9", ink, true);
+        withFont(Fonts::shared().font(TextStyle::title),
+                 [&] { drawText(ImVec2(8, 40), "Rules", ink); });
+        drawHairline(ImVec2(8, 80.5f), ImVec2(190, 80.5f), ink);
+        drawImage(list, "icon-import", ImRect(ImVec2(170, 40), ImVec2(186, 56)), ink);
+    };
+    std::string error;
+    auto open = [&] {
+        auto window = Window::create(options(), view, &error);
+        EXPECT_TRUE(window) << error;
+        return window;
+    };
+    auto picture = [](Window& window) {
+        Picture p;
+        EXPECT_TRUE(window.capture(p.rgba, p.width, p.height));
+        return p;
+    };
+
+    Picture alone;
+    {
+        auto window = open();
+        ASSERT_TRUE(window);
+        for (int i = 0; i < 3; ++i)
+            window->idle();
+        alone = picture(*window);
+    }
+    savePicture(alone, "one-editor");
+    // The text is there, drawn from the atlas: glyph edges blend with the background, and
+    // whole glyph boxes in the ink would cover most of the text's rectangle.
+    ASSERT_TRUE(alone.contains(8, 8, 120, 30, 0xf0, 0x80, 0x20));
+    int inked = 0;
+    for (int y = 8; y < 24; ++y)
+        for (int x = 8; x < 100; ++x)
+            inked += alone.contains(x, y, x + 1, y + 1, 0xf0, 0x80, 0x20, 8) ? 1 : 0;
+    EXPECT_LT(inked, 16 * 92 / 2);
+
+    auto first = open();
+    auto second = open();
+    ASSERT_TRUE(first && second);
+    // Both draw frames in turn, as a host's one UI thread idles each editor.
+    for (int i = 0; i < 4; ++i) {
+        first->context().setNeedsDisplay();
+        first->idle();
+        second->context().setNeedsDisplay();
+        second->idle();
+    }
+    Picture firstOfTwo = picture(*first), secondOfTwo = picture(*second);
+    savePicture(firstOfTwo, "first-of-two-editors");
+    savePicture(secondOfTwo, "second-of-two-editors");
+    EXPECT_EQ(differingPixels(firstOfTwo, alone), 0);
+    EXPECT_EQ(differingPixels(secondOfTwo, alone), 0);
+
+    first.reset(); // closes; the other keeps drawing
+    for (int i = 0; i < 4; ++i) {
+        second->context().setNeedsDisplay();
+        second->idle();
+    }
+    Picture left = picture(*second);
+    savePicture(left, "editor-left-after-the-other-closed");
+    EXPECT_EQ(differingPixels(left, alone), 0);
+
+    auto third = open(); // opens after one closed, beside the one still open
+    ASSERT_TRUE(third);
+    for (int i = 0; i < 4; ++i) {
+        third->context().setNeedsDisplay();
+        third->idle();
+        second->context().setNeedsDisplay();
+        second->idle();
+    }
+    Picture opened = picture(*third);
+    savePicture(opened, "editor-opened-after-one-closed");
+    EXPECT_EQ(differingPixels(opened, alone), 0);
+    EXPECT_EQ(differingPixels(picture(*second), alone), 0);
+}
+
+// A view of more than 65,536 vertices (a long list drawn whole) exceeds what 16-bit
+// indices reach: ImGui then goes on in the same draw list from a vertex offset, which
+// the renderer must follow, or the second part draws with the first part's vertices.
+TEST_F(WindowFixture, AViewOfMoreVerticesThanSixteenBitIndicesReachDrawsWhole) {
+    const ImU32 top = IM_COL32(0x20, 0x40, 0xf0, 0xff), bottom = IM_COL32(0xf0, 0x80, 0x20, 0xff);
+    std::string error;
+    int vertices = 0;
+    auto window = Window::create(
+        options(),
+        [&] {
+            ImDrawList* list = ImGui::GetWindowDrawList();
+            for (int y = 0; y < 100; ++y) // one rectangle (4 vertices) per pixel
+                for (int x = 0; x < 200; ++x)
+                    list->AddRectFilled(
+                        ImVec2(static_cast<float>(x), static_cast<float>(y)),
+                        ImVec2(static_cast<float>(x + 1), static_cast<float>(y + 1)),
+                        y < 50 ? top : bottom);
+            vertices = list->VtxBuffer.Size;
+        },
+        &error);
+    ASSERT_TRUE(window) << error;
+    window->idle();
+    Picture p;
+    ASSERT_TRUE(window->capture(p.rgba, p.width, p.height));
+    savePicture(p, "many-vertices");
+    ASSERT_GT(vertices, 65536);
+    EXPECT_EQ(fullColour(p, 0, 199, 0, 49, {0x20, 0x40, 0xf0, 0xff}), 200 * 50);
+    EXPECT_EQ(fullColour(p, 0, 199, 50, 99, {0xf0, 0x80, 0x20, 0xff}), 200 * 50);
 }
 
 TEST(X11Text, ACompositionLongerThanTheFirstBufferIsReadWhole) {
