@@ -2,10 +2,13 @@
 
 #include "platform/ui/Context.hpp"
 #include "platform/ui/Drawing.hpp"
+#include "platform/ui/Spacing.hpp"
 
 #include <cmath>
 
 namespace tessivane::app {
+
+using platform::ui::defaultPadding;
 
 ImVec2 ContentView::idealSize() {
     // A context of its own only to measure with the real font, before any window exists.

@@ -11,7 +11,6 @@
 namespace tessivane::app {
 
 inline constexpr const char* noticeText = "This is an AUv3 plug-in, load it in a host app";
-inline constexpr float defaultPadding = 16;
 
 struct ContentView {
     static constexpr ImU32 windowBackground = IM_COL32(0xec, 0xec, 0xec, 0xff);

@@ -5,6 +5,7 @@
 #include "platform/ui/Images.hpp"
 #include "platform/ui/Popover.hpp"
 #include "platform/ui/ScrollView.hpp"
+#include "platform/ui/Spacing.hpp"
 #include "toolkit/HighlightStyle.hpp"
 #include "toolkit/OptionColumn.hpp"
 #include "toolkit/Padding.hpp"
@@ -21,15 +22,13 @@ struct PickerState {
     bool scrollToTop = false;
 };
 
-constexpr float popoverPadding = 8; // the platform's standard padding of a popover's column
-
 int drawList(PickerState& state, const std::vector<const std::string*>& labels,
              const std::vector<char>& selected) {
     // A short editor (a host's 250-point view) gets a shorter list: the popover keeps to
     // the room beside the picker.
     return OptionColumn("##list", labels, &selected,
-                        {pickerRowPadding, popoverPadding, pickerListMaxHeight}, &state.scroll,
-                        state.scrollToTop && state.scroll.framesLeft > 0);
+                        {pickerRowPadding, platform::ui::popoverColumnPadding, pickerListMaxHeight},
+                        &state.scroll, state.scrollToTop && state.scroll.framesLeft > 0);
 }
 
 } // namespace

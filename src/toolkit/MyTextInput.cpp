@@ -4,6 +4,7 @@
 #include "platform/ui/Drawing.hpp"
 #include "platform/ui/Popover.hpp"
 #include "platform/ui/ScrollView.hpp"
+#include "platform/ui/Spacing.hpp"
 #include "toolkit/HighlightStyle.hpp"
 #include "toolkit/MyClickOverlay.hpp"
 #include "toolkit/OptionColumn.hpp"
@@ -17,14 +18,13 @@ namespace tessivane::toolkit {
 
 namespace {
 
-constexpr float popoverPadding = 16; // the platform's default padding of a scroll view
 constexpr float presetsMaxHeight = 300;
 constexpr float caretRoom = 2;          // the caret after the last character
 constexpr float minimumFieldWidth = 24; // a field squeezed to nothing still takes a click
 
 int drawPresets(const std::vector<const std::string*>& labels) {
     return OptionColumn("##presets", labels, nullptr,
-                        {textInputPresetPadding, popoverPadding, presetsMaxHeight});
+                        {textInputPresetPadding, platform::ui::defaultPadding, presetsMaxHeight});
 }
 
 // The width of the characters that the field takes in this frame. The field is laid out

@@ -3,16 +3,13 @@
 #include "platform/ui/Context.hpp"
 #include "platform/ui/Drawing.hpp"
 #include "platform/ui/Popover.hpp"
+#include "platform/ui/Spacing.hpp"
 #include "toolkit/HighlightStyle.hpp"
 #include "toolkit/Palette.hpp"
 
 #include <algorithm>
 
 namespace tessivane::toolkit {
-
-namespace {
-constexpr float rowSpacing = 8; // the platform's default spacing
-} // namespace
 
 int OptionColumn(const char* id, const std::vector<const std::string*>& labels,
                  const std::vector<char>* selected, const OptionColumnStyle& style,
@@ -26,7 +23,7 @@ int OptionColumn(const char* id, const std::vector<const std::string*>& labels,
         columnWidth = std::max(columnWidth, ui::textSize(*l).x + 2 * style.rowPadding);
     float n = static_cast<float>(labels.size());
     float contentHeight =
-        2 * style.columnPadding + n * rowHeight + std::max(0.0f, n - 1) * rowSpacing;
+        2 * style.columnPadding + n * rowHeight + std::max(0.0f, n - 1) * ui::defaultSpacing;
     // No higher than the room its popover has beside the control it belongs to.
     float height = ui::fitPopoverHeight(ui::scrollViewHeight(contentHeight, style.maxHeight));
     bool scrolls = contentHeight > height;
@@ -39,7 +36,8 @@ int OptionColumn(const char* id, const std::vector<const std::string*>& labels,
         ImGuiWindow* window = ImGui::GetCurrentWindow();
         ImVec2 origin = window->DC.CursorPos + ImVec2(style.columnPadding, style.columnPadding);
         for (size_t i = 0; i < labels.size(); ++i) {
-            ImVec2 rowMin = origin + ImVec2(0, static_cast<float>(i) * (rowHeight + rowSpacing));
+            ImVec2 rowMin =
+                origin + ImVec2(0, static_cast<float>(i) * (rowHeight + ui::defaultSpacing));
             ImRect row(rowMin, rowMin + ImVec2(columnWidth, rowHeight));
             ImGui::SetCursorScreenPos(rowMin);
             ImGui::ItemSize(row);

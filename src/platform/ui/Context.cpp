@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/MainQueue.hpp"
 #include "platform/ui/Environment.hpp"
+#include "platform/ui/Spacing.hpp"
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ Context::Context() {
     style.WindowRounding = 0;
     style.FramePadding = ImVec2(0, 0);
     style.FrameBorderSize = 0;
-    style.ItemSpacing = ImVec2(8, 8);
+    style.ItemSpacing = ImVec2(defaultSpacing, defaultSpacing);
     style.ItemInnerSpacing = ImVec2(2, 2);
     style.ScrollbarSize = 8;
     style.ScrollbarRounding = 4;
