@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 namespace tessivane::engine {
 
@@ -14,15 +15,20 @@ using platform::noErr;
 using Part = RuleInternalPartVariants;
 
 // Whether an entry's pass-through mode ends the walk after it.
+// A mode added to the union fails to build here until it is given its answer.
 bool stops(const model::PassThroughV2& passThrough, bool matched) {
-    switch (passThrough.ordinal()) {
-    case 1:
-        return matched; // EatMatching
-    case 2:
-        return !matched; // EatNonMatching
-    default:
-        return false; // PassThrough
-    }
+    using Mode = model::PassThroughV2;
+    return passThrough.visit([matched](const auto& mode) {
+        using Case = std::decay_t<decltype(mode)>;
+        if constexpr (std::is_same_v<Case, Mode::EatMatching>)
+            return matched;
+        else if constexpr (std::is_same_v<Case, Mode::EatNonMatching>)
+            return !matched;
+        else {
+            static_assert(std::is_same_v<Case, Mode::PassThrough>);
+            return false;
+        }
+    });
 }
 
 // Sample times beyond the signed range saturate rather than wrap into the past.
