@@ -19,9 +19,10 @@ struct Random {
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(engine); }
     // Mostly small values, so that rules and events meet often; now and then any byte.
     Byte value() { return below(8) == 0 ? Byte(below(256)) : Byte(below(4)); }
-    TriggerValueV2 condition() { return below(2) ? any() : is(value()); }
+    TriggerValueV2 condition() { return below(2) ? anyValue() : triggerValue(value()); }
     TriggerValueV2 channelCondition() {
-        return below(2) ? any() : is(below(12) == 0 ? Byte(16 + below(4)) : Byte(below(3)));
+        return below(2) ? anyValue()
+                        : triggerValue(below(12) == 0 ? Byte(16 + below(4)) : Byte(below(3)));
     }
     PassThroughV2 mode() {
         const int m = below(10);
@@ -39,12 +40,9 @@ struct Random {
         case 2:
             return onHost(transport(), mode());
         case 3:
-            return onMessage(MessageBasedTriggerVariantsV2::Start{}, mode());
+            return onMessage(startIn(), mode());
         case 4:
-            return onMessage(
-                below(2) ? MessageBasedTriggerVariantsV2(MessageBasedTriggerVariantsV2::Stop{})
-                         : MessageBasedTriggerVariantsV2(MessageBasedTriggerVariantsV2::Continue{}),
-                mode());
+            return onMessage(below(2) ? stopIn() : continueIn(), mode());
         case 5:
         case 6:
             return onMessage(noteOnIn(condition(), channelCondition()), mode());
@@ -65,19 +63,19 @@ struct Random {
         case 0:
             return noteOnOut(0, which, 1);
         case 1:
-            return noteOnOut(triggerChannel(), fromTrigger(), byte(which));
+            return noteOnOut(triggerChannel(), fromTrigger(), byteValue(which));
         case 2:
-            return noteOnOut(channel(Byte(14 + below(4))), byte(which), fromTrigger());
+            return noteOnOut(channelValue(Byte(14 + below(4))), byteValue(which), fromTrigger());
         case 3:
             return programOut(triggerChannel(), which, fromTrigger());
         case 4:
-            return programOut(channel(value()), which, fromTrigger());
+            return programOut(channelValue(value()), which, fromTrigger());
         case 5:
             return protocol(StatusByteV2::JustStatus{StatusV2::channelPressure}, fromTrigger(),
                             std::nullopt);
         case 6:
             return protocol(StatusByteV2::WithChannel{StatusV2::pitchWheel, triggerChannel()},
-                            byte(which), fromTrigger());
+                            byteValue(which), fromTrigger());
         default:
             return sysexOut({which, Byte(n >> 7)});
         }
@@ -144,7 +142,7 @@ TEST(IndexedWalk, GivesTheOutcomeOfAWalkOverEveryEntry) {
         std::vector<Rule> rules;
         const int count = set % 10 == 0 ? 200 : 1 + random.below(24);
         for (int n = 0; n < count; ++n)
-            rules.push_back(rule(random.trigger(), random.output(n)));
+            rules.push_back(rule(random.output(n), random.trigger()));
         p.setRules(rules);
         for (int i = 0; i < 200; ++i) {
             const AUMIDIEvent e = event(i, random.status(), random.value(), random.value(),

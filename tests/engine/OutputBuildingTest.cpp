@@ -42,19 +42,20 @@ TEST_P(OutputBuilding, CompilesAndBuildsTheBytes) {
     }
 }
 
-const StatusByteV2 justNoteOn = StatusByteV2::JustStatus{StatusV2::noteOn};
-StatusByteV2 with(StatusV2 s, RuleOutputChannelV2 ch) {
-    return StatusByteV2::WithChannel{s, ch};
-}
+const StatusByteV2 justNoteOn = justStatus(StatusV2::noteOn);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputBuilding,
     ::testing::Values(
         OutputCase{"noteOnChannel3", noteOnOut(3, 60, 100), true, {}, {{0x93, 60, 100}}},
-        OutputCase{
-            "justStatus", protocol(justNoteOn, byte(60), byte(100)), true, {}, {{0x90, 60, 100}}},
+        OutputCase{"justStatus",
+                   protocol(justNoteOn, byteValue(60), byteValue(100)),
+                   true,
+                   {},
+                   {{0x90, 60, 100}}},
         OutputCase{"pressureTwoBytes",
-                   protocol(with(StatusV2::channelPressure, channel(5)), byte(77), std::nullopt),
+                   protocol(withChannel(StatusV2::channelPressure, channelValue(5)), byteValue(77),
+                            std::nullopt),
                    true,
                    {},
                    {{0xD5, 77}}},
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"channel32Unmasked", noteOnOut(32, 1, 2), true, {}, {{0xB0, 1, 2}}},
         OutputCase{"dataUnmasked", noteOnOut(0, 200, 255), true, {}, {{0x90, 200, 255}}},
         OutputCase{"programFixed",
-                   programOut(channel(2), 0, byte(5)),
+                   programOut(channelValue(2), 0, byteValue(5)),
                    true,
                    {},
                    {{0xB2, 0x00, 0x00}, {0xC2, 0x05}}},
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0xC4, 0x09, 0x00},
                    {{0xB4, 0x00, 3}, {0xC4, 0x09}}},
         OutputCase{"programChannelFromTrigger",
-                   programOut(triggerChannel(), 1, byte(7)),
+                   programOut(triggerChannel(), 1, byteValue(7)),
                    false,
                    {0x9A, 60, 1},
                    {{0xBA, 0x00, 1}, {0xCA, 7}}},
@@ -83,22 +84,23 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {0x95, 64, 90},
                    {{0x95, 64, 90}}},
-        OutputCase{
-            "noteOffAllFromTrigger",
-            protocol(with(StatusV2::noteOff, triggerChannel()), fromTrigger(), fromTrigger()),
-            false,
-            {0x95, 64, 90},
-            {{0x85, 64, 90}}},
+        OutputCase{"noteOffAllFromTrigger",
+                   protocol(withChannel(StatusV2::noteOff, triggerChannel()), fromTrigger(),
+                            fromTrigger()),
+                   false,
+                   {0x95, 64, 90},
+                   {{0x85, 64, 90}}},
         OutputCase{"onlySecondByteFromTrigger",
-                   noteOnOut(channel(1), byte(10), fromTrigger()),
+                   noteOnOut(channelValue(1), byteValue(10), fromTrigger()),
                    false,
                    {0x90, 1, 33},
                    {{0x91, 10, 33}}},
-        OutputCase{"onlyChannelFromTrigger",
-                   protocol(with(StatusV2::CC, triggerChannel()), byte(7), byte(1)),
-                   false,
-                   {0xCF, 0, 0},
-                   {{0xBF, 7, 1}}},
+        OutputCase{
+            "onlyChannelFromTrigger",
+            protocol(withChannel(StatusV2::CC, triggerChannel()), byteValue(7), byteValue(1)),
+            false,
+            {0xCF, 0, 0},
+            {{0xBF, 7, 1}}},
         OutputCase{"sysexEmpty", sysexOut({}), true, {}, {{0xF0, 0xF7}}},
         OutputCase{"sysexBytesAsTheyAre",
                    sysexOut({0x43, 0x80, 0xFF, 0x01, 0x02, 0x03, 0x04}),
@@ -156,10 +158,10 @@ TEST(RuleProcessor, TablesFollowTheRuleListAndTheRateOfTheSet) {
     EXPECT_TRUE(p.internalTable().empty());
 
     const std::vector<Rule> rules = {
-        rule(onLoad(), noteOnOut(0, 1, 2), 100),
-        rule(onMessage(noteOnIn(any())), noteOnOut(0, 3, 4), 100),
-        rule(onLoad(), sysexOut({1}), 0),
-        rule(onHost(hostStart(), eatMatching()), noteOnOut(0, 5, 6), 1),
+        rule(delayed(noteOnOut(0, 1, 2), 100), onLoad()),
+        rule(delayed(noteOnOut(0, 3, 4), 100), onMessage(noteOnIn(anyValue()))),
+        rule(delayed(sysexOut({1}), 0), onLoad()),
+        rule(delayed(noteOnOut(0, 5, 6), 1), onHost(hostStart(), eatMatching())),
     };
     p.setRules(rules);
     EXPECT_EQ(p.rules(), rules);
@@ -184,9 +186,10 @@ TEST(RuleProcessor, TablesFollowTheRuleListAndTheRateOfTheSet) {
 TEST(RuleProcessor, RulesWithNothingToTakeFromAreLeftOutOfOnLoadAndHostTables) {
     RuleProcessor p;
     const std::vector<Rule> rules = {
-        rule(onLoad(), noteOnOut(triggerChannel(), byte(1), byte(2))),
-        rule(onHost(hostStop(), eatNonMatching()), programOut(channel(0), 0, fromTrigger())),
-        rule(onMessage(noteOnIn(any())), noteOnOut(triggerChannel(), fromTrigger(), fromTrigger())),
+        rule(noteOnOut(triggerChannel(), byteValue(1), byteValue(2)), onLoad()),
+        rule(programOut(channelValue(0), 0, fromTrigger()), onHost(hostStop(), eatNonMatching())),
+        rule(noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()),
+             onMessage(noteOnIn(anyValue()))),
     };
     p.setRules(rules);
     EXPECT_EQ(p.rules(), rules); // still read back and saved as they were
@@ -199,19 +202,19 @@ TEST(RuleProcessor, RulesWithNothingToTakeFromAreLeftOutOfOnLoadAndHostTables) {
 // The compiled pattern must agree with the matching rules read from the stored trigger.
 TEST(MessagePattern, AgreesWithTheStoredTriggerForEveryStatusByte) {
     const MessageBasedTriggerVariantsV2 triggers[] = {
-        MessageBasedTriggerVariantsV2::Start{},
-        MessageBasedTriggerVariantsV2::Continue{},
-        MessageBasedTriggerVariantsV2::Stop{},
-        noteOnIn(any()),
-        noteOnIn(is(60), is(0)),
-        noteOffIn(any(), is(15)),
-        noteOffIn(is(0)),
-        ccIn(7, any()),
-        ccIn(7, is(127), is(3)),
-        ccIn(200, any()),
-        programIn(is(5)),
-        programIn(any(), is(3)),
-        noteOnIn(any(), is(16)), // no status byte has channel 16
+        startIn(),
+        continueIn(),
+        stopIn(),
+        noteOnIn(anyValue()),
+        noteOnIn(triggerValue(60), triggerValue(0)),
+        noteOffIn(anyValue(), triggerValue(15)),
+        noteOffIn(triggerValue(0)),
+        ccIn(7, anyValue()),
+        ccIn(7, triggerValue(127), triggerValue(3)),
+        ccIn(200, anyValue()),
+        programIn(triggerValue(5)),
+        programIn(anyValue(), triggerValue(3)),
+        noteOnIn(anyValue(), triggerValue(16)), // no status byte has channel 16
     };
     const Byte dataValues[] = {0, 5, 7, 60, 100, 127, 128, 200, 255};
     for (const auto& trigger : triggers) {

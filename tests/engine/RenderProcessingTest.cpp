@@ -21,7 +21,7 @@ class Matching : public ::testing::TestWithParam<MatchCase> {};
 TEST_P(Matching, FiresExactlyOnItsMessages) {
     const MatchCase& c = GetParam();
     RuleProcessor p;
-    p.setRules({rule(onMessage(c.trigger), sysexOut({0x7D}))});
+    p.setRules({rule(sysexOut({0x7D}), onMessage(c.trigger))});
     const Messages marker = {{0xF0, 0x7D, 0xF7}};
     auto run = [&](std::array<Byte, 3> b) {
         Recorder r;
@@ -43,37 +43,38 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Matching,
     ::testing::Values(
         MatchCase{"noteOnAny",
-                  noteOnIn(any()),
+                  noteOnIn(anyValue()),
                   {{0x90, 60, 100}, {0x9F, 0, 0}, {0x95, 127, 0}},
                   {{0x80, 60, 0}, {0xB0, 60, 1}}},
         MatchCase{"noteOffIgnoresVelocity0NoteOn",
-                  noteOffIn(any()),
+                  noteOffIn(anyValue()),
                   {{0x80, 60, 0}, {0x8C, 1, 90}},
                   {{0x90, 60, 0}}},
-        MatchCase{"channel0", noteOnIn(any(), is(0)), {{0x90, 60, 100}}, {{0x91, 60, 100}}},
-        MatchCase{"note60", noteOnIn(is(60)), {{0x93, 60, 1}}, {{0x93, 61, 1}}},
+        MatchCase{"channel0",
+                  noteOnIn(anyValue(), triggerValue(0)),
+                  {{0x90, 60, 100}},
+                  {{0x91, 60, 100}}},
+        MatchCase{"note60", noteOnIn(triggerValue(60)), {{0x93, 60, 1}}, {{0x93, 61, 1}}},
         MatchCase{"controller7AnyValue",
-                  ccIn(7, any()),
+                  ccIn(7, anyValue()),
                   {{0xB0, 7, 0}, {0xB4, 7, 127}},
                   {{0xB0, 8, 0}, {0x90, 7, 0}}},
-        MatchCase{"controller7Value64", ccIn(7, is(64)), {{0xB0, 7, 64}}, {{0xB0, 7, 63}}},
+        MatchCase{
+            "controller7Value64", ccIn(7, triggerValue(64)), {{0xB0, 7, 64}}, {{0xB0, 7, 63}}},
         MatchCase{"program5AnyChannel",
-                  programIn(is(5)),
+                  programIn(triggerValue(5)),
                   {{0xC3, 5, 0}, {0xC0, 5, 99}},
                   {{0xC3, 6, 0}, {0xB3, 5, 0}}},
-        MatchCase{"program5Channel3", programIn(is(5), is(3)), {{0xC3, 5, 0}}, {{0xC4, 5, 0}}},
+        MatchCase{"program5Channel3",
+                  programIn(triggerValue(5), triggerValue(3)),
+                  {{0xC3, 5, 0}},
+                  {{0xC4, 5, 0}}},
         MatchCase{"start",
-                  MessageBasedTriggerVariantsV2::Start{},
+                  startIn(),
                   {{0xFA, 0, 0}, {0xFA, 1, 2}},
                   {{0xFB, 0, 0}, {0xFC, 0, 0}, {0xF8, 0, 0}}},
-        MatchCase{"continue",
-                  MessageBasedTriggerVariantsV2::Continue{},
-                  {{0xFB, 0, 0}},
-                  {{0xFA, 0, 0}, {0xFC, 0, 0}}},
-        MatchCase{"stop",
-                  MessageBasedTriggerVariantsV2::Stop{},
-                  {{0xFC, 0, 0}},
-                  {{0xFA, 0, 0}, {0xFB, 0, 0}}}),
+        MatchCase{"continue", continueIn(), {{0xFB, 0, 0}}, {{0xFA, 0, 0}, {0xFC, 0, 0}}},
+        MatchCase{"stop", stopIn(), {{0xFC, 0, 0}}, {{0xFA, 0, 0}, {0xFB, 0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- pass-through walks -----------------------------------------------------------
@@ -86,7 +87,7 @@ struct WalkCase {
 };
 
 Rule marked(RuleTriggerV2 trigger, Byte mark) {
-    return rule(trigger, noteOnOut(0, mark, 1));
+    return rule(noteOnOut(0, mark, 1), trigger);
 }
 
 class Walk : public ::testing::TestWithParam<WalkCase> {};
@@ -113,8 +114,8 @@ TEST_P(Walk, AppliesPassThroughAfterEachEntry) {
     }
 }
 
-const auto matches = noteOnIn(is(60));
-const auto misses = noteOnIn(is(61));
+const auto matches = noteOnIn(triggerValue(60));
+const auto misses = noteOnIn(triggerValue(61));
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Walk,
@@ -184,10 +185,10 @@ TEST(Delays, FallInTheCycleOrWaitForTheFirstCycleThatReachesThem) {
     RuleProcessor p;
     p.sampleRate = 1000; // 1 ms = 1 sample
     p.setRules({
-        rule(onMessage(matches), noteOnOut(0, 1, 1), 0),
-        rule(onMessage(matches), noteOnOut(0, 2, 1), 50),  // 10 + 50 < 100: this cycle
-        rule(onMessage(matches), noteOnOut(0, 3, 1), 90),  // 10 + 90 = end: next cycle
-        rule(onMessage(matches), noteOnOut(0, 4, 1), 250), // two cycles on
+        rule(delayed(noteOnOut(0, 1, 1), 0), onMessage(matches)),
+        rule(delayed(noteOnOut(0, 2, 1), 50), onMessage(matches)),  // 10 + 50 < 100: this cycle
+        rule(delayed(noteOnOut(0, 3, 1), 90), onMessage(matches)),  // 10 + 90 = end: next cycle
+        rule(delayed(noteOnOut(0, 4, 1), 250), onMessage(matches)), // two cycles on
     });
     Recorder r;
     ASSERT_EQ(p.processMIDIEvent(event(10, 0x90, 60, 1), r, 100), noErr);
@@ -211,8 +212,9 @@ TEST(Delays, GeneratedAndSharedOutputsSurviveInTheQueueAcrossRuleChanges) {
     RuleProcessor p;
     p.sampleRate = 1000;
     p.setRules({
-        rule(onMessage(noteOnIn(any())), noteOnOut(triggerChannel(), fromTrigger(), byte(9)), 500),
-        rule(onMessage(noteOnIn(any())), sysexOut({1, 2, 3, 4, 5, 6, 7, 8}), 600),
+        rule(delayed(noteOnOut(triggerChannel(), fromTrigger(), byteValue(9)), 500),
+             onMessage(noteOnIn(anyValue()))),
+        rule(delayed(sysexOut({1, 2, 3, 4, 5, 6, 7, 8}), 600), onMessage(noteOnIn(anyValue()))),
     });
     Recorder r;
     p.processMIDIEvent(event(0, 0x93, 42, 1), r, 100);
@@ -225,8 +227,8 @@ TEST(Delays, GeneratedAndSharedOutputsSurviveInTheQueueAcrossRuleChanges) {
 
 TEST(Delays, SampleTimesPastTheSignedRangeSaturate) {
     RuleProcessor p;
-    p.setRules({rule(onMessage(noteOnIn(any())), noteOnOut(0, 1, 1),
-                     std::numeric_limits<std::int64_t>::max())});
+    p.setRules({rule(delayed(noteOnOut(0, 1, 1), std::numeric_limits<std::int64_t>::max()),
+                     onMessage(noteOnIn(anyValue())))});
     Recorder r;
     const std::int64_t late = std::numeric_limits<std::int64_t>::max() - 10;
     ASSERT_EQ(p.processMIDIEvent(event(late, 0x90, 1, 1), r, late + 5), noErr);
@@ -242,7 +244,8 @@ TEST(Delays, SampleTimesPastTheSignedRangeSaturate) {
 TEST(OnLoad, FiresOnceAtTheFirstCycleWithLongDelaysQueued) {
     RuleProcessor p;
     p.sampleRate = 1000;
-    p.setRules({rule(onLoad(), noteOnOut(0, 1, 1), 0), rule(onLoad(), sysexOut({5}), 300)});
+    p.setRules({rule(delayed(noteOnOut(0, 1, 1), 0), onLoad()),
+                rule(delayed(sysexOut({5}), 300), onLoad())});
     Recorder r;
     ASSERT_EQ(p.processOnLoad(r, 1000, 1256), noErr);
     EXPECT_TRUE(p.isLoaded());
@@ -253,7 +256,7 @@ TEST(OnLoad, FiresOnceAtTheFirstCycleWithLongDelaysQueued) {
     EXPECT_EQ(r.sent.size(), 1u);
 
     // Rules set after the first cycle never fire their on-load rules.
-    p.setRules({rule(onLoad(), noteOnOut(0, 2, 2), 0)});
+    p.setRules({rule(delayed(noteOnOut(0, 2, 2), 0), onLoad())});
     ASSERT_EQ(p.processOnLoad(r, 1512, 1768), noErr);
     EXPECT_EQ(r.sent.size(), 1u);
     EXPECT_EQ(p.delayedMessageCount(), 1); // pending messages survive the set
@@ -264,7 +267,7 @@ TEST(OnLoad, TheFirstCycleSetsTheFlagEvenWithoutRulesAndLaterRulesStaySilent) {
     Recorder r;
     ASSERT_EQ(p.processOnLoad(r, 0, 64), noErr);
     EXPECT_TRUE(p.isLoaded());
-    p.setRules({rule(onLoad(), noteOnOut(0, 2, 2))});
+    p.setRules({rule(noteOnOut(0, 2, 2), onLoad())});
     ASSERT_EQ(p.processOnLoad(r, 64, 128), noErr);
     EXPECT_TRUE(r.sent.empty());
 }
@@ -278,11 +281,11 @@ TEST(SendNow, AccumulatesInCallOrderAndAlwaysMakesOneCall) {
     EXPECT_EQ(r.sent, (std::vector<Sent>{{0, 0, {}}}));
 
     p.addInstantMessage(noteOnOut(0, 1, 1));
-    p.addInstantMessage(programOut(channel(1), 2, byte(3)));
+    p.addInstantMessage(programOut(channelValue(1), 2, byteValue(3)));
     p.addInstantMessage(sysexOut({}));
     p.addInstantMessage(
-        noteOnOut(triggerChannel(), byte(1), byte(1))); // nothing to take from: ignored
-    p.setRules({rule(onLoad(), noteOnOut(0, 9, 9))});   // a set keeps them
+        noteOnOut(triggerChannel(), byteValue(1), byteValue(1))); // nothing to take from: ignored
+    p.setRules({rule(noteOnOut(0, 9, 9), onLoad())});             // a set keeps them
     Recorder s;
     ASSERT_EQ(p.sendInstantMessages(640, s), noErr);
     EXPECT_EQ(s.sent,
@@ -307,8 +310,8 @@ TEST(SendFailures, EndEachOperationWithTheirStatus) {
     RuleProcessor p;
     p.sampleRate = 1000;
     p.setRules({
-        rule(onLoad(), noteOnOut(0, 1, 1)),
-        rule(onLoad(), noteOnOut(0, 2, 1)),
+        rule(noteOnOut(0, 1, 1), onLoad()),
+        rule(noteOnOut(0, 2, 1), onLoad()),
         marked(onHost(hostStart()), 3),
         marked(onHost(hostStart()), 4),
         marked(onMessage(matches), 5),
@@ -339,7 +342,7 @@ TEST(SendFailures, EndEachOperationWithTheirStatus) {
 TEST(SendFailures, ADelayedSendDropsOnlyThatMessage) {
     RuleProcessor p;
     p.sampleRate = 1000;
-    p.setRules({rule(onMessage(noteOnIn(any())), noteOnOut(0, 1, 1), 100)});
+    p.setRules({rule(delayed(noteOnOut(0, 1, 1), 100), onMessage(noteOnIn(anyValue())))});
     Recorder r;
     for (int t = 0; t < 3; ++t)
         p.processMIDIEvent(event(t, 0x90, 1, 1), r, 10);
@@ -376,8 +379,8 @@ TEST(Forwarding, SendsTheEventsOwnBytesOnCable0) {
 
 TEST(Forwarding, GeneratorsSeeAllThreeRecordBytesWhateverTheLength) {
     RuleProcessor p;
-    p.setRules({rule(onMessage(programIn(any()), eatMatching()),
-                     noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()))});
+    p.setRules({rule(noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()),
+                     onMessage(programIn(anyValue()), eatMatching()))});
     Recorder r;
     p.processMIDIEvent(event(0, 0xC2, 7, 99, 2), r, 10);
     EXPECT_EQ(r.sent, (std::vector<Sent>{{0, 0, {{0x92, 7, 99}}}}));

@@ -15,14 +15,15 @@ namespace {
 
 std::vector<Rule> ruleSet(Byte variant) {
     return {
-        rule(onLoad(), noteOnOut(0, variant, 1), 3),
-        rule(onMessage(noteOnIn(any())), noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()),
-             1),
-        rule(onMessage(ccIn(7, any()), eatMatching()),
-             sysexOut({variant, 1, 2, 3, 4, 5, 6, 7, 8, 9}), 2),
-        rule(onMessage(programIn(any())), programOut(triggerChannel(), variant, fromTrigger())),
-        rule(onHost(hostStart(), eatNonMatching()), noteOnOut(1, variant, 2), 5),
-        rule(onMessage(noteOffIn(is(variant))), noteOnOut(2, 3, 4)),
+        rule(delayed(noteOnOut(0, variant, 1), 3), onLoad()),
+        rule(delayed(noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()), 1),
+             onMessage(noteOnIn(anyValue()))),
+        rule(delayed(sysexOut({variant, 1, 2, 3, 4, 5, 6, 7, 8, 9}), 2),
+             onMessage(ccIn(7, anyValue()), eatMatching())),
+        rule(programOut(triggerChannel(), variant, fromTrigger()),
+             onMessage(programIn(anyValue()))),
+        rule(delayed(noteOnOut(1, variant, 2), 5), onHost(hostStart(), eatNonMatching())),
+        rule(noteOnOut(2, 3, 4), onMessage(noteOffIn(triggerValue(variant)))),
     };
 }
 
