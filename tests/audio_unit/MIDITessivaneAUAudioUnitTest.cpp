@@ -64,7 +64,7 @@ TEST(MIDITessivaneAUAudioUnit, AllocationFailsWhenChannelCountsDiffer) {
 
 TEST(MIDITessivaneAUAudioUnit, AllocationTakesTheOutputRateForLaterRuleSets) {
     UnitHarness h;
-    h.setRules({ccRule(RuleTriggerV2::OnLoad{}, 1, 100)});
+    h.setRules({rule(delayed(marker(1), 100), onLoad())});
     for (const auto& busses : {h.unit->inputBusses(), h.unit->outputBusses()}) {
         ASSERT_FALSE((*busses)[0]->setFormat(AVAudioFormat::standard(48000.9, 2)));
     }
@@ -133,8 +133,8 @@ TEST(MIDITessivaneAUAudioUnit, CycleOrderIsOnLoadSendNowDelayedTransportThenEven
     UnitHarness h;
     h.useTransport();
     h.flags = AUHostTransportStateMoving;
-    h.setRules({ccRule(RuleTriggerV2::OnLoad{}, 1), ccRule(RuleTriggerV2::OnLoad{}, 2, 1),
-                ccRule(hostTrigger(HT::Start{}), 4)});
+    h.setRules({rule(marker(1), onLoad()), rule(delayed(marker(2), 1), onLoad()),
+                rule(marker(4), onHost(hostStart()))});
     h.unit->processor.addInstantMessage(
         RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
                                        GenericByteV2::Value{3}, GenericByteV2::Value{127}});
@@ -149,8 +149,8 @@ TEST(MIDITessivaneAUAudioUnit, CycleOrderIsOnLoadSendNowDelayedTransportThenEven
                                          {44, 0, {0xB0, 2, 127}},
                                          {40, 0, {0x90, 2, 2}}}));
     EXPECT_EQ(h.inLog,
-              (std::vector<EventLogEntry>{hostEntry(0, HT::Start{}), midiEntry(10, {0x90, 1, 1}),
-                                          hostEntry(32, HT::Stop{}), midiEntry(40, {0x90, 2, 2})}));
+              (std::vector<EventLogEntry>{hostEntry(0, hostStart()), midiEntry(10, {0x90, 1, 1}),
+                                          hostEntry(32, hostStop()), midiEntry(40, {0x90, 2, 2})}));
 }
 
 TEST(MIDITessivaneAUAudioUnit, TransportChangesAreClassifiedAndRunHostRules) {
@@ -162,17 +162,17 @@ TEST(MIDITessivaneAUAudioUnit, TransportChangesAreClassifiedAndRunHostRules) {
     constexpr auto moving = AUHostTransportStateMoving;
     const std::vector<Step> steps{
         {0, 0, std::nullopt},                                            // stopped, as at the start
-        {moving, 0, HT::Start{}},                                        // start
+        {moving, 0, hostStart()},                                        // start
         {moving, 0, std::nullopt},                                       // unchanged
-        {moving | AUHostTransportStateRecording, 48000, HT::Continue{}}, // any bit counts
-        {0, 48000, HT::Stop{}},                                          // stop
-        {moving, 48000, HT::Continue{}},                                 // continue
-        {moving | AUHostTransportStateChanged, 0, HT::Start{}},          // the changed bit too
+        {moving | AUHostTransportStateRecording, 48000, hostContinue()}, // any bit counts
+        {0, 48000, hostStop()},                                          // stop
+        {moving, 48000, hostContinue()},                                 // continue
+        {moving | AUHostTransportStateChanged, 0, hostStart()},          // the changed bit too
     };
     UnitHarness h;
     h.useTransport();
-    h.setRules({ccRule(hostTrigger(HT::Start{}), 10), ccRule(hostTrigger(HT::Continue{}), 11),
-                ccRule(hostTrigger(HT::Stop{}), 12)});
+    h.setRules({rule(marker(10), onHost(hostStart())), rule(marker(11), onHost(hostContinue())),
+                rule(marker(12), onHost(hostStop()))});
     std::int64_t now = 0;
     for (std::size_t i = 0; i < steps.size(); ++i, now += 100) {
         SCOPED_TRACE("step " + std::to_string(i));
@@ -197,12 +197,12 @@ TEST(MIDITessivaneAUAudioUnit, FirstCycleReportingAnyFlagIsAChange) {
     h.useTransport();
     h.flags = AUHostTransportStateChanged;
     EXPECT_EQ(h.cycle(0, 64), noErr);
-    EXPECT_EQ(h.inLog, std::vector<EventLogEntry>{hostEntry(0, HT::Stop{})});
+    EXPECT_EQ(h.inLog, std::vector<EventLogEntry>{hostEntry(0, hostStop())});
 }
 
 TEST(MIDITessivaneAUAudioUnit, WithoutATransportBlockNoHostEventsOccur) {
     UnitHarness h;
-    h.setRules({ccRule(hostTrigger(HT::Start{}), 10), ccRule(hostTrigger(HT::Stop{}), 12)});
+    h.setRules({rule(marker(10), onHost(hostStart())), rule(marker(12), onHost(hostStop()))});
     h.flags = AUHostTransportStateMoving; // not reachable: no block is set
     for (std::int64_t now : {0, 64, 128})
         EXPECT_EQ(h.cycle(now, 64), noErr);
@@ -263,7 +263,7 @@ TEST(MIDITessivaneAUAudioUnit, WithoutAnOutputBlockMessagesAreDroppedUnlogged) {
 
 TEST(MIDITessivaneAUAudioUnit, RenderBlockDoesNothingOnceTheUnitIsGone) {
     UnitHarness h;
-    h.setRules({ccRule(RuleTriggerV2::OnLoad{}, 1)});
+    h.setRules({rule(marker(1), onLoad())});
     h.unit.reset();
     EXPECT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100})}), noErr);
     EXPECT_TRUE(h.sent.empty());
@@ -314,8 +314,8 @@ AUStateData bytesOf(const std::string& text) {
 
 TEST(MIDITessivaneAUAudioUnit, FullStateRoundTripsTheRules) {
     UnitHarness source;
-    const std::vector<Rule> rules{ccRule(RuleTriggerV2::OnLoad{}, 1, 250),
-                                  ccRule(hostTrigger(HT::Stop{}), 2)};
+    const std::vector<Rule> rules{rule(delayed(marker(1), 250), onLoad()),
+                                  rule(marker(2), onHost(hostStop()))};
     source.setRules(rules);
     const auto state = source.unit->fullState();
     ASSERT_TRUE(state);
@@ -350,7 +350,7 @@ TEST(MIDITessivaneAUAudioUnit, FullStateThatDoesNotDecodeLeavesNoRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UnitHarness h;
-        h.setRules({ccRule(RuleTriggerV2::OnLoad{}, 1)});
+        h.setRules({rule(marker(1), onLoad())});
         int announced = 0;
         auto observation = h.unit->observeAllParameterValues([&] { ++announced; });
         AUStateDictionary state{{"host-entry", std::string("kept")}};
@@ -369,7 +369,7 @@ TEST(MIDITessivaneAUAudioUnit, FullStateThatDoesNotDecodeLeavesNoRules) {
 
 TEST(MIDITessivaneAUAudioUnit, RestoringNoStateChangesNothing) {
     UnitHarness h;
-    const std::vector<Rule> rules{ccRule(RuleTriggerV2::OnLoad{}, 1)};
+    const std::vector<Rule> rules{rule(marker(1), onLoad())};
     h.setRules(rules);
     int announced = 0;
     auto observation = h.unit->observeAllParameterValues([&] { ++announced; });
@@ -393,8 +393,7 @@ TEST(MIDITessivaneAUAudioUnit, SupportsViewsOfAtLeast200By200AndTheZeroOne) {
 
 TEST(MIDITessivaneAUAudioUnit, RestoreAndCallbackSwapsWhileRendering) {
     UnitHarness h(/*withOutput=*/true, /*withLogs=*/false);
-    const std::vector<Rule> rules{ccRule(RuleTriggerV2::OnLoad{}, 1),
-                                  ccRule(hostTrigger(HT::Start{}), 2)};
+    const std::vector<Rule> rules{rule(marker(1), onLoad()), rule(marker(2), onHost(hostStart()))};
     h.setRules(rules);
     const auto saved = h.unit->fullState();
 

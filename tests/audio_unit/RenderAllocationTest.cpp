@@ -13,7 +13,6 @@
 using tessivane::testing::countAllocations;
 
 using namespace tessivane::audio_unit::testing;
-using HT = HostTransportTriggerVariantsV2;
 
 namespace {
 
@@ -59,10 +58,10 @@ struct FixedOutputHost {
         const Rule sysex{
             RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{Bytes(32, 0x11)}, DelayV2{0}},
             noteOnAny, "sysex"};
-        std::vector<Rule> rules{ccRule(RuleTriggerV2::OnLoad{}, 1),
-                                ccRule(RuleTriggerV2::OnLoad{}, 2, 5),
-                                ccRule(hostTrigger(HT::Start{}), 3),
-                                ccRule(hostTrigger(HT::Stop{}), 4),
+        std::vector<Rule> rules{rule(marker(1), onLoad()),
+                                rule(delayed(marker(2), 5), onLoad()),
+                                rule(marker(3), onHost(hostStart())),
+                                rule(marker(4), onHost(hostStop())),
                                 echo,
                                 sysex};
         unit->processor.setRules(rules);

@@ -3,6 +3,7 @@
 // transport, and runs render cycles over a list of render events.
 
 #include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
+#include "support/RuleBuilders.hpp"
 
 #include <cstdint>
 #include <initializer_list>
@@ -13,6 +14,7 @@ namespace tessivane::audio_unit::testing {
 
 using namespace tessivane::platform;
 using namespace tessivane::model;
+using namespace tessivane::testsupport;
 
 inline const AudioComponentDescription testDescription{
     kAudioUnitType_MIDIProcessor, fourCharCode("mtsv"), fourCharCode("Test"), 0, 0};
@@ -24,16 +26,10 @@ struct Sent {
     bool operator==(const Sent&) const = default;
 };
 
-inline Rule ccRule(RuleTriggerV2 trigger, Byte controller, std::int64_t delayMs = 0) {
-    return Rule{RuleOutputV2{RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
-                                                            GenericByteV2::Value{controller},
-                                                            GenericByteV2::Value{127}},
-                             DelayV2{delayMs}},
-                std::move(trigger), "rule"};
-}
-
-inline RuleTriggerV2 hostTrigger(HostTransportTriggerVariantsV2 kind) {
-    return RuleTriggerV2::HostTransport{HostTransportTriggerV2{kind, PassThroughV2::PassThrough{}}};
+// A control change of `controller` at 127, so that what a host receives says which rule
+// sent it.
+inline RuleOutputVariantsV2 marker(Byte controller) {
+    return protocol(justStatus(StatusV2::CC), byteValue(controller), byteValue(127));
 }
 
 class UnitHarness {

@@ -1,8 +1,9 @@
 #pragma once
-// Helpers shared by the coding tests: short builders for rule values and a uniform way
-// to put a reader's outcome into a table row.
+// Helpers shared by the coding tests: a uniform way to put a reader's outcome into a
+// table row (the rule values come from the shared builders).
 
 #include "model/RuleCoding.hpp"
+#include "support/RuleBuilders.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,35 +16,7 @@
 
 namespace tessivane::model::testing {
 
-inline GenericByteV2 byteValue(Byte b) {
-    return GenericByteV2::Value{b};
-}
-inline RuleOutputChannelV2 channelValue(Byte b) {
-    return RuleOutputChannelV2::Value{b};
-}
-inline TriggerValueV2 triggerValue(Byte b) {
-    return TriggerValueV2::Value{b};
-}
-
-inline RuleOutputVariantsV2 protocol(StatusByteV2 status, GenericByteV2 data1,
-                                     std::optional<GenericByteV2> data2) {
-    return RuleOutputVariantsV2::Protocol{std::move(status), data1, data2};
-}
-
-inline RuleTriggerV2 messageBased(MessageBasedTriggerVariantsV2 variants, PassThroughV2 pass) {
-    return RuleTriggerV2::MessageBased{MessageBasedTriggerV2{std::move(variants), pass}};
-}
-
-inline RuleTriggerV2 voice(VoiceCategoryTriggerVariantsV2 variants, TriggerValueV2 channel,
-                           PassThroughV2 pass) {
-    return messageBased(
-        MessageBasedTriggerVariantsV2::VoiceCategory{VoiceCategoryTriggerV2{variants, channel}},
-        pass);
-}
-
-inline RuleTriggerV2 host(HostTransportTriggerVariantsV2 variants, PassThroughV2 pass) {
-    return RuleTriggerV2::HostTransport{HostTransportTriggerV2{variants, pass}};
-}
+using namespace tessivane::testsupport;
 
 // A reader as a plain function, so that table rows can name the type they read.
 using ErrorOf = std::optional<DecodingError> (*)(std::string_view);

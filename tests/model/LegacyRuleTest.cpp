@@ -16,10 +16,10 @@ template <class T> T readOk(std::string_view json) {
     return std::move(r).value();
 }
 
-RuleOutputVariantsV2 withChannel(StatusV2 s, Byte channel, Byte d1, std::optional<Byte> d2) {
+RuleOutputVariantsV2 channelMessage(StatusV2 s, Byte channel, Byte d1, std::optional<Byte> d2) {
     std::optional<GenericByteV2> second;
     if (d2) second = byteValue(*d2);
-    return protocol(StatusByteV2::WithChannel{s, channelValue(channel)}, byteValue(d1), second);
+    return protocol(withChannel(s, channelValue(channel)), byteValue(d1), second);
 }
 
 } // namespace
@@ -43,9 +43,9 @@ TEST(LegacyRule, ExampleV1RuleReadsAndConverts) {
     EXPECT_EQ(readOk<RuleV1>(json), expected);
 
     const RuleV2 converted{
-        RuleOutputV2{withChannel(StatusV2::noteOn, 0, 60, 100), DelayV2{0}},
-        voice(VoiceCategoryTriggerVariantsV2::ControlChange{7, TriggerValueV2::AnyValue{}},
-              TriggerValueV2::AnyValue{}, PassThroughV2::PassThrough{})};
+        RuleOutputV2{channelMessage(StatusV2::noteOn, 0, 60, 100), DelayV2{0}},
+        onMessage(voice(VoiceCategoryTriggerVariantsV2::ControlChange{7, anyValue()}, anyValue()),
+                  passThrough())};
     EXPECT_EQ(toV2(expected), converted);
     // As an element it fails the V2 form and is read as V1.
     EXPECT_EQ(readOk<RuleV2>(json), converted);
@@ -58,18 +58,19 @@ TEST(LegacyRule, OutputConversionTable) {
         RuleOutputVariantsV1 v1;
         RuleOutputVariantsV2 v2;
     } cases[] = {
-        {P{M::NoteOff{{1}, {2}, {3}}}, withChannel(StatusV2::noteOff, 1, 2, 3)},
+        {P{M::NoteOff{{1}, {2}, {3}}}, channelMessage(StatusV2::noteOff, 1, 2, 3)},
         {P{M::NoteOn{{200}, {60}, {255}}},
-         withChannel(StatusV2::noteOn, 200, 60, 255)}, // nothing masked
-        {P{M::ControlChange{{15}, {7}, {127}}}, withChannel(StatusV2::CC, 15, 7, 127)},
-        {P{M::ProgramChange{{4}, {99}}}, withChannel(StatusV2::programChange, 4, 99, std::nullopt)},
+         channelMessage(StatusV2::noteOn, 200, 60, 255)}, // nothing masked
+        {P{M::ControlChange{{15}, {7}, {127}}}, channelMessage(StatusV2::CC, 15, 7, 127)},
+        {P{M::ProgramChange{{4}, {99}}},
+         channelMessage(StatusV2::programChange, 4, 99, std::nullopt)},
         {P{M::ChannelPressure{{5}, {64}}},
-         withChannel(StatusV2::channelPressure, 5, 64, std::nullopt)},
+         channelMessage(StatusV2::channelPressure, 5, 64, std::nullopt)},
         {P{M::SystemExclusive{{}}}, RuleOutputVariantsV2::SystemExclusive{{}}},
         {P{M::SystemExclusive{{0x7E, 0x00, 0xFF}}},
          RuleOutputVariantsV2::SystemExclusive{{0x7E, 0x00, 0xFF}}},
         {RuleOutputVariantsV1::Shortcut{ShortcutVariantsV1::ProgramChange{{3}, {1}, {42}}},
-         RuleOutputVariantsV2::ProgramChange{channelValue(3), 1, byteValue(42)}},
+         programOut(channelValue(3), 1, byteValue(42))},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.v1.toV2(), c.v2) << writeJson(c.v2);
@@ -84,7 +85,7 @@ TEST(LegacyRule, PitchWheelSplitsIntoTwoSevenBitBytes) {
     for (const auto& c : cases) {
         const RuleOutputVariantsV1 v1 =
             RuleOutputVariantsV1::Prime{MIDIMessageV1::PitchWheel{{9}, {c.pitch}}};
-        EXPECT_EQ(v1.toV2(), withChannel(StatusV2::pitchWheel, 9, c.lsb, c.msb)) << c.pitch;
+        EXPECT_EQ(v1.toV2(), channelMessage(StatusV2::pitchWheel, 9, c.lsb, c.msb)) << c.pitch;
     }
 }
 
@@ -103,39 +104,34 @@ TEST(LegacyRule, TriggerConversionKeepsTheCase) {
         MessageBasedTriggerV1 v1;
         MessageBasedTriggerV2 v2;
     } cases[] = {
-        {{MV1::Stop{}, PassThroughV1::EatMatching{}}, {MV2::Stop{}, PassThroughV2::EatMatching{}}},
-        {{MV1::Start{}, PassThroughV1::PassThrough{}},
-         {MV2::Start{}, PassThroughV2::PassThrough{}}},
-        {{MV1::Continue{}, PassThroughV1::EatNonMatching{}},
-         {MV2::Continue{}, PassThroughV2::EatNonMatching{}}},
+        {{MV1::Stop{}, PassThroughV1::EatMatching{}}, {MV2::Stop{}, eatMatching()}},
+        {{MV1::Start{}, PassThroughV1::PassThrough{}}, {MV2::Start{}, passThrough()}},
+        {{MV1::Continue{}, PassThroughV1::EatNonMatching{}}, {MV2::Continue{}, eatNonMatching()}},
         {{voiceV1(VV1::NoteOn{TriggerNoteV1::Note{{60}}}, TriggerChannelV1::Channel{3}),
           PassThroughV1::PassThrough{}},
-         {voiceV2(VV2::NoteOn{triggerValue(60)}, triggerValue(3)), PassThroughV2::PassThrough{}}},
+         {voiceV2(VV2::NoteOn{triggerValue(60)}, triggerValue(3)), passThrough()}},
         {{voiceV1(VV1::NoteOff{TriggerNoteV1::AnyNote{}}, TriggerChannelV1::AnyChannel{}),
           PassThroughV1::EatMatching{}},
-         {voiceV2(VV2::NoteOff{TriggerValueV2::AnyValue{}}, TriggerValueV2::AnyValue{}),
-          PassThroughV2::EatMatching{}}},
+         {voiceV2(VV2::NoteOff{anyValue()}, anyValue()), eatMatching()}},
         {{voiceV1(VV1::ControlChange{{7}, TriggerControllerValueV1::Value{{5}}},
                   TriggerChannelV1::Channel{255}),
           PassThroughV1::PassThrough{}},
-         {voiceV2(VV2::ControlChange{7, triggerValue(5)}, triggerValue(255)),
-          PassThroughV2::PassThrough{}}},
+         {voiceV2(VV2::ControlChange{7, triggerValue(5)}, triggerValue(255)), passThrough()}},
         {{voiceV1(VV1::ControlChange{{1}, TriggerControllerValueV1::AnyValue{}},
                   TriggerChannelV1::AnyChannel{}),
           PassThroughV1::PassThrough{}},
-         {voiceV2(VV2::ControlChange{1, TriggerValueV2::AnyValue{}}, TriggerValueV2::AnyValue{}),
-          PassThroughV2::PassThrough{}}},
+         {voiceV2(VV2::ControlChange{1, anyValue()}, anyValue()), passThrough()}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.v1.toV2(), c.v2) << writeJson(c.v2);
 
     // The delay is copied, negative values included; OnLoad stays OnLoad.
-    const RuleV1 onLoad{
+    const RuleV1 loaded{
         RuleOutputV1{RuleOutputVariantsV1::Prime{MIDIMessageV1::SystemExclusive{{}}}, DelayV1{-5}},
         RuleTriggerV1::OnLoad{}};
-    EXPECT_EQ(toV2(onLoad),
-              (RuleV2{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{}}, DelayV2{-5}},
-                      RuleTriggerV2::OnLoad{}}));
+    EXPECT_EQ(
+        toV2(loaded),
+        (RuleV2{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{}}, DelayV2{-5}}, onLoad()}));
 }
 
 TEST(LegacyRule, ReadsWhatTheFormAdmits) {
@@ -157,7 +153,7 @@ TEST(LegacyRule, ReadsWhatTheFormAdmits) {
         R"({"output":{"message":{"SystemExclusive":{"_0":[7]}},"delay":{"ms":1}},"trigger":{"OnLoad":{}},"name":"x"})");
     EXPECT_EQ(helper,
               (RuleV2Helper{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{7}}, DelayV2{1}},
-                            RuleTriggerV2::OnLoad{}}));
+                            onLoad()}));
 }
 
 namespace {

@@ -40,16 +40,15 @@ std::string v1Element(int n, const std::string& trigger = R"({"OnLoad":{}})") {
 }
 
 Rule sysexRule(Byte n, std::string name) {
-    return Rule{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{n}}, DelayV2{0}},
-                RuleTriggerV2::OnLoad{}, std::move(name)};
+    return Rule{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{n}}, DelayV2{0}}, onLoad(),
+                std::move(name)};
 }
 
 Rule programRule(Byte channel, std::string name) {
-    return Rule{RuleOutputV2{protocol(StatusByteV2::WithChannel{StatusV2::programChange,
-                                                                channelValue(channel)},
+    return Rule{RuleOutputV2{protocol(withChannel(StatusV2::programChange, channelValue(channel)),
                                       byteValue(5), std::nullopt),
                              DelayV2{0}},
-                RuleTriggerV2::OnLoad{}, std::move(name)};
+                onLoad(), std::move(name)};
 }
 
 PluginData readOk(std::string_view json) {
@@ -96,26 +95,24 @@ TEST(PluginDataReader, ElementValidInBothFormsIsReadAsV2) {
 
 TEST(PluginDataReader, Fixtures) {
     // The V1 example rule stored as a legacy array.
-    EXPECT_EQ(
-        readOk(fixture("v1-example-rule.json")),
-        (PluginData{{Rule{
-            RuleOutputV2{protocol(StatusByteV2::WithChannel{StatusV2::noteOn, channelValue(0)},
-                                  byteValue(60), byteValue(100)),
-                         DelayV2{0}},
-            voice(VoiceCategoryTriggerVariantsV2::ControlChange{7, TriggerValueV2::AnyValue{}},
-                  TriggerValueV2::AnyValue{}, PassThroughV2::PassThrough{}),
-            "Message #1"}}}));
+    EXPECT_EQ(readOk(fixture("v1-example-rule.json")),
+              (PluginData{{Rule{
+                  RuleOutputV2{protocol(withChannel(StatusV2::noteOn, channelValue(0)),
+                                        byteValue(60), byteValue(100)),
+                               DelayV2{0}},
+                  onMessage(voice(VoiceCategoryTriggerVariantsV2::ControlChange{7, anyValue()},
+                                  anyValue()),
+                            passThrough()),
+                  "Message #1"}}}));
     EXPECT_EQ(
         readOk(fixture("mixed-v2-v1.json")),
         (PluginData{
             {Rule{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{1, 2, 3}}, DelayV2{10}},
-                  host(HostTransportTriggerVariantsV2::Stop{}, PassThroughV2::EatNonMatching{}),
-                  "Message #1"},
-             Rule{RuleOutputV2{
-                      protocol(StatusByteV2::WithChannel{StatusV2::pitchWheel, channelValue(2)},
-                               byteValue(0), byteValue(64)),
-                      DelayV2{-5}},
-                  RuleTriggerV2::OnLoad{}, "Message #2"}}}));
+                  onHost(HostTransportTriggerVariantsV2::Stop{}, eatNonMatching()), "Message #1"},
+             Rule{RuleOutputV2{protocol(withChannel(StatusV2::pitchWheel, channelValue(2)),
+                                        byteValue(0), byteValue(64)),
+                               DelayV2{-5}},
+                  onLoad(), "Message #2"}}}));
 }
 
 namespace {
@@ -208,8 +205,8 @@ TEST(PluginDataReader, FiftyMegabyteDocumentReads) {
     PluginData big;
     const Rule r{
         RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{Bytes(100, 0x7F)}, DelayV2{1000}},
-        voice(VoiceCategoryTriggerVariantsV2::ControlChange{74, TriggerValueV2::AnyValue{}},
-              TriggerValueV2::AnyValue{}, PassThroughV2::EatNonMatching{}),
+        onMessage(voice(VoiceCategoryTriggerVariantsV2::ControlChange{74, anyValue()}, anyValue()),
+                  eatNonMatching()),
         "A rule with a name of ordinary length"};
     big.rules.assign(50'000'000 / writeJson(r).size() + 1, r);
     const std::string text = writePluginData(big);

@@ -17,10 +17,10 @@ Rule workedExampleRule() {
     return Rule{
         RuleOutputV2{protocol(StatusByteV2::WithChannel{StatusV2::noteOn,
                                                         RuleOutputChannelV2::TriggerChannel{}},
-                              GenericByteV2::RespectiveTriggerByte{}, byteValue(100)),
+                              fromTrigger(), byteValue(100)),
                      DelayV2{250}},
-        voice(VoiceCategoryTriggerVariantsV2::NoteOn{TriggerValueV2::AnyValue{}}, triggerValue(0),
-              PassThroughV2::EatMatching{}),
+        onMessage(voice(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue()}, triggerValue(0)),
+                  eatMatching()),
         "Message #1"};
 }
 
@@ -36,42 +36,36 @@ std::vector<Rule> everyShape() {
     using VC = VoiceCategoryTriggerVariantsV2;
     using MB = MessageBasedTriggerVariantsV2;
     using HT = HostTransportTriggerVariantsV2;
-    const StatusByteV2 just = StatusByteV2::JustStatus{StatusV2::programChange};
+    const StatusByteV2 just = justStatus(StatusV2::programChange);
     std::vector<Rule> rules;
     auto add = [&](RuleOutputVariantsV2 m, std::int64_t ms, RuleTriggerV2 t, Text name) {
         rules.push_back(
             Rule{RuleOutputV2{std::move(m), DelayV2{ms}}, std::move(t), std::move(name)});
     };
     for (StatusV2 s : allStatusV2)
-        add(protocol(StatusByteV2::WithChannel{s, channelValue(255)}, byteValue(0), std::nullopt),
-            0, RuleTriggerV2::OnLoad{}, "");
-    add(protocol(just, byteValue(255), GenericByteV2::RespectiveTriggerByte{}), INT64_MIN,
-        voice(VC::NoteOff{triggerValue(255)}, TriggerValueV2::AnyValue{},
-              PassThroughV2::PassThrough{}),
+        add(protocol(withChannel(s, channelValue(255)), byteValue(0), std::nullopt), 0, onLoad(),
+            "");
+    add(protocol(just, byteValue(255), fromTrigger()), INT64_MIN,
+        onMessage(voice(VC::NoteOff{triggerValue(255)}, anyValue()), passThrough()),
         "quote \" backslash \\ slash / tab \t newline \n nul \x01 end");
     add(RuleOutputVariantsV2::ProgramChange{RuleOutputChannelV2::TriggerChannel{}, 255,
-                                            GenericByteV2::RespectiveTriggerByte{}},
+                                            fromTrigger()},
         INT64_MAX,
-        voice(VC::ControlChange{255, TriggerValueV2::AnyValue{}}, triggerValue(15),
-              PassThroughV2::EatNonMatching{}),
+        onMessage(voice(VC::ControlChange{255, anyValue()}, triggerValue(15)), eatNonMatching()),
         "Caf\u00e9 \u266f \U0001F3B9");
-    add(RuleOutputVariantsV2::ProgramChange{channelValue(3), 0, byteValue(127)}, -1,
-        voice(VC::ProgramChange{triggerValue(0)}, triggerValue(0), PassThroughV2::EatMatching{}),
+    add(programOut(channelValue(3), 0, byteValue(127)), -1,
+        onMessage(voice(VC::ProgramChange{triggerValue(0)}, triggerValue(0)), eatMatching()),
         "Cafe\u0301");
-    add(RuleOutputVariantsV2::SystemExclusive{{}}, 1,
-        messageBased(MB::Start{}, PassThroughV2::EatMatching{}), "a");
+    add(RuleOutputVariantsV2::SystemExclusive{{}}, 1, onMessage(MB::Start{}, eatMatching()), "a");
     add(RuleOutputVariantsV2::SystemExclusive{{0, 127, 128, 255}}, 2,
-        messageBased(MB::Stop{}, PassThroughV2::PassThrough{}), "b");
+        onMessage(MB::Stop{}, passThrough()), "b");
     add(RuleOutputVariantsV2::SystemExclusive{{0xF0, 0xF7}}, 3,
-        messageBased(MB::Continue{}, PassThroughV2::EatNonMatching{}), "c");
-    add(RuleOutputVariantsV2::SystemExclusive{{1}}, 4,
-        host(HT::Start{}, PassThroughV2::PassThrough{}), "d");
-    add(RuleOutputVariantsV2::SystemExclusive{{2}}, 5,
-        host(HT::Continue{}, PassThroughV2::EatMatching{}), "e");
-    add(RuleOutputVariantsV2::SystemExclusive{{3}}, 6,
-        host(HT::Stop{}, PassThroughV2::EatNonMatching{}), "f");
+        onMessage(MB::Continue{}, eatNonMatching()), "c");
+    add(RuleOutputVariantsV2::SystemExclusive{{1}}, 4, onHost(HT::Start{}, passThrough()), "d");
+    add(RuleOutputVariantsV2::SystemExclusive{{2}}, 5, onHost(HT::Continue{}, eatMatching()), "e");
+    add(RuleOutputVariantsV2::SystemExclusive{{3}}, 6, onHost(HT::Stop{}, eatNonMatching()), "f");
     add(workedExampleRule().output.message, 250,
-        voice(VC::NoteOn{triggerValue(60)}, triggerValue(9), PassThroughV2::PassThrough{}),
+        onMessage(voice(VC::NoteOn{triggerValue(60)}, triggerValue(9)), passThrough()),
         "Message #1");
     return rules;
 }
@@ -86,17 +80,14 @@ TEST(RuleWriter, WorkedExampleIsWrittenCompactInKeyOrder) {
 
 TEST(RuleWriter, SmallValues) {
     // The absent second data byte has no key; a case without payload is the empty object.
-    EXPECT_EQ(
-        writeJson(RuleOutputVariantsV2{protocol(StatusByteV2::JustStatus{StatusV2::channelPressure},
-                                                byteValue(5), std::nullopt)}),
-        R"({"Protocol":{"_0":{"JustStatus":{"_0":208}},"_1":{"Value":{"_0":5}}}})");
-    EXPECT_EQ(writeJson(RuleTriggerV2{RuleTriggerV2::OnLoad{}}), R"({"OnLoad":{}})");
-    EXPECT_EQ(
-        writeJson(RuleTriggerV2{
-            host(HostTransportTriggerVariantsV2::Continue{}, PassThroughV2::PassThrough{})}),
-        R"({"HostTransport":{"_0":{"variants":{"Continue":{}},"passThrough":{"PassThrough":{}}}}})");
     EXPECT_EQ(writeJson(RuleOutputVariantsV2{
-                  RuleOutputVariantsV2::ProgramChange{channelValue(1), 2, byteValue(3)}}),
+                  protocol(justStatus(StatusV2::channelPressure), byteValue(5), std::nullopt)}),
+              R"({"Protocol":{"_0":{"JustStatus":{"_0":208}},"_1":{"Value":{"_0":5}}}})");
+    EXPECT_EQ(writeJson(RuleTriggerV2{onLoad()}), R"({"OnLoad":{}})");
+    EXPECT_EQ(
+        writeJson(RuleTriggerV2{onHost(HostTransportTriggerVariantsV2::Continue{}, passThrough())}),
+        R"({"HostTransport":{"_0":{"variants":{"Continue":{}},"passThrough":{"PassThrough":{}}}}})");
+    EXPECT_EQ(writeJson(RuleOutputVariantsV2{programOut(channelValue(1), 2, byteValue(3))}),
               R"({"ProgramChange":{"_0":{"Value":{"_0":1}},"_1":2,"_2":{"Value":{"_0":3}}}})");
     EXPECT_EQ(writeJson(RuleOutputVariantsV2{RuleOutputVariantsV2::SystemExclusive{{}}}),
               R"({"SystemExclusive":{"_0":[]}})");
@@ -124,7 +115,7 @@ TEST(RuleWriter, NamesAreWrittenAsStored) {
     };
     for (const auto& c : cases) {
         const Rule rule{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{}}, DelayV2{0}},
-                        RuleTriggerV2::OnLoad{}, c.name};
+                        onLoad(), c.name};
         const std::string text = writeJson(rule);
         const std::string prefix =
             R"({"output":{"message":{"SystemExclusive":{"_0":[]}},"delay":{"ms":0}},)"
@@ -159,15 +150,14 @@ TEST(RuleReader, LenientWhereTheFormatAllows) {
         ASSERT_TRUE(r) << json << ": " << r.error().what();
         EXPECT_EQ(*r, expected) << json;
     };
-    const auto noSecond = RuleOutputVariantsV2{
-        protocol(StatusByteV2::JustStatus{StatusV2::CC}, byteValue(1), std::nullopt)};
+    const auto noSecond =
+        RuleOutputVariantsV2{protocol(justStatus(StatusV2::CC), byteValue(1), std::nullopt)};
     read(noSecond, R"({"Protocol":{"_0":{"JustStatus":{"_0":176}},"_1":{"Value":{"_0":1}}}})");
     read(noSecond,
          R"({"Protocol":{"_0":{"JustStatus":{"_0":176}},"_1":{"Value":{"_0":1}},"_2":null}})");
     // Keys that name no case or field are ignored, at every level.
-    const RuleTriggerV2 onLoad = RuleTriggerV2::OnLoad{};
-    read(onLoad, R"({"OnLoad":{},"Something":{"MessageBased":1}})");
-    read(onLoad, R"({"OnLoad":{"_0":"ignored"}})");
+    read(onLoad(), R"({"OnLoad":{},"Something":{"MessageBased":1}})");
+    read(onLoad(), R"({"OnLoad":{"_0":"ignored"}})");
     read(PluginData{}, R"({"version":3,"rules":[]})");
     read(
         PluginData{{workedExampleRule()}},
