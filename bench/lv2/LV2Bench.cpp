@@ -17,7 +17,7 @@
 //    runs N cycles of one case and nothing else; bench/lv2/instructions-per-event.sh
 //    runs it under cachegrind for two values of N and divides the difference.
 #include "LilvHost.hpp"
-#include "RuleJSON.hpp"
+#include "support/RuleJSON.hpp"
 
 #include <benchmark/benchmark.h>
 #include <lv2/atom/atom.h>
@@ -34,7 +34,7 @@
 namespace {
 
 using namespace tessivane::lv2::test;
-namespace j = tessivane::lv2::test::json;
+namespace j = tessivane::testsupport::json;
 
 constexpr std::uint32_t kFrames = 256;
 constexpr int kEventsPerCycle = 64;

@@ -6,7 +6,7 @@
 // and counts the waits made while a run() is in progress.
 //   bench_lv2_restore [seconds per condition, default 4]
 #include "LilvHost.hpp"
-#include "RuleJSON.hpp"
+#include "support/RuleJSON.hpp"
 
 #include <lv2/atom/atom.h>
 
@@ -49,7 +49,7 @@ extern "C" __attribute__((visibility("default"))) long syscall(long number, ...)
 namespace {
 
 using namespace tessivane::lv2::test;
-namespace j = tessivane::lv2::test::json;
+namespace j = tessivane::testsupport::json;
 using Clock = std::chrono::steady_clock;
 
 std::string document(int rules, int variant) {

@@ -6,7 +6,8 @@
 // Between cycles: activate, deactivate, another rule set. Output capacities range from
 // none to plenty. Each output is checked as a host would (InProcessPlugin::run).
 
-#include "InProcessPlugin.hpp"
+#include "support/InProcessPlugin.hpp"
+#include "support/RuleJSON.hpp"
 
 #include <lv2/time/time.h>
 
@@ -14,7 +15,8 @@
 #include <string>
 #include <vector>
 
-using namespace tessivane::lv2::fuzz;
+using namespace tessivane::testsupport;
+namespace j = tessivane::testsupport::json;
 
 namespace {
 
@@ -42,45 +44,29 @@ class Bytes {
 // Rule sets in the stored form: one of every trigger kind with short delays; one whose
 // delayed outputs pile up; none at all. The on-load rule is compiled but does not fire:
 // every input starts from an instance past its first render (InProcessPlugin::reset).
-const std::string kNote =
-    R"({"Protocol":{"_0":{"WithChannel":{"_0":144,"_1":{"Value":{"_0":1}}}},"_1":{"Value":{"_0":60}},"_2":{"Value":{"_0":100}}}})";
-const std::string kRespective =
-    R"({"Protocol":{"_0":{"WithChannel":{"_0":144,"_1":{"TriggerChannel":{}}}},"_1":{"RespectiveTriggerByte":{}},"_2":{"RespectiveTriggerByte":{}}}})";
-std::string output(const std::string& message, int ms) {
-    return R"({"message":)" + message + R"(,"delay":{"ms":)" + std::to_string(ms) + "}}";
-}
-std::string rule(const std::string& out, const std::string& trigger) {
-    return R"({"output":)" + out + R"(,"trigger":)" + trigger + R"(,"name":"r"})";
-}
-std::string voice(const std::string& variants, const char* pass) {
-    return R"({"MessageBased":{"_0":{"variants":{"VoiceCategory":{"_0":{"variants":)" + variants +
-           R"(,"channel":{"AnyValue":{}}}}},"passTrough":{")" + pass + R"(":{}}}}})";
-}
-std::string realtime(const char* kind, const char* pass) {
-    return R"({"MessageBased":{"_0":{"variants":{")" + std::string(kind) +
-           R"(":{}},"passTrough":{")" + pass + R"(":{}}}}})";
-}
-std::string host(const char* kind) {
-    return R"({"HostTransport":{"_0":{"variants":{")" + std::string(kind) +
-           R"(":{}},"passThrough":{"PassThrough":{}}}}})";
-}
-const std::string kSysEx = R"({"SystemExclusive":{"_0":[240,1,2,3,247]}})";
-
 std::vector<std::string> ruleSets() {
-    const std::string anyNote = R"({"NoteOn":{"_0":{"AnyValue":{}}}})";
-    const std::string anyCC = R"({"ControlChange":{"_0":7,"_1":{"AnyValue":{}}}})";
-    const std::string every = R"({"rules":[)" + rule(output(kNote, 0), R"({"OnLoad":{}})") + "," +
-                              rule(output(kRespective, 2), voice(anyNote, "PassThrough")) + "," +
-                              rule(output(kNote, 0), voice(anyCC, "EatMatching")) + "," +
-                              rule(output(kSysEx, 1), realtime("Start", "EatNonMatching")) + "," +
-                              rule(output(kNote, 0), realtime("Stop", "PassThrough")) + "," +
-                              rule(output(kNote, 3), host("Start")) + "," +
-                              rule(output(kSysEx, 0), host("Stop")) + "," +
-                              rule(output(kNote, 1), host("Continue")) + "]}";
-    const std::string piling = R"({"rules":[)" +
-                               rule(output(kRespective, 5000), voice(anyNote, "EatMatching")) +
-                               "," + rule(output(kNote, 1), voice(anyNote, "PassThrough")) + "]}";
-    return {every, piling, R"({"rules":[]})"};
+    const auto note = j::protocol(j::withChannel(144, j::value(1)), j::value(60), j::value(100));
+    const auto respective =
+        j::protocol(j::withChannel(144, j::triggerChannel()), j::respective(), j::respective());
+    const auto sysEx = j::sysEx({240, 1, 2, 3, 247});
+    const auto anyNote = j::voice(j::noteOn(j::any()), j::any(), "PassThrough");
+    const auto every = j::document({
+        j::rule(j::output(note), j::onLoad(), "r"),
+        j::rule(j::output(respective, 2), anyNote, "r"),
+        j::rule(j::output(note), j::voice(j::controlChange(7, j::any()), j::any(), "EatMatching"),
+                "r"),
+        j::rule(j::output(sysEx, 1), j::realtime("Start", "EatNonMatching"), "r"),
+        j::rule(j::output(note), j::realtime("Stop", "PassThrough"), "r"),
+        j::rule(j::output(note, 3), j::host("Start"), "r"),
+        j::rule(j::output(sysEx), j::host("Stop"), "r"),
+        j::rule(j::output(note, 1), j::host("Continue"), "r"),
+    });
+    const auto piling = j::document({
+        j::rule(j::output(respective, 5000), j::voice(j::noteOn(j::any()), j::any(), "EatMatching"),
+                "r"),
+        j::rule(j::output(note, 1), anyNote, "r"),
+    });
+    return {every, piling, j::document({})};
 }
 
 // Appends one atom event to `body` (8-byte aligned, as a forge writes it).

@@ -5,13 +5,13 @@
 //
 // Input: one byte picks the value's form, the rest is the value.
 
-#include "InProcessPlugin.hpp"
+#include "support/InProcessPlugin.hpp"
 
 #include <lv2/atom/forge.h>
 
 #include <vector>
 
-using namespace tessivane::lv2::fuzz;
+using namespace tessivane::testsupport;
 
 namespace {
 
@@ -19,10 +19,7 @@ namespace {
 void runOnce(InProcessPlugin& p) {
     std::uint64_t buffer[32] = {};
     LV2_Atom_Forge forge;
-    LV2_URID_Map map{&p, [](LV2_URID_Map_Handle h, const char* uri) {
-                         return static_cast<InProcessPlugin*>(h)->map(uri);
-                     }};
-    lv2_atom_forge_init(&forge, &map);
+    lv2_atom_forge_init(&forge, p.uridMap());
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(buffer), sizeof buffer);
     LV2_Atom_Forge_Frame frame;
     lv2_atom_forge_sequence_head(&forge, &frame, 0);

@@ -1,17 +1,15 @@
 // The effect bundle's run() must not touch the heap, whatever its rules do. This binary
 // replaces operator new and delete and counts calls made while a run is in progress.
 #include "LilvHost.hpp"
-#include "RuleJSON.hpp"
 #include "support/AllocationCounter.hpp"
+#include "support/RuleJSON.hpp"
 
 #include <gtest/gtest.h>
-
-
 
 namespace tessivane::lv2::test {
 namespace {
 
-namespace j = json;
+namespace j = testsupport::json;
 
 TEST(Allocation, RunOfTheEffectWithRulesOfEveryKindAllocatesNothing) {
     static LilvHost host({TESSIVANE_LV2_BUNDLES_DIR "/midi-tessivane.lv2"});

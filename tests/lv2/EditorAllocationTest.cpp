@@ -3,11 +3,12 @@
 // view loaded (without a window, so that no display is needed) and closed again, and
 // the logs drained as the editor's idle calls do. Its own binary: it replaces operator
 // new and delete to count them.
-#include "RuleJSON.hpp"
 #include "editor/AudioUnitViewController.hpp"
 #include "lv2/Descriptor.hpp"
 #include "lv2/Plugin.hpp"
 #include "support/AllocationCounter.hpp"
+#include "support/InProcessPlugin.hpp"
+#include "support/RuleJSON.hpp"
 
 #include <gtest/gtest.h>
 #include <lv2/atom/forge.h>
@@ -22,7 +23,7 @@
 namespace tessivane::lv2 {
 namespace {
 
-namespace j = test::json;
+namespace j = testsupport::json;
 using testing::countAllocations;
 
 enum class Editor { NeverOpened, Open, OpenedAndClosed };
@@ -30,21 +31,11 @@ enum class Editor { NeverOpened, Open, OpenedAndClosed };
 class EditorAllocation : public ::testing::TestWithParam<Editor> {
   protected:
     void SetUp() override {
-        mapFeature_ = {
-            this, [](LV2_URID_Map_Handle h, const char* uri) {
-                auto& ids = static_cast<EditorAllocation*>(h)->ids_;
-                return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
-            }};
-        feature_ = {LV2_URID__map, &mapFeature_};
-        const LV2_Feature* features[] = {&feature_, nullptr};
-        d_ = effectDescriptor();
-        h_ = d_->instantiate(d_, 48000, "", features);
-        ASSERT_NE(h_, nullptr);
         in_.resize(4096);
         out_.resize(8192);
-        d_->connect_port(h_, 0, in_.data());
-        d_->connect_port(h_, 1, out_.data());
-        restore(j::document({
+        host_.descriptor()->connect_port(host_.handle(), 0, in_.data());
+        host_.descriptor()->connect_port(host_.handle(), 1, out_.data());
+        host_.restoreText(j::document({
             j::rule(j::output(j::protocol(j::withChannel(144, j::triggerChannel()), j::respective(),
                                           j::respective()),
                               2),
@@ -54,39 +45,16 @@ class EditorAllocation : public ::testing::TestWithParam<Editor> {
             j::rule(j::output(j::protocol(j::justStatus(176), j::value(1), j::value(1))),
                     j::onLoad()),
         }));
-        d_->activate(h_);
-    }
-    void TearDown() override {
-        if (h_) d_->cleanup(h_);
+        host_.activate();
     }
 
-    LV2_URID map(const char* uri) { return mapFeature_.map(this, uri); }
-    editor::AudioUnitViewController& controller() { return static_cast<Plugin*>(h_)->controller(); }
-
-    void restore(const std::string& doc) {
-        const auto* iface =
-            static_cast<const LV2_State_Interface*>(d_->extension_data(LV2_STATE__interface));
-        struct Source {
-            EditorAllocation* self;
-            const std::string* doc;
-        } source{this, &doc};
-        auto retrieve = [](LV2_State_Handle h, std::uint32_t key, std::size_t* size,
-                           std::uint32_t* type, std::uint32_t* flags) -> const void* {
-            auto* s = static_cast<Source*>(h);
-            if (key != s->self->map(kStateURI)) return nullptr;
-            *size = s->doc->size() + 1;
-            *type = s->self->map(LV2_ATOM__String);
-            *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-            return s->doc->c_str();
-        };
-        const LV2_Feature* none[] = {nullptr};
-        iface->restore(h_, retrieve, &source, 0, none);
-    }
+    LV2_URID map(const char* uri) { return host_.map(uri); }
+    editor::AudioUnitViewController& controller() { return host_.controller(); }
 
     // The host's part of a cycle, outside the counted region: 32 note-ons and -offs.
     void prepare() {
         LV2_Atom_Forge forge;
-        lv2_atom_forge_init(&forge, &mapFeature_);
+        lv2_atom_forge_init(&forge, host_.uridMap());
         lv2_atom_forge_set_buffer(&forge, in_.data(), in_.size());
         LV2_Atom_Forge_Frame frame;
         lv2_atom_forge_sequence_head(&forge, &frame, 0);
@@ -103,11 +71,7 @@ class EditorAllocation : public ::testing::TestWithParam<Editor> {
                      map(LV2_ATOM__Chunk)};
     }
 
-    const LV2_Descriptor* d_ = nullptr;
-    LV2_Handle h_ = nullptr;
-    std::map<std::string, LV2_URID> ids_;
-    LV2_URID_Map mapFeature_{};
-    LV2_Feature feature_{};
+    testsupport::InProcessPlugin host_;
     std::vector<std::uint8_t> in_, out_;
 };
 
@@ -122,7 +86,7 @@ TEST_P(EditorAllocation, RunTouchesNoHeap) {
     std::size_t drained = 0;
     for (int cycle = 0; cycle < 200; ++cycle) {
         prepare();
-        const auto counts = countAllocations([&] { d_->run(h_, 64); });
+        const auto counts = countAllocations([&] { host_.descriptor()->run(host_.handle(), 64); });
         during.allocations += counts.allocations;
         during.frees += counts.frees;
         // The editor's idle call, between cycles as on the host's UI thread.

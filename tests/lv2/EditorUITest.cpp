@@ -1,7 +1,6 @@
 // The editor's LV2 entry point in-process, under Xvfb: the features it needs, opening
 // into a host's parent window, idle, close and reopen on the same instance, and a state
 // that the host restores while the editor is open.
-#include "RuleJSON.hpp"
 #include "editor/AudioUnitViewController.hpp"
 #include "lv2/Descriptor.hpp"
 #include "lv2/EntryFault.hpp"
@@ -10,6 +9,8 @@
 #include "lv2/UIDescriptor.hpp"
 #include "model/RuleCoding.hpp"
 #include "platform/ui/Window.hpp"
+#include "support/InProcessPlugin.hpp"
+#include "support/RuleJSON.hpp"
 #include "support/Xvfb.hpp"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <map>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -33,21 +35,13 @@
 namespace tessivane::lv2 {
 namespace {
 
-namespace j = test::json;
+namespace j = testsupport::json;
 
 struct EditorUI : ::testing::Test {
     testsupport::Xvfb server;
     std::unique_ptr<platform::ui::Window> hostWindow;
-    std::map<std::string, LV2_URID> ids;
-    LV2_URID_Map map{
-        this, [](LV2_URID_Map_Handle h, const char* uri) {
-            auto& ids = static_cast<EditorUI*>(h)->ids;
-            return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
-        }};
-    LV2_Feature mapFeature{LV2_URID__map, &map};
-    const LV2_Descriptor* d = effectDescriptor();
+    std::optional<testsupport::InProcessPlugin> plugin;
     const LV2UI_Descriptor* ui = effectUIDescriptor();
-    LV2_Handle instance = nullptr;
     std::vector<std::pair<int, int>> sizesAsked;
     LV2UI_Resize resize{this, [](LV2UI_Feature_Handle h, int w, int hgt) {
                             static_cast<EditorUI*>(h)->sizesAsked.emplace_back(w, hgt);
@@ -64,27 +58,20 @@ struct EditorUI : ::testing::Test {
         hostWindow = platform::ui::Window::create(
             options, [] {}, &error);
         ASSERT_TRUE(hostWindow) << error;
-        const LV2_Feature* features[] = {&mapFeature, nullptr};
-        instance = d->instantiate(d, 48000, "", features);
-        ASSERT_TRUE(instance);
-    }
-    void TearDown() override {
-        if (instance) d->cleanup(instance);
+        plugin.emplace();
     }
 
-    editor::AudioUnitViewController& controller() {
-        return static_cast<Plugin*>(instance)->controller();
-    }
+    editor::AudioUnitViewController& controller() { return plugin->controller(); }
 
     // Opens the editor with the given features present.
     LV2UI_Handle open(bool withInstance, bool withParent, LV2UI_Widget* widget,
                       const char* pluginURI = kEffectURI, const char* bundlePath = "") {
-        LV2_Feature instanceFeature{LV2_INSTANCE_ACCESS_URI, instance};
+        LV2_Feature instanceFeature{LV2_INSTANCE_ACCESS_URI, plugin->handle()};
         LV2_Feature parentFeature{
             LV2_UI__parent,
             reinterpret_cast<void*>(static_cast<std::uintptr_t>(hostWindow->nativeHandle()))};
         LV2_Feature resizeFeature{LV2_UI__resize, &resize};
-        std::vector<const LV2_Feature*> features{&mapFeature, &resizeFeature};
+        std::vector<const LV2_Feature*> features{plugin->mapFeature(), &resizeFeature};
         if (withInstance) features.push_back(&instanceFeature);
         if (withParent) features.push_back(&parentFeature);
         features.push_back(nullptr);
@@ -97,25 +84,7 @@ struct EditorUI : ::testing::Test {
         return iface->idle(handle);
     }
 
-    void restore(const std::string& doc) {
-        const auto* iface =
-            static_cast<const LV2_State_Interface*>(d->extension_data(LV2_STATE__interface));
-        struct Source {
-            EditorUI* test;
-            const std::string* doc;
-        } source{this, &doc};
-        auto retrieve = [](LV2_State_Handle h, std::uint32_t key, std::size_t* size,
-                           std::uint32_t* type, std::uint32_t* flags) -> const void* {
-            auto* s = static_cast<Source*>(h);
-            if (key != s->test->map.map(s->test, kStateURI)) return nullptr;
-            *size = s->doc->size() + 1;
-            *type = s->test->map.map(s->test, LV2_ATOM__String);
-            *flags = LV2_STATE_IS_POD;
-            return s->doc->c_str();
-        };
-        const LV2_Feature* none[] = {nullptr};
-        iface->restore(instance, retrieve, &source, 0, none);
-    }
+    void restore(const std::string& doc) { plugin->restoreText(doc); }
 };
 
 TEST_F(EditorUI, RefusesToOpenWithoutInstanceAccessOrAParentWindow) {

@@ -1,7 +1,7 @@
 // The two bundles as real hosts see them: loaded from the build tree with lilv,
 // instantiated at 48 kHz and driven cycle by cycle.
 #include "LilvHost.hpp"
-#include "RuleJSON.hpp"
+#include "support/RuleJSON.hpp"
 
 #include <gtest/gtest.h>
 #include <lv2/midi/midi.h>
@@ -13,7 +13,7 @@
 namespace tessivane::lv2::test {
 namespace {
 
-namespace j = json;
+namespace j = testsupport::json;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::string kEffect = "urn:midi-tessivane:effect";

@@ -5,7 +5,7 @@
 //   lv2_save_preset OUTPUT_DIR
 // Writes OUTPUT_DIR/{effect,instrument}.preset.lv2/{manifest.ttl,preset.ttl}.
 #include "LilvHost.hpp"
-#include "RuleJSON.hpp"
+#include "support/RuleJSON.hpp"
 
 #include <lv2/atom/atom.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 
 using namespace tessivane::lv2::test;
-namespace j = tessivane::lv2::test::json;
+namespace j = tessivane::testsupport::json;
 
 int main(int argc, char** argv) {
     if (argc != 2) {

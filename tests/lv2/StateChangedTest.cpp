@@ -1,12 +1,13 @@
 // The plug-in's own side of state:StateChanged, driven in-process through its
 // descriptor: the editor's rule writes are stood in for by calling the view
 // controller's callback directly.
-#include "RuleJSON.hpp"
 #include "editor/AudioUnitViewController.hpp"
 #include "lv2/Descriptor.hpp"
 #include "lv2/EntryFault.hpp"
 #include "lv2/Plugin.hpp"
 #include "model/RuleCoding.hpp"
+#include "support/InProcessPlugin.hpp"
+#include "support/RuleJSON.hpp"
 
 #include <gtest/gtest.h>
 #include <lv2/atom/util.h>
@@ -22,39 +23,18 @@
 namespace tessivane::lv2 {
 namespace {
 
-namespace j = test::json;
+namespace j = testsupport::json;
 
-class InProcessHost {
+// The plug-in in-process, active, and what each cycle of 64 frames wrote: object types
+// by name, MIDI events as "midi".
+class InProcessHost : public testsupport::InProcessPlugin {
   public:
-    InProcessHost() {
-        mapFeature_ = {
-            this, [](LV2_URID_Map_Handle h, const char* uri) {
-                auto& ids = static_cast<InProcessHost*>(h)->ids_;
-                return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
-            }};
-        feature_ = {LV2_URID__map, &mapFeature_};
-        const LV2_Feature* features[] = {&feature_, nullptr};
-        d_ = effectDescriptor();
-        h_ = d_->instantiate(d_, 48000, "", features);
-        in_.atom = {sizeof(LV2_Atom_Sequence_Body), map(LV2_ATOM__Sequence)};
-        in_.body = {0, 0};
-        out_.resize(4096);
-        d_->connect_port(h_, 0, &in_);
-        d_->connect_port(h_, 1, out_.data());
-        d_->activate(h_);
-    }
-    ~InProcessHost() { d_->cleanup(h_); }
+    InProcessHost() { activate(); }
 
-    LV2_URID map(const char* uri) { return mapFeature_.map(this, uri); }
-    editor::AudioUnitViewController& controller() { return static_cast<Plugin*>(h_)->controller(); }
-
-    // Object types of what one cycle wrote (MIDI events as "midi").
     std::vector<std::string> run(std::uint32_t capacity = 4096 * 8 - sizeof(LV2_Atom)) {
-        auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(out_.data());
-        seq->atom = {capacity, map(LV2_ATOM__Chunk)};
-        d_->run(h_, 64);
+        InProcessPlugin::run(64, capacity);
         std::vector<std::string> kinds;
-        LV2_ATOM_SEQUENCE_FOREACH(seq, ev) {
+        LV2_ATOM_SEQUENCE_FOREACH(output(), ev) {
             if (ev->body.type == map(LV2_ATOM__Object)) {
                 const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
                 kinds.push_back(obj->body.otype == map(LV2_STATE__StateChanged) ? "StateChanged"
@@ -66,45 +46,7 @@ class InProcessHost {
         }
         return kinds;
     }
-
-    void restore(const std::string& doc) {
-        const auto* iface =
-            static_cast<const LV2_State_Interface*>(d_->extension_data(LV2_STATE__interface));
-        struct Source {
-            InProcessHost* host;
-            const std::string* doc;
-        } source{this, &doc};
-        auto retrieve = [](LV2_State_Handle h, std::uint32_t key, std::size_t* size,
-                           std::uint32_t* type, std::uint32_t* flags) -> const void* {
-            auto* s = static_cast<Source*>(h);
-            if (key != s->host->map(kStateURI)) {
-                return nullptr;
-            }
-            *size = s->doc->size() + 1;
-            *type = s->host->map(LV2_ATOM__String);
-            *flags = LV2_STATE_IS_POD;
-            return s->doc->c_str();
-        };
-        const LV2_Feature* none[] = {nullptr};
-        iface->restore(h_, retrieve, &source, 0, none);
-    }
-
-    const LV2_Descriptor* descriptor() const { return d_; }
-    LV2_Handle handle() const { return h_; }
-    const LV2_Feature* const* features() const { return featureList_; }
-    const LV2_Atom_Sequence* output() const {
-        return reinterpret_cast<const LV2_Atom_Sequence*>(out_.data());
-    }
-
-  private:
-    const LV2_Feature* featureList_[2] = {&feature_, nullptr};
-    std::map<std::string, LV2_URID> ids_;
-    LV2_URID_Map mapFeature_{};
-    LV2_Feature feature_{};
-    const LV2_Descriptor* d_ = nullptr;
-    LV2_Handle h_ = nullptr;
-    LV2_Atom_Sequence in_{};
-    std::vector<std::uint64_t> out_;
+    void restore(const std::string& doc) { restoreText(doc); }
 };
 
 std::vector<model::Rule> rules(const std::string& doc) {

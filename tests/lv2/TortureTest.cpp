@@ -9,8 +9,8 @@
 // TESSIVANE_TORTURE_SECONDS (default 30) bounds the time; TESSIVANE_TORTURE_SEED
 // replays a run (the seed is printed first).
 #include "LilvHost.hpp"
-#include "RuleJSON.hpp"
 #include "support/AllocationCounter.hpp"
+#include "support/RuleJSON.hpp"
 
 #include <gtest/gtest.h>
 #include <lv2/midi/midi.h>
@@ -25,11 +25,10 @@
 #include <thread>
 #include <vector>
 
-
 namespace tessivane::lv2::test {
 namespace {
 
-namespace j = json;
+namespace j = testsupport::json;
 
 std::uint64_t seedFromEnvironment() {
     const char* s = std::getenv("TESSIVANE_TORTURE_SEED");
@@ -81,8 +80,8 @@ class Torture {
   public:
     Torture(std::uint64_t seed, bool instrument)
         : instrument_(instrument), random_(seed), sets_(allRuleSets()),
-          plugin_(host(), instrument ? "urn:midi-tessivane:instrument"
-                                     : "urn:midi-tessivane:effect") {}
+          plugin_(host(),
+                  instrument ? "urn:midi-tessivane:instrument" : "urn:midi-tessivane:effect") {}
 
     static LilvHost& host() {
         static LilvHost h({TESSIVANE_LV2_BUNDLES_DIR "/midi-tessivane.lv2",
@@ -214,7 +213,8 @@ class Torture {
         std::uint64_t used = sizeof(LV2_Atom_Sequence_Body);
         std::int64_t last = 0;
         for (const auto& e : events) {
-            used += sizeof(LV2_Atom_Event) + lv2_atom_pad_size(static_cast<std::uint32_t>(e.bytes.size()));
+            used += sizeof(LV2_Atom_Event) +
+                    lv2_atom_pad_size(static_cast<std::uint32_t>(e.bytes.size()));
             ASSERT_GE(e.frames, last) << "out of order in cycle " << cycles_;
             ASSERT_TRUE(e.frames == 0 || e.frames < frames) << "outside the cycle";
             last = e.frames;

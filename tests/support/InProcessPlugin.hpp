@@ -1,18 +1,19 @@
 #pragma once
-// The plug-in as the LV2 fuzz targets drive it: in-process through its descriptor (so
-// that coverage reaches into it), with a URID map, the state interface, and output
-// buffers allocated to their exact capacity so that AddressSanitizer sees any write
-// past them.
+// The plug-in hosted in-process through its descriptor, as the fuzz targets and the
+// plug-in tests drive it (linked in, so that coverage reaches into it): a URID map, the
+// state interface with hand-made values, and cycles whose output buffers are allocated
+// to their exact capacity, so that AddressSanitizer sees any write past them, and whose
+// output is checked as a host checks it. A malformed output aborts with a message.
 //
-// An instance lives for the whole process and reset() brings it back, between inputs,
-// to the state every input starts from: instantiating one reserves and clears storage
-// for thousands of events and delayed messages, which would otherwise cost more than
-// the input itself. That state is also the one a fresh instance is in once it has run
-// a cycle: its on-load rules (none at that time) have had their first render.
+// The fuzz targets keep one instance for the whole process and reset() it between
+// inputs: instantiating one reserves and clears storage for thousands of events and
+// delayed messages, which would otherwise cost more than the input itself.
 //
-// Threads: one; a fuzz input runs start to end on the fuzzer's thread.
+// Threads: one; everything here runs on the caller's thread.
 
 #include "lv2/Descriptor.hpp"
+#include "lv2/Identifiers.hpp"
+#include "lv2/Plugin.hpp"
 
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -33,38 +34,46 @@
 #include <string>
 #include <vector>
 
-namespace tessivane::lv2::fuzz {
+namespace tessivane::testsupport {
 
 [[noreturn]] inline void fail(const char* what) {
-    std::fprintf(stderr, "fuzz: %s\n", what);
+    std::fprintf(stderr, "in-process host: %s\n", what);
     std::abort();
 }
 
 class InProcessPlugin {
   public:
-    InProcessPlugin(bool instrument, double rate = 48000) {
+    // A fresh, inactive instance of the effect or the instrument.
+    explicit InProcessPlugin(bool instrument = false, double rate = 48000) {
         mapFeature_ = {
             this, [](LV2_URID_Map_Handle h, const char* uri) {
                 auto& ids = static_cast<InProcessPlugin*>(h)->ids_;
                 return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
             }};
         feature_ = {LV2_URID__map, &mapFeature_};
-        const LV2_Feature* features[] = {&feature_, nullptr};
-        d_ = instrument ? instrumentDescriptor() : effectDescriptor();
-        h_ = d_->instantiate(d_, rate, "", features);
+        d_ = instrument ? lv2::instrumentDescriptor() : lv2::effectDescriptor();
+        h_ = d_->instantiate(d_, rate, "", features_);
         if (h_ == nullptr) {
             fail("instantiate failed");
         }
         state_ = static_cast<const LV2_State_Interface*>(d_->extension_data(LV2_STATE__interface));
         instrument_ = instrument;
-        reset();
     }
     ~InProcessPlugin() { d_->cleanup(h_); }
     InProcessPlugin(const InProcessPlugin&) = delete;
     InProcessPlugin& operator=(const InProcessPlugin&) = delete;
 
     LV2_URID map(const char* uri) { return mapFeature_.map(this, uri); }
-    LV2_URID stateKey() { return map("urn:midi-tessivane:midi-tessivane-state"); }
+    LV2_URID_Map* uridMap() { return &mapFeature_; }
+    LV2_URID stateKey() { return map(lv2::kStateURI); }
+    // The features it was instantiated with (a URID map), null-terminated.
+    const LV2_Feature* const* features() const { return features_; }
+    const LV2_Feature* mapFeature() const { return &feature_; }
+
+    const LV2_Descriptor* descriptor() const { return d_; }
+    LV2_Handle handle() const { return h_; }
+    lv2::Plugin& plugin() { return *static_cast<lv2::Plugin*>(h_); }
+    editor::AudioUnitViewController& controller() { return plugin().controller(); }
 
     void activate() { d_->activate(h_); }
     void deactivate() { d_->deactivate(h_); }
@@ -136,6 +145,16 @@ class InProcessPlugin {
     void run(const std::uint8_t* input, std::uint32_t frames, std::uint32_t capacity) {
         cycle(input, frames, capacity, true);
     }
+    // The same with no input event.
+    void run(std::uint32_t frames, std::uint32_t capacity) {
+        const LV2_Atom_Sequence empty{{sizeof(LV2_Atom_Sequence_Body), map(LV2_ATOM__Sequence)},
+                                      {0, 0}};
+        run(reinterpret_cast<const std::uint8_t*>(&empty), frames, capacity);
+    }
+    // What the last cycle wrote, as the plug-in left it.
+    const LV2_Atom_Sequence* output() const {
+        return reinterpret_cast<const LV2_Atom_Sequence*>(out_.get());
+    }
 
     // Back to the state every input starts from, whatever the last one left, through the
     // host's entry points: inactive, the transport stopped at frame 0, no delayed message
@@ -146,10 +165,7 @@ class InProcessPlugin {
         activate();
         std::uint64_t stop[16] = {};
         LV2_Atom_Forge forge;
-        LV2_URID_Map m{this, [](LV2_URID_Map_Handle h, const char* uri) {
-                           return static_cast<InProcessPlugin*>(h)->map(uri);
-                       }};
-        lv2_atom_forge_init(&forge, &m);
+        lv2_atom_forge_init(&forge, &mapFeature_);
         lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(stop), sizeof stop);
         LV2_Atom_Forge_Frame sequence, position;
         lv2_atom_forge_sequence_head(&forge, &sequence, 0);
@@ -182,8 +198,8 @@ class InProcessPlugin {
     // buffers when `audio` is set and left unconnected otherwise.
     std::size_t cycle(const std::uint8_t* input, std::uint32_t frames, std::uint32_t capacity,
                       bool audio) {
-        auto out = std::make_unique<std::uint64_t[]>((sizeof(LV2_Atom) + capacity + 7) / 8);
-        auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(out.get());
+        out_ = std::make_unique<std::uint64_t[]>((sizeof(LV2_Atom) + capacity + 7) / 8);
+        auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(out_.get());
         seq->atom = {capacity, map(LV2_ATOM__Chunk)};
         std::vector<float> left(audio ? frames : 0, 1.0f), right(audio ? frames : 0, 1.0f);
         d_->connect_port(h_, 0, const_cast<std::uint8_t*>(input));
@@ -256,6 +272,8 @@ class InProcessPlugin {
     std::map<std::string, LV2_URID> ids_;
     LV2_URID_Map mapFeature_{};
     LV2_Feature feature_{};
+    const LV2_Feature* features_[2] = {&feature_, nullptr};
+    std::unique_ptr<std::uint64_t[]> out_;
     const LV2_Descriptor* d_ = nullptr;
     LV2_Handle h_ = nullptr;
     const LV2_State_Interface* state_ = nullptr;
@@ -263,4 +281,4 @@ class InProcessPlugin {
     std::size_t eventsWritten_ = 0;
 };
 
-} // namespace tessivane::lv2::fuzz
+} // namespace tessivane::testsupport

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tessivane::lv2::test::json {
+namespace tessivane::testsupport::json {
 
 inline std::string num(int v) {
     return std::to_string(v);
@@ -93,4 +93,4 @@ inline std::string document(const std::vector<std::string>& rules) {
     return s + "]}";
 }
 
-} // namespace tessivane::lv2::test::json
+} // namespace tessivane::testsupport::json
