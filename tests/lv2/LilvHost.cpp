@@ -1,4 +1,5 @@
 #include "LilvHost.hpp"
+#include "support/LV2State.hpp"
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
@@ -14,6 +15,7 @@ namespace tessivane::lv2::test {
 namespace {
 constexpr std::uint8_t kGuard = 0xA5;
 constexpr std::size_t kGuardBytes = 256;
+constexpr const char* kStateKey = "urn:midi-tessivane:midi-tessivane-state";
 
 int logVprintf(LV2_Log_Handle h, LV2_URID type, const char* fmt, va_list ap) {
     char text[4096];
@@ -279,24 +281,9 @@ void HostedPlugin::restoreProperty(const std::optional<std::string>& value, LV2_
     if (iface == nullptr) {
         throw std::runtime_error("no state interface");
     }
-    struct Source {
-        const std::optional<std::string>* value;
-        LV2_URID key;
-        LV2_URID type;
-    } source{&value, host_.map("urn:midi-tessivane:midi-tessivane-state"), type};
-    auto retrieve = [](LV2_State_Handle h, std::uint32_t key, std::size_t* size, std::uint32_t* t,
-                       std::uint32_t* flags) -> const void* {
-        auto* s = static_cast<Source*>(h);
-        if (key != s->key || !s->value->has_value()) {
-            return nullptr;
-        }
-        *size = (*s->value)->size() + 1;
-        *t = s->type;
-        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-        return (*s->value)->c_str();
-    };
-    const LV2_Feature* none[] = {nullptr};
-    iface->restore(lilv_instance_get_handle(instance_), retrieve, &source, 0, none);
+    testsupport::restoreStateValue(*iface, lilv_instance_get_handle(instance_),
+                                   host_.map(kStateKey), value ? value->c_str() : nullptr,
+                                   value ? value->size() + 1 : 0, type);
 }
 
 void HostedPlugin::appendLog(LV2_URID type, const std::string& text) {
@@ -312,24 +299,9 @@ std::vector<std::pair<std::string, std::string>> HostedPlugin::logMessages() {
 std::optional<std::string> HostedPlugin::savedJSON() {
     const auto* iface = static_cast<const LV2_State_Interface*>(
         lilv_instance_get_extension_data(instance_, LV2_STATE__interface));
-    struct Sink {
-        LV2_URID key;
-        LV2_URID stringType;
-        std::optional<std::string> value;
-    } sink{host_.map("urn:midi-tessivane:midi-tessivane-state"), host_.map(LV2_ATOM__String),
-           std::nullopt};
-    auto store = [](LV2_State_Handle h, std::uint32_t key, const void* value, std::size_t size,
-                    std::uint32_t type, std::uint32_t) -> LV2_State_Status {
-        auto* s = static_cast<Sink*>(h);
-        if (key == s->key && type == s->stringType && size > 0) {
-            s->value = std::string(static_cast<const char*>(value), size - 1);
-        }
-        return LV2_STATE_SUCCESS;
-    };
-    const LV2_Feature* none[] = {nullptr};
-    iface->save(lilv_instance_get_handle(instance_), store, &sink,
-                LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, none);
-    return sink.value;
+    return testsupport::saveStateValue(*iface, lilv_instance_get_handle(instance_),
+                                       host_.map(kStateKey), host_.map(LV2_ATOM__String))
+        .text;
 }
 
 std::string HostedPlugin::saveStateString() {

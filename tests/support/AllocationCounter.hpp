@@ -23,7 +23,8 @@ inline thread_local AllocationCounts counts;
 inline void* allocate(std::size_t size, std::size_t align = 0) {
     if (counting) ++counts.allocations;
     size = size == 0 ? 1 : size;
-    void* p = align == 0 ? std::malloc(size) : std::aligned_alloc(align, (size + align - 1) / align * align);
+    void* p = align == 0 ? std::malloc(size)
+                         : std::aligned_alloc(align, (size + align - 1) / align * align);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
@@ -34,8 +35,7 @@ inline void release(void* p) noexcept {
 } // namespace detail
 
 // What the calling thread allocates and frees while `body` runs.
-template <class F>
-AllocationCounts countAllocations(F&& body) {
+template <class F> AllocationCounts countAllocations(F&& body) {
     detail::counts = {};
     detail::counting = true;
     body();
@@ -45,8 +45,12 @@ AllocationCounts countAllocations(F&& body) {
 
 } // namespace tessivane::testing
 
-void* operator new(std::size_t size) { return tessivane::testing::detail::allocate(size); }
-void* operator new[](std::size_t size) { return tessivane::testing::detail::allocate(size); }
+void* operator new(std::size_t size) {
+    return tessivane::testing::detail::allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return tessivane::testing::detail::allocate(size);
+}
 void* operator new(std::size_t size, std::align_val_t a) {
     return tessivane::testing::detail::allocate(size, static_cast<std::size_t>(a));
 }
@@ -60,12 +64,30 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p) noexcept { tessivane::testing::detail::release(p); }
-void operator delete[](void* p) noexcept { tessivane::testing::detail::release(p); }
-void operator delete(void* p, std::size_t) noexcept { tessivane::testing::detail::release(p); }
-void operator delete[](void* p, std::size_t) noexcept { tessivane::testing::detail::release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { tessivane::testing::detail::release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { tessivane::testing::detail::release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { tessivane::testing::detail::release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { tessivane::testing::detail::release(p); }
+void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept {
+    return operator new(size, t);
+}
+void operator delete(void* p) noexcept {
+    tessivane::testing::detail::release(p);
+}
+void operator delete[](void* p) noexcept {
+    tessivane::testing::detail::release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    tessivane::testing::detail::release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    tessivane::testing::detail::release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    tessivane::testing::detail::release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    tessivane::testing::detail::release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    tessivane::testing::detail::release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    tessivane::testing::detail::release(p);
+}

@@ -14,6 +14,7 @@
 #include "lv2/Descriptor.hpp"
 #include "lv2/Identifiers.hpp"
 #include "lv2/Plugin.hpp"
+#include "support/LV2State.hpp"
 
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -81,28 +82,7 @@ class InProcessPlugin {
     // Hands the plug-in a value of `size` bytes and `type` under the full-state key
     // (nothing at all when `value` is null), copied into storage of exactly that size.
     LV2_State_Status restore(const void* value, std::size_t size, LV2_URID type) {
-        struct Source {
-            std::unique_ptr<std::uint8_t[]> bytes;
-            std::size_t size;
-            LV2_URID key, type;
-            bool present;
-        } src{std::make_unique<std::uint8_t[]>(size), size, stateKey(), type, value != nullptr};
-        if (value != nullptr && size > 0) {
-            std::memcpy(src.bytes.get(), value, size);
-        }
-        auto retrieve = [](LV2_State_Handle h, std::uint32_t key, std::size_t* sz, std::uint32_t* t,
-                           std::uint32_t* flags) -> const void* {
-            auto* s = static_cast<Source*>(h);
-            if (key != s->key || !s->present) {
-                return nullptr;
-            }
-            *sz = s->size;
-            *t = s->type;
-            *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-            return s->bytes.get();
-        };
-        const LV2_Feature* none[] = {nullptr};
-        return state_->restore(h_, retrieve, &src, 0, none);
+        return restoreStateValue(*state_, h_, stateKey(), value, size, type);
     }
     LV2_State_Status restoreText(const std::string& text) {
         return restore(text.c_str(), text.size() + 1, map(LV2_ATOM__String));
@@ -110,34 +90,15 @@ class InProcessPlugin {
 
     // The text stored under the full-state key, as an atom:String (nothing if absent).
     std::optional<std::string> save() {
-        struct Sink {
-            LV2_URID key, stringType;
-            std::optional<std::string> value;
-            bool wrongType = false;
-        } sink{stateKey(), map(LV2_ATOM__String), std::nullopt};
-        auto store = [](LV2_State_Handle h, std::uint32_t key, const void* value, std::size_t size,
-                        std::uint32_t type, std::uint32_t) -> LV2_State_Status {
-            auto* s = static_cast<Sink*>(h);
-            if (key != s->key) {
-                return LV2_STATE_SUCCESS;
-            }
-            const auto* text = static_cast<const char*>(value);
-            if (type != s->stringType || size == 0 || text[size - 1] != '\0') {
-                s->wrongType = true;
-            } else {
-                s->value = std::string(text, size - 1);
-            }
-            return LV2_STATE_SUCCESS;
-        };
-        const LV2_Feature* none[] = {nullptr};
-        if (state_->save(h_, store, &sink, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, none) !=
-            LV2_STATE_SUCCESS) {
+        const SavedStateValue saved =
+            saveStateValue(*state_, h_, stateKey(), map(LV2_ATOM__String));
+        if (saved.status != LV2_STATE_SUCCESS) {
             fail("save failed");
         }
-        if (sink.wrongType) {
+        if (saved.wrongType) {
             fail("saved value is not a NUL-terminated atom:String");
         }
-        return sink.value;
+        return saved.text;
     }
 
     // One cycle: `input` is the whole atom sequence (header included), `capacity` the

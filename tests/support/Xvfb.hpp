@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -55,8 +55,10 @@ class Xvfb {
             if (poll(&p, 1, 100) <= 0) continue;
             char c;
             if (read(fds[0], &c, 1) != 1) break; // the server ended without a display
-            if (c == '\n') complete = !number.empty();
-            else number.push_back(c);
+            if (c == '\n')
+                complete = !number.empty();
+            else
+                number.push_back(c);
         }
         close(fds[0]);
         if (!complete) {
