@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 using namespace tessivane::audio_unit;
-using tessivane::model::HostTransportTriggerVariantsV2;
 using tessivane::model::hashOf;
+using tessivane::model::HostTransportTriggerVariantsV2;
 
 TEST(EventLogEntry, EqualityAndHashing) {
     const EventLogEntry a{10, EventLogEntryVariants::MIDI{{0x90, 60, 100}}};
@@ -13,7 +13,8 @@ TEST(EventLogEntry, EqualityAndHashing) {
     EXPECT_EQ(hashOf(a), hashOf(b));
     EXPECT_NE(a, (EventLogEntry{11, EventLogEntryVariants::MIDI{{0x90, 60, 100}}}));
 
-    const EventLogEntry host{0, EventLogEntryVariants::Host{HostTransportTriggerVariantsV2::Start{}}};
+    const EventLogEntry host{0,
+                             EventLogEntryVariants::Host{HostTransportTriggerVariantsV2::Start{}}};
     const EventLogEntry zero{0, EventLogEntryVariants::MIDI{{0x00}}};
     EXPECT_NE(host, zero);
     EXPECT_NE(hashOf(host), hashOf(zero));

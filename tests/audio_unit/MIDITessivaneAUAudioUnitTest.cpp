@@ -218,14 +218,7 @@ TEST(MIDITessivaneAUAudioUnit, AMessageTheOutputCanNeverTakeIsLoggedAsDroppedAnd
         h.sent.push_back(Sent{t, cable, Bytes(bytes, bytes + length)});
         return noErr;
     });
-    const auto noteOnAny = RuleTriggerV2::MessageBased{MessageBasedTriggerV2{
-        MessageBasedTriggerVariantsV2::VoiceCategory{VoiceCategoryTriggerV2{
-            VoiceCategoryTriggerVariantsV2::NoteOn{TriggerValueV2::AnyValue{}},
-            TriggerValueV2::AnyValue{}}},
-        PassThroughV2::PassThrough{}}};
-    h.setRules(
-        {Rule{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{Bytes(100, 0x11)}, DelayV2{0}},
-              noteOnAny, "long"}});
+    h.setRules({rule(sysexOut(Bytes(100, 0x11)), onMessage(noteOnIn(anyValue())), "long")});
     EXPECT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100}), midiEvent(2, {0x90, 61, 100})}),
               noErr);
     EXPECT_EQ(h.sent, (std::vector<Sent>{{1, 0, {0x90, 60, 100}}, {2, 0, {0x90, 61, 100}}}));

@@ -42,22 +42,11 @@ struct FixedOutputHost {
                 if (position) *position = 0;
                 return true;
             });
-        const auto noteOnAny = RuleTriggerV2::MessageBased{MessageBasedTriggerV2{
-            MessageBasedTriggerVariantsV2::VoiceCategory{VoiceCategoryTriggerV2{
-                VoiceCategoryTriggerVariantsV2::NoteOn{TriggerValueV2::AnyValue{}},
-                TriggerValueV2::AnyValue{}}},
-            PassThroughV2::PassThrough{}}};
-        const Rule echo{
-            RuleOutputV2{RuleOutputVariantsV2::Protocol{
-                             StatusByteV2::WithChannel{StatusV2::noteOff,
-                                                       RuleOutputChannelV2::TriggerChannel{}},
-                             GenericByteV2::RespectiveTriggerByte{},
-                             GenericByteV2::RespectiveTriggerByte{}},
-                         DelayV2{2}},
-            noteOnAny, "echo later"};
-        const Rule sysex{
-            RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{Bytes(32, 0x11)}, DelayV2{0}},
-            noteOnAny, "sysex"};
+        const auto noteOnAny = onMessage(noteOnIn(anyValue()));
+        const Rule echo = rule(
+            delayed(protocol(StatusV2::noteOff, triggerChannel(), fromTrigger(), fromTrigger()), 2),
+            noteOnAny, "echo later");
+        const Rule sysex = rule(sysexOut(Bytes(32, 0x11)), noteOnAny, "sysex");
         std::vector<Rule> rules{rule(marker(1), onLoad()),
                                 rule(delayed(marker(2), 5), onLoad()),
                                 rule(marker(3), onHost(hostStart())),

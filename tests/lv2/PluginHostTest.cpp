@@ -33,8 +33,8 @@ OutEvent midiOut(std::int64_t frames, Bytes bytes) {
 // A plug-in of either bundle, instantiated and activated, rules optionally restored
 // from a JSON document through the state interface.
 std::unique_ptr<HostedPlugin> start(const std::string& uri, const std::string& rulesJSON = "",
-                                    bool activate = true) {
-    auto p = std::make_unique<HostedPlugin>(host(), uri);
+                                    bool activate = true, HostedPlugin::Options options = {}) {
+    auto p = std::make_unique<HostedPlugin>(host(), uri, options);
     EXPECT_TRUE(p->ok());
     if (!rulesJSON.empty()) {
         p->restoreProperty(rulesJSON, host().map(LV2_ATOM__String));
@@ -158,13 +158,10 @@ TEST(PluginHost, DelayRestoredBeforeActivateUsesTheHostRate) {
          {std::pair{48000.0, 4800}, std::pair{44100.0, 4410}, std::pair{96000.0, 9600}}) {
         HostedPlugin::Options options;
         options.sampleRate = rate;
-        HostedPlugin p(host(), kEffect, options);
-        ASSERT_TRUE(p.ok());
-        p.restoreProperty(doc, host().map(LV2_ATOM__String));
-        p.activate();
+        auto p = start(kEffect, doc, true, options);
         std::vector<std::int64_t> seen;
         for (int cycle = 0; cycle < 24; ++cycle) {
-            for (const auto& e : p.run(512)) {
+            for (const auto& e : p->run(512)) {
                 seen.push_back(cycle * 512 + e.frames);
             }
         }
@@ -247,29 +244,26 @@ TEST(PluginHost, AnUnreadableStateIsKeptAndSavedBackUnchanged) {
          {R"({"rules":[)" + readable + "," + future + "]}", std::string("{not json \u00e9 ♯")}) {
         HostedPlugin::Options options;
         options.withLog = true;
-        HostedPlugin p(host(), kEffect, options);
-        ASSERT_TRUE(p.ok());
-        p.restoreProperty(text, host().map(LV2_ATOM__String));
-        p.activate();
-        EXPECT_EQ(p.savedJSON(), text);
-        p.midi(0, {0x90, 60, 1}); // no rule runs: passed on
-        EXPECT_EQ(p.run(64), (std::vector<OutEvent>{midiOut(0, {0x90, 60, 1})}));
+        auto p = start(kEffect, text, true, options);
+        EXPECT_EQ(p->savedJSON(), text);
+        p->midi(0, {0x90, 60, 1}); // no rule runs: passed on
+        EXPECT_EQ(p->run(64), (std::vector<OutEvent>{midiOut(0, {0x90, 60, 1})}));
 
         // Through a host's project file and into another instance, still whole.
         auto other = start(kInstrument);
-        other->restoreStateString(p.saveStateString());
+        other->restoreStateString(p->saveStateString());
         EXPECT_EQ(other->savedJSON(), text);
 
-        const auto messages = p.logMessages();
+        const auto messages = p->logMessages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].first, LV2_LOG__Warning);
         EXPECT_NE(messages[0].second.find("could not be read"), std::string::npos);
 
         // A readable restore sets the rules anew: from then on they are what is saved.
         const std::string replacement = j::document({readable});
-        p.restoreProperty(replacement, host().map(LV2_ATOM__String));
-        EXPECT_EQ(p.savedJSON(), replacement);
-        EXPECT_EQ(p.logMessages().size(), 1u);
+        p->restoreProperty(replacement, host().map(LV2_ATOM__String));
+        EXPECT_EQ(p->savedJSON(), replacement);
+        EXPECT_EQ(p->logMessages().size(), 1u);
     }
 }
 
