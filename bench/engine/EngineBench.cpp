@@ -11,6 +11,7 @@
 
 #include "engine/RuleProcessor.hpp"
 #include "model/Rule.hpp"
+#include "support/RuleBuilders.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,7 @@ const bool multiThreaded = [] {
 
 using namespace tessivane;
 using namespace tessivane::model;
+using namespace tessivane::testsupport;
 using engine::MessageBytes;
 using engine::MessageList;
 using engine::RuleProcessor;
@@ -47,84 +49,46 @@ struct Sink {
     }
 };
 
-TriggerValueV2 is(Byte b) {
-    return TriggerValueV2::Value{b};
-}
-TriggerValueV2 any() {
-    return TriggerValueV2::AnyValue{};
-}
-
-Rule makeRule(RuleTriggerV2 trigger, RuleOutputVariantsV2 output, std::int64_t delayMs = 0) {
-    return Rule{{output, {delayMs}}, trigger, "bench rule"};
-}
-
-RuleTriggerV2 message(VoiceCategoryTriggerVariantsV2 v, TriggerValueV2 channel, PassThroughV2 pt) {
-    return RuleTriggerV2::MessageBased{
-        {MessageBasedTriggerVariantsV2::VoiceCategory{{v, channel}}, pt}};
-}
-
 // A realistic mix: mostly specific note and controller mappings (a few of which match
 // any given event), some generated outputs, a program change, transport and host rules.
 std::vector<Rule> mixedRules(int n) {
     std::vector<Rule> rules;
-    const PassThroughV2 pass = PassThroughV2::PassThrough{};
-    const PassThroughV2 eat = PassThroughV2::EatMatching{};
     for (int i = 0; i < n; ++i) {
         const Byte k = static_cast<Byte>(i % 128);
         switch (i % 8) {
         case 0:
-            rules.push_back(makeRule(
-                message(VoiceCategoryTriggerVariantsV2::NoteOn{is(k)}, is(0), pass),
-                RuleOutputVariantsV2::Protocol{
-                    StatusByteV2::WithChannel{StatusV2::noteOn, RuleOutputChannelV2::Value{1}},
-                    GenericByteV2::Value{k}, GenericByteV2::RespectiveTriggerByte{}}));
+            rules.push_back(rule(noteOnOut(channelValue(1), byteValue(k), fromTrigger()),
+                                 onMessage(noteOnIn(triggerValue(k), triggerValue(0)))));
             break;
         case 1:
-            rules.push_back(makeRule(
-                message(VoiceCategoryTriggerVariantsV2::ControlChange{static_cast<Byte>(1 + i % 16),
-                                                                      any()},
-                        any(), eat),
-                RuleOutputVariantsV2::Protocol{
-                    StatusByteV2::WithChannel{StatusV2::CC, RuleOutputChannelV2::TriggerChannel{}},
-                    GenericByteV2::Value{74}, GenericByteV2::RespectiveTriggerByte{}}));
+            rules.push_back(
+                rule(protocol(StatusV2::CC, triggerChannel(), byteValue(74), fromTrigger()),
+                     onMessage(ccIn(static_cast<Byte>(1 + i % 16), anyValue()), eatMatching())));
             break;
         case 2:
-            rules.push_back(makeRule(
-                message(VoiceCategoryTriggerVariantsV2::NoteOff{is(k)}, any(), pass),
-                RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::noteOff},
-                                               GenericByteV2::Value{k}, GenericByteV2::Value{0}}));
+            rules.push_back(
+                rule(protocol(justStatus(StatusV2::noteOff), byteValue(k), byteValue(0)),
+                     onMessage(noteOffIn(triggerValue(k)))));
             break;
         case 3:
-            rules.push_back(makeRule(
-                message(VoiceCategoryTriggerVariantsV2::ProgramChange{any()}, is(2), pass),
-                RuleOutputVariantsV2::ProgramChange{RuleOutputChannelV2::TriggerChannel{}, 1,
-                                                    GenericByteV2::RespectiveTriggerByte{}}));
+            rules.push_back(rule(programOut(triggerChannel(), 1, fromTrigger()),
+                                 onMessage(programIn(anyValue(), triggerValue(2)))));
             break;
         case 4:
-            rules.push_back(makeRule(
-                RuleTriggerV2::MessageBased{{MessageBasedTriggerVariantsV2::Start{}, pass}},
-                RuleOutputVariantsV2::SystemExclusive{{0x7E, 0x7F, 0x06, 0x01}}));
+            rules.push_back(rule(sysexOut({0x7E, 0x7F, 0x06, 0x01}), onMessage(startIn())));
             break;
         case 5:
-            rules.push_back(makeRule(
-                RuleTriggerV2::HostTransport{{HostTransportTriggerVariantsV2::Stop{}, pass}},
-                RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
-                                               GenericByteV2::Value{123},
-                                               GenericByteV2::Value{0}}));
+            rules.push_back(rule(protocol(justStatus(StatusV2::CC), byteValue(123), byteValue(0)),
+                                 onHost(hostStop())));
             break;
         case 6:
-            rules.push_back(makeRule(
-                message(VoiceCategoryTriggerVariantsV2::NoteOn{is(static_cast<Byte>(127 - k))},
-                        any(), pass),
-                RuleOutputVariantsV2::Protocol{
-                    StatusByteV2::WithChannel{StatusV2::noteOn, RuleOutputChannelV2::Value{9}},
-                    GenericByteV2::Value{36}, GenericByteV2::Value{100}}));
+            rules.push_back(rule(noteOnOut(9, 36, 100),
+                                 onMessage(noteOnIn(triggerValue(static_cast<Byte>(127 - k))))));
             break;
         default:
-            rules.push_back(makeRule(
-                message(VoiceCategoryTriggerVariantsV2::ControlChange{64, is(127)}, is(0), pass),
-                RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::channelPressure},
-                                               GenericByteV2::Value{100}, std::nullopt}));
+            rules.push_back(
+                rule(protocol(justStatus(StatusV2::channelPressure), byteValue(100), std::nullopt),
+                     onMessage(ccIn(64, triggerValue(127), triggerValue(0)))));
             break;
         }
     }
@@ -228,12 +192,8 @@ BENCHMARK(processMIDIEventWithoutQueue)->Arg(0)->Arg(16);
 void drainDelayed(benchmark::State& state) {
     RuleProcessor p;
     p.sampleRate = 1000; // 1 ms = 1 sample
-    p.setRules({makeRule(
-        message(VoiceCategoryTriggerVariantsV2::NoteOn{any()}, any(), PassThroughV2::EatMatching{}),
-        RuleOutputVariantsV2::Protocol{
-            StatusByteV2::WithChannel{StatusV2::noteOn, RuleOutputChannelV2::TriggerChannel{}},
-            GenericByteV2::RespectiveTriggerByte{}, GenericByteV2::RespectiveTriggerByte{}},
-        1000)});
+    p.setRules({rule(delayed(noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()), 1000),
+                     onMessage(noteOnIn(anyValue()), eatMatching()))});
     Sink sink;
     std::int64_t base = 0;
     for (auto _ : state) {
