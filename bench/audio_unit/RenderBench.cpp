@@ -5,6 +5,7 @@
 
 #include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
 #include "editor/AudioUnitViewController.hpp"
+#include "support/RuleBuilders.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 
 using namespace tessivane::platform;
 using namespace tessivane::model;
+using namespace tessivane::testsupport;
 using tessivane::audio_unit::MIDITessivaneAUAudioUnit;
 
 namespace {
@@ -23,32 +25,13 @@ namespace {
 constexpr std::size_t eventsPerCycle = 64;
 
 Rule transposeRule() {
-    const auto anyNoteOn = RuleTriggerV2::MessageBased{MessageBasedTriggerV2{
-        MessageBasedTriggerVariantsV2::VoiceCategory{VoiceCategoryTriggerV2{
-            VoiceCategoryTriggerVariantsV2::NoteOn{TriggerValueV2::AnyValue{}},
-            TriggerValueV2::AnyValue{}}},
-        PassThroughV2::EatMatching{}}};
-    return Rule{
-        RuleOutputV2{
-            RuleOutputVariantsV2::Protocol{
-                StatusByteV2::WithChannel{StatusV2::noteOn, RuleOutputChannelV2::TriggerChannel{}},
-                GenericByteV2::RespectiveTriggerByte{}, GenericByteV2::RespectiveTriggerByte{}},
-            DelayV2{0}},
-        anyNoteOn, "echo"};
+    return rule(noteOnOut(triggerChannel(), fromTrigger(), fromTrigger()),
+                onMessage(noteOnIn(anyValue()), eatMatching()), "echo");
 }
 
 Rule controlChangeRule() {
-    return Rule{
-        RuleOutputV2{RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{StatusV2::CC},
-                                                    GenericByteV2::Value{1},
-                                                    GenericByteV2::Value{2}},
-                     DelayV2{0}},
-        RuleTriggerV2::MessageBased{MessageBasedTriggerV2{
-            MessageBasedTriggerVariantsV2::VoiceCategory{VoiceCategoryTriggerV2{
-                VoiceCategoryTriggerVariantsV2::ControlChange{7, TriggerValueV2::AnyValue{}},
-                TriggerValueV2::AnyValue{}}},
-            PassThroughV2::PassThrough{}}},
-        "cc"};
+    return rule(protocol(justStatus(StatusV2::CC), byteValue(1), byteValue(2)),
+                onMessage(ccIn(7, anyValue())), "cc");
 }
 
 // One note-on per channel in turn, for every cycle.

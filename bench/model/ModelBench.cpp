@@ -3,6 +3,7 @@
 // ratio read / bare parse is the cost our decoding adds; the target is at most 1.5.
 
 #include "model/RuleCoding.hpp"
+#include "support/RuleBuilders.hpp"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 using namespace tessivane::model;
+using namespace tessivane::testsupport;
 
 namespace {
 
@@ -25,48 +27,31 @@ RuleOutputVariantsV2 messageFor(std::size_t i) {
     const auto b = static_cast<Byte>(i % 128);
     switch (i % 4) {
     case 0:
-        return RuleOutputVariantsV2::Protocol{
-            StatusByteV2::WithChannel{StatusV2::noteOn, RuleOutputChannelV2::TriggerChannel{}},
-            GenericByteV2::RespectiveTriggerByte{}, GenericByteV2{GenericByteV2::Value{100}}};
+        return noteOnOut(triggerChannel(), fromTrigger(), byteValue(100));
     case 1:
-        return RuleOutputVariantsV2::Protocol{
-            StatusByteV2::WithChannel{StatusV2::CC,
-                                      RuleOutputChannelV2::Value{static_cast<Byte>(i % 16)}},
-            GenericByteV2::Value{7}, GenericByteV2{GenericByteV2::Value{b}}};
+        return protocol(StatusV2::CC, channelValue(static_cast<Byte>(i % 16)), byteValue(7),
+                        byteValue(b));
     case 2:
-        return RuleOutputVariantsV2::ProgramChange{RuleOutputChannelV2::Value{0}, 1,
-                                                   GenericByteV2::Value{b}};
+        return programOut(channelValue(0), 1, byteValue(b));
     default:
-        return RuleOutputVariantsV2::SystemExclusive{{0x7E, 0x7F, 0x09, 0x01}};
+        return sysexOut({0x7E, 0x7F, 0x09, 0x01});
     }
 }
 
 RuleTriggerV2 triggerFor(std::size_t i) {
-    using VC = VoiceCategoryTriggerVariantsV2;
-    using MB = MessageBasedTriggerVariantsV2;
-    const PassThroughV2 passes[] = {PassThroughV2::PassThrough{}, PassThroughV2::EatMatching{},
-                                    PassThroughV2::EatNonMatching{}};
+    const PassThroughV2 passes[] = {passThrough(), eatMatching(), eatNonMatching()};
     const PassThroughV2 pass = passes[i % 3];
     switch (i % 5) {
     case 0:
-        return RuleTriggerV2::MessageBased{
-            MessageBasedTriggerV2{MB::VoiceCategory{VoiceCategoryTriggerV2{
-                                      VC::NoteOn{TriggerValueV2::AnyValue{}},
-                                      TriggerValueV2::Value{static_cast<Byte>(i % 16)}}},
-                                  pass}};
+        return onMessage(noteOnIn(anyValue(), triggerValue(static_cast<Byte>(i % 16))), pass);
     case 1:
-        return RuleTriggerV2::MessageBased{MessageBasedTriggerV2{
-            MB::VoiceCategory{VoiceCategoryTriggerV2{
-                VC::ControlChange{static_cast<Byte>(i % 128), TriggerValueV2::Value{64}},
-                TriggerValueV2::AnyValue{}}},
-            pass}};
+        return onMessage(ccIn(static_cast<Byte>(i % 128), triggerValue(64)), pass);
     case 2:
-        return RuleTriggerV2::MessageBased{MessageBasedTriggerV2{MB::Start{}, pass}};
+        return onMessage(startIn(), pass);
     case 3:
-        return RuleTriggerV2::HostTransport{
-            HostTransportTriggerV2{HostTransportTriggerVariantsV2::Stop{}, pass}};
+        return onHost(hostStop(), pass);
     default:
-        return RuleTriggerV2::OnLoad{};
+        return onLoad();
     }
 }
 
