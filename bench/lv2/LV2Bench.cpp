@@ -16,7 +16,7 @@
 //  - Instructions, independent of the machine's load: `bench_lv2 --instructions CASE N`
 //    runs N cycles of one case and nothing else; bench/lv2/instructions-per-event.sh
 //    runs it under cachegrind for two values of N and divides the difference.
-#include "LilvHost.hpp"
+#include "support/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +33,7 @@
 
 namespace {
 
-using namespace tessivane::lv2::test;
+using namespace tessivane::testsupport;
 namespace j = tessivane::testsupport::json;
 
 constexpr std::uint32_t kFrames = 256;

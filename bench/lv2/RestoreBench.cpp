@@ -5,7 +5,7 @@
 // benchmark interposes syscall(), through which the standard library's atomic waits go,
 // and counts the waits made while a run() is in progress.
 //   bench_lv2_restore [seconds per condition, default 4]
-#include "LilvHost.hpp"
+#include "support/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
 
 #include <lv2/atom/atom.h>
@@ -48,7 +48,7 @@ extern "C" __attribute__((visibility("default"))) long syscall(long number, ...)
 
 namespace {
 
-using namespace tessivane::lv2::test;
+using namespace tessivane::testsupport;
 namespace j = tessivane::testsupport::json;
 using Clock = std::chrono::steady_clock;
 

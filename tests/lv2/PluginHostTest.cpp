@@ -1,6 +1,6 @@
 // The two bundles as real hosts see them: loaded from the build tree with lilv,
 // instantiated at 48 kHz and driven cycle by cycle.
-#include "LilvHost.hpp"
+#include "support/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 namespace tessivane::lv2::test {
 namespace {
 
+using namespace testsupport;
 namespace j = testsupport::json;
 using Bytes = std::vector<std::uint8_t>;
 

@@ -4,7 +4,7 @@
 // files with lv2_validate next to the plug-in's own description.
 //   lv2_save_preset OUTPUT_DIR
 // Writes OUTPUT_DIR/{effect,instrument}.preset.lv2/{manifest.ttl,preset.ttl}.
-#include "LilvHost.hpp"
+#include "support/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
 
 #include <lv2/atom/atom.h>
@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-using namespace tessivane::lv2::test;
+using namespace tessivane::testsupport;
 namespace j = tessivane::testsupport::json;
 
 int main(int argc, char** argv) {

@@ -8,8 +8,8 @@
 //
 // TESSIVANE_TORTURE_SECONDS (default 30) bounds the time; TESSIVANE_TORTURE_SEED
 // replays a run (the seed is printed first).
-#include "LilvHost.hpp"
 #include "support/AllocationCounter.hpp"
+#include "support/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@
 namespace tessivane::lv2::test {
 namespace {
 
+using namespace testsupport;
 namespace j = testsupport::json;
 
 std::uint64_t seedFromEnvironment() {

@@ -1,4 +1,4 @@
-#include "LilvHost.hpp"
+#include "support/LilvHost.hpp"
 #include "support/LV2State.hpp"
 
 #include <lv2/buf-size/buf-size.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace tessivane::lv2::test {
+namespace tessivane::testsupport {
 
 namespace {
 constexpr std::uint8_t kGuard = 0xA5;
@@ -281,9 +281,8 @@ void HostedPlugin::restoreProperty(const std::optional<std::string>& value, LV2_
     if (iface == nullptr) {
         throw std::runtime_error("no state interface");
     }
-    testsupport::restoreStateValue(*iface, lilv_instance_get_handle(instance_),
-                                   host_.map(kStateKey), value ? value->c_str() : nullptr,
-                                   value ? value->size() + 1 : 0, type);
+    restoreStateValue(*iface, lilv_instance_get_handle(instance_), host_.map(kStateKey),
+                      value ? value->c_str() : nullptr, value ? value->size() + 1 : 0, type);
 }
 
 void HostedPlugin::appendLog(LV2_URID type, const std::string& text) {
@@ -299,8 +298,8 @@ std::vector<std::pair<std::string, std::string>> HostedPlugin::logMessages() {
 std::optional<std::string> HostedPlugin::savedJSON() {
     const auto* iface = static_cast<const LV2_State_Interface*>(
         lilv_instance_get_extension_data(instance_, LV2_STATE__interface));
-    return testsupport::saveStateValue(*iface, lilv_instance_get_handle(instance_),
-                                       host_.map(kStateKey), host_.map(LV2_ATOM__String))
+    return saveStateValue(*iface, lilv_instance_get_handle(instance_), host_.map(kStateKey),
+                          host_.map(LV2_ATOM__String))
         .text;
 }
 
@@ -325,4 +324,4 @@ void HostedPlugin::restoreStateString(const std::string& ttl) {
     lilv_state_free(state);
 }
 
-} // namespace tessivane::lv2::test
+} // namespace tessivane::testsupport

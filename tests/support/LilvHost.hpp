@@ -1,7 +1,9 @@
 #pragma once
 // A small LV2 host on lilv (the library real hosts use) for the plug-in tests and the
 // benchmark: a world with the bundles loaded from the build tree, a URID map, and an
-// instance driven cycle by cycle with a real atom input and output sequence.
+// instance driven cycle by cycle with a real atom input and output sequence. The plug-in
+// linked into the test itself, without its bundle, is hosted by InProcessPlugin.hpp; both
+// hand over and read back the state through LV2State.hpp.
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -19,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace tessivane::lv2::test {
+namespace tessivane::testsupport {
 
 struct OutEvent {
     std::int64_t frames;
@@ -143,4 +145,4 @@ class HostedPlugin {
     LV2_URID chunkType_ = 0;
 };
 
-} // namespace tessivane::lv2::test
+} // namespace tessivane::testsupport
