@@ -7,11 +7,11 @@
 namespace tessivane::toolkit {
 
 std::pair<double, double> MyWrappingHStackLayout::offsetOfView(int k, double sx, double sy,
-                                                               double W) const {
+                                                               double width) const {
     double x = 0, y = 0;
     for (int i = 1; i <= k; ++i) {
         const Size2& s = sizes[static_cast<size_t>(i - 1)];
-        if (sx + x + s.width > W) {
+        if (sx + x + s.width > width) {
             y = y + s.height + sy;
             x = 0;
         }
@@ -21,15 +21,15 @@ std::pair<double, double> MyWrappingHStackLayout::offsetOfView(int k, double sx,
 }
 
 double MyWrappingHStackLayout::totalHeight(double sx, double sy, double storedWidth) const {
-    double H = sizes[0].height, x = 0;
+    double height = sizes[0].height, x = 0;
     for (const Size2& s : sizes) {
         if (sx + x + s.width > storedWidth) {
-            H = H + s.height + sy;
+            height = height + s.height + sy;
             x = 0;
         }
         x = x + sx + s.width;
     }
-    return H;
+    return height;
 }
 
 double MyWrappingHStackLayout::maxWidth(double sx) const {
@@ -55,15 +55,15 @@ void MyWrappingHStackImpl(Size spacing, bool maxContent, const std::array<Wrappi
 
     ImVec2 origin = ImGui::GetCursorScreenPos();
     double offered = ImGui::GetContentRegionAvail().x;
-    double W = offered;
-    if (maxContent) W = std::min(offered, state.layout.maxWidth(sx));
-    if (W != state.screenWidth) {
-        ui::postStateChange<StackState>(id, [W](StackState& s) { s.screenWidth = W; });
+    double width = offered;
+    if (maxContent) width = std::min(offered, state.layout.maxWidth(sx));
+    if (width != state.screenWidth) {
+        ui::postStateChange<StackState>(id, [width](StackState& s) { s.screenWidth = width; });
     }
 
     for (size_t i = 0; i < views.size(); ++i) {
         auto [x, y] = i == 0 ? std::pair<double, double>{0, 0}
-                             : state.layout.offsetOfView(static_cast<int>(i + 1), sx, sy, W);
+                             : state.layout.offsetOfView(static_cast<int>(i + 1), sx, sy, width);
         ImGui::SetCursorScreenPos(origin + ImVec2(static_cast<float>(x), static_cast<float>(y)));
         ImGui::PushID(static_cast<int>(i));
         ImGui::BeginGroup();
@@ -78,9 +78,9 @@ void MyWrappingHStackImpl(Size spacing, bool maxContent, const std::array<Wrappi
         }
     }
 
-    double H = state.layout.totalHeight(sx, sy, state.screenWidth);
+    double height = state.layout.totalHeight(sx, sy, state.screenWidth);
     ImGui::SetCursorScreenPos(origin);
-    ImRect frame(origin, origin + ImVec2(static_cast<float>(W), static_cast<float>(H)));
+    ImRect frame(origin, origin + ImVec2(static_cast<float>(width), static_cast<float>(height)));
     ImGui::ItemSize(frame);
     ImGui::ItemAdd(frame, 0);
     ImGui::PopID();

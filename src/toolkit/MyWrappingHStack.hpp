@@ -27,8 +27,8 @@ struct MyWrappingHStackLayout {
     };
     std::array<Size2, 6> sizes{};
 
-    // Offset of view k (1 to 6; view 1 is always at 0, 0) for the width W.
-    std::pair<double, double> offsetOfView(int k, double sx, double sy, double W) const;
+    // Offset of view k (1 to 6; view 1 is always at 0, 0) for the available width.
+    std::pair<double, double> offsetOfView(int k, double sx, double sy, double width) const;
     // Height of the wrapped block for the stored width.
     double totalHeight(double sx, double sy, double storedWidth) const;
     // The width limit with maxContent: the sum of (wᵢ + sx) over all six slots.
