@@ -4,7 +4,7 @@
 // a real view controller, so that the log callbacks are the editor's own.
 
 #include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
-#include "editor/AudioUnitViewController.hpp"
+#include "editor/controller/AudioUnitViewController.hpp"
 #include "support/RuleBuilders.hpp"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // the whole list's conversion at every change, and a row's field read through the
 // model's bindings (many per frame).
 
-#include "editor/KindBindings.hpp"
-#include "editor/RuleListActions.hpp"
-#include "editor/TessivaneModel.hpp"
+#include "editor/logic/KindBindings.hpp"
+#include "editor/logic/RuleListActions.hpp"
+#include "editor/logic/TessivaneModel.hpp"
 
 #include <benchmark/benchmark.h>
 

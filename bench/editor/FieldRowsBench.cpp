@@ -1,10 +1,10 @@
 // Frame time of the trigger and output rows of 100 rules of mixed kinds, drawn headless
 // (the ImGui frame build, no GPU): the bulk of the editor's per-frame work.
 
-#include "editor/KindBindings.hpp"
-#include "editor/OutputViews.hpp"
-#include "editor/RuleViews.hpp"
-#include "editor/TriggerViews.hpp"
+#include "editor/fields/OutputViews.hpp"
+#include "editor/fields/TriggerViews.hpp"
+#include "editor/logic/KindBindings.hpp"
+#include "editor/views/RuleViews.hpp"
 #include "platform/ui/Headless.hpp"
 #include "toolkit/Palette.hpp"
 

@@ -10,8 +10,8 @@
 //
 // Run: build/bench/editor_views/bench_editor_scale
 
-#include "editor/RulesDocument.hpp"
-#include "editor/TessivaneView.hpp"
+#include "editor/views/RulesDocument.hpp"
+#include "editor/views/TessivaneView.hpp"
 #include "model/RuleCoding.hpp"
 #include "platform/dispatch/MainQueue.hpp"
 #include "platform/ui/Headless.hpp"

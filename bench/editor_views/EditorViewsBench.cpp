@@ -1,7 +1,7 @@
 // CPU time of one editor frame (building ImGui's draw lists, no GPU) with 100 rules of
 // mixed kinds, headless: collapsed and expanded log, at the host's size and a large one.
 
-#include "editor/TessivaneView.hpp"
+#include "editor/views/TessivaneView.hpp"
 #include "platform/ui/Headless.hpp"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // editor's thread) against turning it into rows and applying them (on the editor's
 // thread, inside one frame), for an ordinary big set, a 1 MB system-exclusive rule and a
 // file near the size limit.
-#include "editor/RulesDocument.hpp"
+#include "editor/views/RulesDocument.hpp"
 
 #include <benchmark/benchmark.h>
 

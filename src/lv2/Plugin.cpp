@@ -1,7 +1,7 @@
 #include "lv2/Plugin.hpp"
 
 #include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
-#include "editor/AudioUnitViewController.hpp"
+#include "editor/controller/AudioUnitViewController.hpp"
 #include "lv2/InputSequence.hpp"
 #include "lv2/StateCoding.hpp"
 

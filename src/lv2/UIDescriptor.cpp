@@ -1,6 +1,6 @@
 #include "lv2/UIDescriptor.hpp"
 
-#include "editor/AudioUnitViewController.hpp"
+#include "editor/controller/AudioUnitViewController.hpp"
 #include "lv2/EntryFault.hpp"
 #include "lv2/HostLog.hpp"
 #include "lv2/Identifiers.hpp"

@@ -3,11 +3,11 @@
 // log records and restored state from the engine reaching the editor model, and a
 // controller that goes while the render thread still logs.
 
-#include "editor/AudioUnitViewController.hpp"
+#include "editor/controller/AudioUnitViewController.hpp"
 
 #include "Fixtures.hpp"
 #include "audio_unit/UnitHarness.hpp"
-#include "editor/TessivaneView.hpp"
+#include "editor/views/TessivaneView.hpp"
 #include "platform/dispatch/MainQueue.hpp"
 #include "platform/ui/Headless.hpp"
 

@@ -3,7 +3,7 @@
 // callbacks, scripted file panels and a recording web-address opener in its
 // environment, and helpers that find the views by their words.
 
-#include "editor/TessivaneView.hpp"
+#include "editor/views/TessivaneView.hpp"
 #include "platform/ui/FileDialogs.hpp"
 #include "platform/ui/Headless.hpp"
 

@@ -3,10 +3,10 @@
 // row choice of the rule row (offers from the trigger kind, one output row per kind),
 // and helpers that reach a field by its caption.
 
-#include "editor/KindBindings.hpp"
-#include "editor/OutputViews.hpp"
-#include "editor/RuleViews.hpp"
-#include "editor/TriggerViews.hpp"
+#include "editor/fields/OutputViews.hpp"
+#include "editor/fields/TriggerViews.hpp"
+#include "editor/logic/KindBindings.hpp"
+#include "editor/views/RuleViews.hpp"
 #include "platform/ui/Headless.hpp"
 #include "toolkit/MyClickOverlay.hpp"
 #include "toolkit/Palette.hpp"

@@ -1,6 +1,6 @@
-#include "editor/DecimalText.hpp"
-#include "editor/Formatters.hpp"
-#include "editor/SystemExclusiveFormatter.hpp"
+#include "editor/logic/DecimalText.hpp"
+#include "editor/logic/Formatters.hpp"
+#include "editor/logic/SystemExclusiveFormatter.hpp"
 
 #include "Fixtures.hpp"
 

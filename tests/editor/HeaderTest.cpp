@@ -5,7 +5,7 @@
 #include "EditorViewFixture.hpp"
 #include "Fixtures.hpp"
 
-#include "editor/RulesDocument.hpp"
+#include "editor/views/RulesDocument.hpp"
 #include "model/RuleCoding.hpp"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "editor/KindBindings.hpp"
+#include "editor/logic/KindBindings.hpp"
 
 #include "Fixtures.hpp"
 

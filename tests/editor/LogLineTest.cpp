@@ -1,4 +1,4 @@
-#include "editor/LogLine.hpp"
+#include "editor/logic/LogLine.hpp"
 
 #include <gtest/gtest.h>
 

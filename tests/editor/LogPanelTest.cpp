@@ -3,7 +3,7 @@
 
 #include "EditorViewFixture.hpp"
 
-#include "editor/EventLogViews.hpp"
+#include "editor/views/EventLogViews.hpp"
 
 namespace tessivane::editor::testing {
 namespace {

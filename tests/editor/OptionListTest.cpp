@@ -1,7 +1,7 @@
-#include "editor/LayoutConstants.hpp"
-#include "editor/OutputOptions.hpp"
-#include "editor/TriggerOptions.hpp"
-#include "editor/UIText.hpp"
+#include "editor/logic/LayoutConstants.hpp"
+#include "editor/logic/OutputOptions.hpp"
+#include "editor/logic/TriggerOptions.hpp"
+#include "editor/logic/UIText.hpp"
 
 #include "Fixtures.hpp"
 

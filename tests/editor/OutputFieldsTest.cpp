@@ -4,8 +4,8 @@
 
 #include "FieldViewsFixture.hpp"
 
-#include "editor/Formatters.hpp"
-#include "editor/UIText.hpp"
+#include "editor/logic/Formatters.hpp"
+#include "editor/logic/UIText.hpp"
 #include "toolkit/HighlightStyle.hpp"
 
 namespace tessivane::editor::testing {

@@ -1,5 +1,5 @@
-#include "editor/RuleEntryIdentifiable.hpp"
-#include "editor/RuleListActions.hpp"
+#include "editor/logic/RuleEntryIdentifiable.hpp"
+#include "editor/logic/RuleListActions.hpp"
 
 #include "Fixtures.hpp"
 

@@ -1,4 +1,4 @@
-#include "editor/RuleEntry.hpp"
+#include "editor/logic/RuleEntry.hpp"
 
 #include "Fixtures.hpp"
 

@@ -1,4 +1,4 @@
-#include "editor/RuleListActions.hpp"
+#include "editor/logic/RuleListActions.hpp"
 
 #include "Fixtures.hpp"
 

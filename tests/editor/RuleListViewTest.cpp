@@ -5,7 +5,7 @@
 #include "EditorViewFixture.hpp"
 #include "Fixtures.hpp"
 
-#include "editor/UIText.hpp"
+#include "editor/logic/UIText.hpp"
 #include "platform/dispatch/MainQueue.hpp"
 
 namespace tessivane::editor::testing {

@@ -1,7 +1,7 @@
 // The texts of a row that shows a stored rule: the bytes in the log's notation, with the
 // parts taken from the trigger marked, and what the trigger waits for.
 
-#include "editor/StoredRuleText.hpp"
+#include "editor/logic/StoredRuleText.hpp"
 
 #include "Fixtures.hpp"
 

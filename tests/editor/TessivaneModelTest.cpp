@@ -1,6 +1,6 @@
-#include "editor/TessivaneModel.hpp"
+#include "editor/logic/TessivaneModel.hpp"
 
-#include "editor/RuleListActions.hpp"
+#include "editor/logic/RuleListActions.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "FieldViewsFixture.hpp"
 
-#include "editor/UIText.hpp"
+#include "editor/logic/UIText.hpp"
 
 namespace tessivane::editor::testing {
 namespace {

@@ -2,8 +2,8 @@
 // formatter. Every formatter reads any text without crashing, and what it reads must
 // survive being shown and read again (the input shows the value it committed).
 
-#include "editor/Formatters.hpp"
-#include "editor/SystemExclusiveFormatter.hpp"
+#include "editor/logic/Formatters.hpp"
+#include "editor/logic/SystemExclusiveFormatter.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // view loaded (without a window, so that no display is needed) and closed again, and
 // the logs drained as the editor's idle calls do. Its own binary: it replaces operator
 // new and delete to count them.
-#include "editor/AudioUnitViewController.hpp"
+#include "editor/controller/AudioUnitViewController.hpp"
 #include "lv2/Descriptor.hpp"
 #include "lv2/Plugin.hpp"
 #include "support/AllocationCounter.hpp"

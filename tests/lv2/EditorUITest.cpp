@@ -1,7 +1,7 @@
 // The editor's LV2 entry point in-process, under Xvfb: the features it needs, opening
 // into a host's parent window, idle, close and reopen on the same instance, and a state
 // that the host restores while the editor is open.
-#include "editor/AudioUnitViewController.hpp"
+#include "editor/controller/AudioUnitViewController.hpp"
 #include "lv2/Descriptor.hpp"
 #include "lv2/EntryFault.hpp"
 #include "lv2/Identifiers.hpp"

@@ -1,7 +1,7 @@
 // The plug-in's own side of state:StateChanged, driven in-process through its
 // descriptor: the editor's rule writes are stood in for by calling the view
 // controller's callback directly.
-#include "editor/AudioUnitViewController.hpp"
+#include "editor/controller/AudioUnitViewController.hpp"
 #include "lv2/Descriptor.hpp"
 #include "lv2/EntryFault.hpp"
 #include "lv2/Plugin.hpp"

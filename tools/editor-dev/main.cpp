@@ -5,7 +5,7 @@
 //   editor-dev --sample                 start with one rule of every output kind and a few log
 //   lines editor-dev --screenshot out.png     draw a few frames, save a picture, quit
 
-#include "editor/TessivaneView.hpp"
+#include "editor/views/TessivaneView.hpp"
 #include "model/RuleCoding.hpp"
 #include "platform/ui/Screenshot.hpp"
 #include "platform/ui/Window.hpp"

@@ -4,13 +4,12 @@
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/X11Clipboard.hpp"
 #include "platform/ui/X11ErrorTrap.hpp"
-#include "platform/ui/X11Text.hpp"
+#include "platform/ui/X11Input.hpp"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <poll.h>
 
 #include <chrono>
@@ -24,12 +23,11 @@ struct Window::X11 {
     ::Window window = 0;
     Colormap colormap = 0;
     GLXContext gl = nullptr;
-    XIM im = nullptr;
-    XIC ic = nullptr;
     Atom deleteWindow = 0;
     bool topLevel = false;
     bool gone = false; // destroyed by the server (with its parent)
     Renderer renderer;
+    std::unique_ptr<X11Input> input;
     std::unique_ptr<X11Clipboard> clipboard;
     std::string pasted; // what ImGui reads after a paste
 
@@ -43,111 +41,6 @@ using ErrorTrap = X11ErrorTrap;
 double now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool translateKey(KeySym sym, Key& key) {
-    switch (sym) {
-    case XK_Tab:
-    case XK_ISO_Left_Tab:
-        key = Key::Tab;
-        return true;
-    case XK_Left:
-    case XK_KP_Left:
-        key = Key::Left;
-        return true;
-    case XK_Right:
-    case XK_KP_Right:
-        key = Key::Right;
-        return true;
-    case XK_Up:
-    case XK_KP_Up:
-        key = Key::Up;
-        return true;
-    case XK_Down:
-    case XK_KP_Down:
-        key = Key::Down;
-        return true;
-    case XK_Page_Up:
-        key = Key::PageUp;
-        return true;
-    case XK_Page_Down:
-        key = Key::PageDown;
-        return true;
-    case XK_Home:
-    case XK_KP_Home:
-        key = Key::Home;
-        return true;
-    case XK_End:
-    case XK_KP_End:
-        key = Key::End;
-        return true;
-    case XK_Insert:
-        key = Key::Insert;
-        return true;
-    case XK_Delete:
-    case XK_KP_Delete:
-        key = Key::Delete;
-        return true;
-    case XK_BackSpace:
-        key = Key::Backspace;
-        return true;
-    case XK_space:
-        key = Key::Space;
-        return true;
-    case XK_Return:
-        key = Key::Return;
-        return true;
-    case XK_KP_Enter:
-        key = Key::KeypadEnter;
-        return true;
-    case XK_Escape:
-        key = Key::Escape;
-        return true;
-    case XK_a:
-    case XK_A:
-        key = Key::A;
-        return true;
-    case XK_c:
-    case XK_C:
-        key = Key::C;
-        return true;
-    case XK_v:
-    case XK_V:
-        key = Key::V;
-        return true;
-    case XK_x:
-    case XK_X:
-        key = Key::X;
-        return true;
-    case XK_y:
-    case XK_Y:
-        key = Key::Y;
-        return true;
-    case XK_z:
-    case XK_Z:
-        key = Key::Z;
-        return true;
-    case XK_Control_L:
-    case XK_Control_R:
-        key = Key::Control;
-        return true;
-    case XK_Shift_L:
-    case XK_Shift_R:
-        key = Key::Shift;
-        return true;
-    case XK_Alt_L:
-    case XK_Alt_R:
-    case XK_Meta_L:
-    case XK_Meta_R:
-        key = Key::Alt;
-        return true;
-    case XK_Super_L:
-    case XK_Super_R:
-        key = Key::Super;
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -217,36 +110,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, View view,
     XFree(visual);
     if (!x.gl) return fail("cannot create a GLX context");
 
-    // UTF-8 text through the input method the user chose in the environment (XMODIFIERS,
-    // e.g. "@im=ibus"); the locale itself is the host's and stays as it is. Without that
-    // input method, Xlib's own (compose sequences) serves; without any, Latin-1 key
-    // lookups do.
-    if (XSupportsLocale() && !XSetLocaleModifiers("")) XSetLocaleModifiers("@im=none");
-    x.im = XOpenIM(x.display, nullptr, nullptr, nullptr);
-    if (!x.im && XSetLocaleModifiers("@im=none"))
-        x.im = XOpenIM(x.display, nullptr, nullptr, nullptr);
-    if (x.im) {
-        // The editor draws no preedit of its own: the input method shows it (over the
-        // spot or in its own window), or there is none.
-        XIMStyle style = 0;
-        XIMStyles* styles = nullptr;
-        if (!XGetIMValues(x.im, XNQueryInputStyle, &styles, nullptr) && styles) {
-            for (unsigned short i = 0; i < styles->count_styles && !style; ++i)
-                if (styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing))
-                    style = styles->supported_styles[i];
-            for (unsigned short i = 0; i < styles->count_styles && !style; ++i)
-                if (styles->supported_styles[i] == (XIMPreeditNone | XIMStatusNone))
-                    style = styles->supported_styles[i];
-            XFree(styles);
-        }
-        if (style)
-            x.ic = XCreateIC(x.im, XNInputStyle, style, XNClientWindow, x.window, XNFocusWindow,
-                             x.window, nullptr);
-        // Some input methods need events of their own on the window.
-        unsigned long filterEvents = 0;
-        if (x.ic && !XGetICValues(x.ic, XNFilterEvents, &filterEvents, nullptr) && filterEvents)
-            XSelectInput(x.display, x.window, attrs.event_mask | static_cast<long>(filterEvents));
-    }
+    x.input = std::make_unique<X11Input>(x.display, x.window, attrs.event_mask, !x.topLevel);
 
     XMapWindow(x.display, x.window);
     if (trap.failed()) return fail("the X server refused the window (is the parent window gone?)");
@@ -282,8 +146,7 @@ Window::~Window() {
             glXDestroyContext(x_->display, x_->gl);
         }
         x_->clipboard.reset();
-        if (x_->ic) XDestroyIC(x_->ic);
-        if (x_->im) XCloseIM(x_->im);
+        x_->input.reset();
         if (x_->window && !x_->gone) XDestroyWindow(x_->display, x_->window);
         if (x_->colormap) XFreeColormap(x_->display, x_->colormap);
     }
@@ -348,8 +211,9 @@ void Window::pumpEvents() {
     while (XPending(d)) {
         XEvent event;
         XNextEvent(d, &event);
-        if (XFilterEvent(&event, None)) continue; // taken by the input method
+        if (x_->input->filter(event)) continue; // taken by the input method
         if (x_->clipboard->handleEvent(event)) continue;
+        if (x_->input->handleEvent(event, input)) continue;
         switch (event.type) {
         case Expose:
             context_.setNeedsDisplay();
@@ -360,95 +224,6 @@ void Window::pumpEvents() {
                 height_ = event.xconfigure.height;
                 context_.setNeedsDisplay();
             }
-            break;
-        case MotionNotify:
-            input.push(InputEvent::move(
-                ImVec2(static_cast<float>(event.xmotion.x), static_cast<float>(event.xmotion.y))));
-            break;
-        case EnterNotify:
-            input.push(InputEvent::move(ImVec2(static_cast<float>(event.xcrossing.x),
-                                               static_cast<float>(event.xcrossing.y))));
-            break;
-        case LeaveNotify:
-            // A grab during a press keeps delivering motion; only a plain leave hides the pointer.
-            if (event.xcrossing.mode == NotifyNormal &&
-                !(event.xcrossing.state & (Button1Mask | Button2Mask | Button3Mask)))
-                input.push(InputEvent::leave());
-            break;
-        case ButtonPress:
-        case ButtonRelease: {
-            bool down = event.type == ButtonPress;
-            input.push(InputEvent::move(
-                ImVec2(static_cast<float>(event.xbutton.x), static_cast<float>(event.xbutton.y))));
-            switch (event.xbutton.button) {
-            case Button1:
-                input.push(InputEvent::mouse(0, down));
-                break;
-            case Button2:
-                input.push(InputEvent::mouse(2, down));
-                break;
-            case Button3:
-                input.push(InputEvent::mouse(1, down));
-                break;
-            case Button4:
-                if (down) input.push(InputEvent::scroll(ImVec2(0, 1)));
-                break;
-            case Button5:
-                if (down) input.push(InputEvent::scroll(ImVec2(0, -1)));
-                break;
-            case 6:
-                if (down) input.push(InputEvent::scroll(ImVec2(1, 0)));
-                break;
-            case 7:
-                if (down) input.push(InputEvent::scroll(ImVec2(-1, 0)));
-                break;
-            default:
-                break;
-            }
-            // An embedded window gets keys only when it asks for the focus.
-            if (down && !x_->topLevel) XSetInputFocus(d, x_->window, RevertToParent, CurrentTime);
-            break;
-        }
-        case KeyPress:
-        case KeyRelease: {
-            bool down = event.type == KeyPress;
-            KeySym sym = XLookupKeysym(&event.xkey, 0);
-            Key key;
-            if (translateKey(sym, key)) input.push(InputEvent::keyChange(key, down));
-            if (!down || (event.xkey.state & ControlMask)) break;
-            std::string text;
-            KeySym ignored;
-            if (x_->ic) {
-                text = lookupWholeText([&](char* buffer, int capacity, Status* status) {
-                    return Xutf8LookupString(x_->ic, &event.xkey, buffer, capacity, &ignored,
-                                             status);
-                });
-            } else {
-                char latin1[64] = {};
-                int length =
-                    XLookupString(&event.xkey, latin1, sizeof latin1 - 1, &ignored, nullptr);
-                for (int i = 0; i < length; ++i) { // Latin-1 to UTF-8
-                    auto c = static_cast<unsigned char>(latin1[i]);
-                    if (c < 0x80) {
-                        text += static_cast<char>(c);
-                    } else {
-                        text += static_cast<char>(0xC0 | (c >> 6));
-                        text += static_cast<char>(0x80 | (c & 0x3F));
-                    }
-                }
-            }
-            if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f)
-                input.push(InputEvent::typed(std::move(text)));
-            break;
-        }
-        case FocusIn:
-            if (x_->ic) XSetICFocus(x_->ic);
-            break;
-        case FocusOut:
-            if (x_->ic) XUnsetICFocus(x_->ic);
-            break;
-        case MappingNotify:
-            if (event.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&event.xmapping);
             break;
         case ClientMessage:
             if (x_->topLevel && static_cast<Atom>(event.xclient.data.l[0]) == x_->deleteWindow)

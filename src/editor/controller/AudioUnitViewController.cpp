@@ -1,0 +1,291 @@
+#include "editor/controller/AudioUnitViewController.hpp"
+
+#include "editor/views/EditorSettings.hpp"
+#include "editor/views/TessivaneView.hpp"
+#include "platform/dispatch/MainQueue.hpp"
+
+#include <atomic>
+
+namespace tessivane::editor {
+
+namespace {
+
+// A reload key per controller, unique in the process (all editors share one queue).
+int nextControllerNumber() {
+    static std::atomic<int> next{1};
+    return next.fetch_add(1);
+}
+
+// Log rings: a few cycles' worth of records between two idle calls, more than the 100
+// each log shows. Incoming records are at most three bytes; outgoing ones may be long
+// system-exclusive messages, up to what the output of one cycle takes.
+constexpr std::size_t logRingRecords = 1024;
+constexpr std::size_t outLogRingBytes = 256 * 1024;
+
+} // namespace
+
+AudioUnitViewController::AudioUnitViewController() {
+    reloadKey_ = "reloadRules:" + std::to_string(nextControllerNumber());
+}
+
+AudioUnitViewController::~AudioUnitViewController() {
+    closeView();
+    // The unit may outlive us (its host holds it too): its render thread then logs into
+    // callbacks that only post for a controller that is gone. Replacing them stops even that.
+    if (audioUnit && !needsConnection) {
+        audioUnit->setLogInput({});
+        audioUnit->setLogOutput({});
+    }
+}
+
+std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit>
+AudioUnitViewController::createAudioUnitWithComponentDescription(
+    const platform::AudioComponentDescription& description, platform::AUError* outError) {
+    platform::AUError error;
+    auto unit = platform::AUAudioUnit::instantiate<audio_unit::MIDITessivaneAUAudioUnit>(
+        description, 0, &error);
+    if (!unit) {
+        if (outError != nullptr) {
+            *outError = error;
+        }
+        return nullptr;
+    }
+    audioUnit = unit;
+    auto& queue = platform::mainQueue();
+    if (queue.isMainThread()) {
+        if (isViewLoaded()) {
+            connectAudioUnit();
+        }
+    } else {
+        // Weakly: a controller destroyed before the queue is drained is simply gone.
+        queue.async([weak = weak_from_this()] {
+            if (auto self = weak.lock(); self && self->isViewLoaded()) {
+                self->connectAudioUnit();
+            }
+        });
+    }
+    return unit;
+}
+
+void AudioUnitViewController::connectAudioUnit() {
+    if (!needsConnection || !audioUnit) {
+        return;
+    }
+    auto tree = audioUnit->parameterTree();
+    const std::weak_ptr<AudioUnitViewController> weak = weak_from_this();
+    if (!tree || weak.expired()) {
+        return;
+    }
+    // The handlers run on whatever thread announces; they only post, holding us weakly,
+    // so the controller is never kept alive, nor destroyed, on that thread.
+    observer =
+        audioUnit->observeAllParameterValues([weak, key = reloadKey_] { postReload(weak, key); });
+    // The callbacks hold the rings, not the controller: the render thread never owns
+    // the controller, even briefly.
+    inLogRing_ = std::make_shared<audio_unit::EventLogRing>(logRingRecords, 0);
+    outLogRing_ = std::make_shared<audio_unit::EventLogRing>(logRingRecords, outLogRingBytes);
+    audioUnit->setLogInput([ring = inLogRing_](const audio_unit::EventLogRecord& record) {
+        postLogEntry(*ring, record);
+    });
+    audioUnit->setLogOutput([ring = outLogRing_](const audio_unit::EventLogRecord& record) {
+        postLogEntry(*ring, record);
+    });
+    std::vector<platform::AUParameterAddress> addresses;
+    for (const auto& parameter : tree->allParameters()) {
+        addresses.push_back(parameter->address());
+    }
+    parameterObserverToken = tree->tokenByAddingParameterObserver(
+        [weak, key = reloadKey_, addresses](platform::AUParameterAddress address,
+                                            platform::AUValue) {
+            handleParameterChange(weak, key, addresses, address);
+        });
+    needsConnection = false;
+    audioUnit->setLogsEnabled(isViewLoaded());
+    reloadRules();
+}
+
+void AudioUnitViewController::reloadRules() {
+    if (!audioUnit) {
+        return;
+    }
+    model.setRules(loadedList(audioUnit->processor.copyRules()));
+}
+
+void AudioUnitViewController::sendRulesToAudioUnit(const std::vector<model::Rule>& rules) {
+    if (!audioUnit) {
+        return;
+    }
+    const bool changed = audioUnit->setRulesFromEditor(rules);
+    if (changed && rulesDidChange) {
+        rulesDidChange();
+    }
+}
+
+void AudioUnitViewController::sendInstantMessage(const model::RuleOutputVariantsV2& message) {
+    if (!audioUnit) {
+        return;
+    }
+    audioUnit->processor.addInstantMessage(message);
+}
+
+void AudioUnitViewController::postLogEntry(audio_unit::EventLogRing& ring,
+                                           const audio_unit::EventLogRecord& record) {
+    ring.push(record);
+}
+
+void AudioUnitViewController::appendLogEntry(audio_unit::EventLogEntry entry, TargetLog log) {
+    if (log == TargetLog::In) {
+        model.appendToInLog(std::move(entry));
+    } else {
+        model.appendToOutLog(std::move(entry));
+    }
+}
+
+std::size_t AudioUnitViewController::drainLogs() {
+    if (!inLogRing_ || !outLogRing_) {
+        return 0;
+    }
+    const auto limit = static_cast<std::size_t>(TessivaneModel::logCapacity);
+    std::vector<audio_unit::EventLogEntry> in;
+    std::vector<audio_unit::EventLogEntry> out;
+    inLogRing_->drain(limit, [&](audio_unit::EventLogEntry e) { in.push_back(std::move(e)); });
+    outLogRing_->drain(limit, [&](audio_unit::EventLogEntry e) { out.push_back(std::move(e)); });
+    if (in.empty() && out.empty()) {
+        return 0;
+    }
+    const std::size_t moved = in.size() + out.size();
+    model.appendToLogs(std::move(in), std::move(out));
+    return moved;
+}
+
+void AudioUnitViewController::postReload(const std::weak_ptr<AudioUnitViewController>& controller,
+                                         const std::string& key) {
+    if (controller.expired()) {
+        return;
+    }
+    platform::mainQueue().postCoalesced(key, [controller] {
+        if (auto self = controller.lock()) {
+            self->reloadRules();
+            self->showStateReadFailure();
+        }
+    });
+}
+
+void AudioUnitViewController::handleAllParameterValuesChange() {
+    postReload(weak_from_this(), reloadKey_);
+}
+
+void AudioUnitViewController::handleParameterChange(
+    const std::weak_ptr<AudioUnitViewController>& controller, const std::string& key,
+    const std::vector<platform::AUParameterAddress>& addresses,
+    platform::AUParameterAddress address) {
+    for (const auto known : addresses) {
+        if (known == address) {
+            postReload(controller, key);
+            return;
+        }
+    }
+}
+
+// --- the view ---------------------------------------------------------------------
+
+void AudioUnitViewController::loadView() {
+    viewLoadError_.clear();
+    // The root view belongs to this controller and runs only while it is loaded, on the
+    // main thread: its callbacks may refer to the controller directly.
+    auto root = std::make_unique<TessivaneView>(
+        model, [this](const std::vector<model::Rule>& rules) { sendRulesToAudioUnit(rules); },
+        [this](const model::RuleOutputVariantsV2& message) { sendInstantMessage(message); });
+    if (bundlePath && settings::docsURL.empty()) {
+        root->setDocsURL(docsURLOfBundle(*bundlePath));
+    }
+    if (hostingWindowOptions) {
+        platform::ui::WindowOptions options = *hostingWindowOptions;
+        options.width = viewWidth;
+        options.height = viewHeight;
+        TessivaneView* view = root.get();
+        auto window = platform::ui::Window::create(
+            options, [view] { view->draw(); }, &viewLoadError_);
+        if (!window) {
+            return;
+        }
+        window_ = std::move(window);
+        // Changes from main-queue posts (logs, reloads) may be drained by another
+        // editor's idle call: ask for a frame of our own.
+        redrawOnChange_ = model.subscribeWillChange([this] {
+            if (window_) {
+                window_->context().setNeedsDisplay();
+            }
+        });
+    }
+    rootView_ = std::move(root);
+}
+
+void AudioUnitViewController::viewDidLoad() {
+    if (audioUnit) {
+        connectAudioUnit();
+    }
+    showStateReadFailure();
+}
+
+bool AudioUnitViewController::loadViewIfNeeded(std::string* error) {
+    if (!isViewLoaded()) {
+        loadView();
+        if (!isViewLoaded()) {
+            if (error != nullptr) {
+                *error = viewLoadError_;
+            }
+            return false;
+        }
+        viewDidLoad();
+        // Reopened: the logs run again (a first open enables them when it connects).
+        if (audioUnit && !needsConnection) {
+            audioUnit->setLogsEnabled(true);
+        }
+    }
+    return true;
+}
+
+bool AudioUnitViewController::idleView() {
+    drainLogs();
+    if (window_) {
+        return window_->idle();
+    }
+    platform::mainQueue().drain();
+    return isViewLoaded();
+}
+
+void AudioUnitViewController::closeView() {
+    // Nobody looks at the logs until the editor opens again: the render thread stops
+    // building records (what is in the rings still comes in at the next open).
+    if (audioUnit && !needsConnection) {
+        audioUnit->setLogsEnabled(false);
+    }
+    redrawOnChange_.reset();
+    window_.reset(); // first: it draws the root view
+    rootView_.reset();
+}
+
+bool AudioUnitViewController::reportError(std::string message) {
+    if (!rootView_) {
+        return false;
+    }
+    rootView_->errors().post(std::move(message));
+    if (window_) {
+        window_->context().setNeedsDisplay();
+    }
+    return true;
+}
+
+void AudioUnitViewController::showStateReadFailure() {
+    if (!audioUnit || !isViewLoaded()) {
+        return;
+    }
+    const auto failure = audioUnit->stateReadFailure();
+    if (failure && failure->number > shownStateReadFailure_) {
+        shownStateReadFailure_ = failure->number;
+        reportError(failure->reason);
+    }
+}
+
+} // namespace tessivane::editor

@@ -1,0 +1,172 @@
+#pragma once
+// The plug-in's principal class: the host's entry point makes one per instance. It
+// creates the Audio Unit for the host (its factory operation), owns the editor model,
+// hosts the editor, and is the one place where the editor (main thread) meets the
+// engine (render thread, processor queue):
+//
+//   auto controller = std::make_shared<AudioUnitViewController>(); // always shared
+//   auto unit = controller->createAudioUnitWithComponentDescription(description, &error);
+//   controller->hostingWindowOptions = options;   // the host's parent window, if any
+//   controller->loadViewIfNeeded(&message);       // loadView, then viewDidLoad
+//   controller->idleView();                       // the host's idle calls
+//   controller->closeView();                      // the editor closes; model and unit stay
+//
+// Whichever of unit creation and viewDidLoad comes second connects the two, once: the
+// unit's logs flow into the model, announced state changes reload the model's rules.
+//
+// Lifetime: the controller owns the model, the unit and the view. Nothing the unit,
+// the main queue or the observations keep refers to the controller other than weakly,
+// so a controller can go while the render thread still logs, while an observation is
+// being announced, or with posts still queued: they find it gone and do nothing.
+//
+// Threads: createAudioUnitWithComponentDescription on any host thread; everything else
+// on the main thread (the editor's, the one that drains the main queue).
+
+#include "audio_unit/EventLogEntry.hpp"
+#include "audio_unit/EventLogRing.hpp"
+#include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
+#include "editor/logic/TessivaneModel.hpp"
+#include "model/Rule.hpp"
+#include "platform/au/AUError.hpp"
+#include "platform/au/AUKeyValueObservation.hpp"
+#include "platform/au/AUParameterTree.hpp"
+#include "platform/au/AudioComponentDescription.hpp"
+#include "platform/ui/Window.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessivane::editor {
+
+class TessivaneView;
+
+class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitViewController> {
+  public:
+    // The size of the view loadView makes, in points.
+    static constexpr int viewWidth = 500;
+    static constexpr int viewHeight = 250;
+
+    enum class TargetLog { In, Out };
+
+    AudioUnitViewController();
+    ~AudioUnitViewController();
+    AudioUnitViewController(const AudioUnitViewController&) = delete;
+    AudioUnitViewController& operator=(const AudioUnitViewController&) = delete;
+
+    TessivaneModel model;
+    std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> audioUnit;
+    bool needsConnection = true;
+    std::optional<platform::AUKeyValueObservation> observer;
+    std::optional<platform::AUParameterObserverToken> parameterObserverToken;
+
+    // --- the unit ---------------------------------------------------------------
+    // Any host thread. The new unit (also kept as audioUnit), or null with the unit
+    // initializer's error in `outError`; nothing is stored then. Off the main thread
+    // the connection step is posted to the main queue.
+    std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit>
+    createAudioUnitWithComponentDescription(const platform::AudioComponentDescription& description,
+                                            platform::AUError* outError);
+
+    // Main thread: the one-time connection of unit and model. Stays pending without a
+    // unit, without a parameter tree, or while the controller is not owned by a
+    // shared_ptr (the callbacks it installs refer to it weakly).
+    void connectAudioUnit();
+
+    // Main thread: the model's rules become the processor's rules, each with a fresh
+    // identity; a rule the editor cannot hold keeps its stored form. Without a unit, nothing.
+    void reloadRules();
+
+    // Main thread, the editor's two callbacks. Each builds what it sends first, then
+    // swaps or appends it under a barrier on the processor's queue (waiting at most for
+    // a running render cycle). Without a unit, nothing.
+    void sendRulesToAudioUnit(const std::vector<model::Rule>& rules);
+    void sendInstantMessage(const model::RuleOutputVariantsV2& message);
+
+    // Render thread (the unit's log callbacks): puts the record into the ring that the
+    // editor's idle call drains (drainLogs). No lock, no allocation, constant time; a
+    // ring nobody drains keeps the newest records. While the editor is closed the unit
+    // does not log at all (setLogsEnabled). Never touches the controller itself.
+    static void postLogEntry(audio_unit::EventLogRing& ring,
+                             const audio_unit::EventLogRecord& record);
+    // Main thread: appends to the model's log as one announced change (newest 100 kept).
+    void appendLogEntry(audio_unit::EventLogEntry entry, TargetLog log);
+    // Main thread: moves the records the render thread logged since the last call into
+    // the model's logs (the newest 100 of each), as one announced change. Called by
+    // idleView; returns the number of records moved.
+    std::size_t drainLogs();
+
+    // Any thread (the announcing one): posts a reload of the rules to the main queue;
+    // pending reloads of one controller run once.
+    void handleAllParameterValuesChange();
+    // Any thread: as above for `controller` (reload key `key`) when it still exists and
+    // `address` is one of `addresses` (those collected at connection time); else nothing.
+    static void handleParameterChange(const std::weak_ptr<AudioUnitViewController>& controller,
+                                      const std::string& key,
+                                      const std::vector<platform::AUParameterAddress>& addresses,
+                                      platform::AUParameterAddress address);
+
+    // Called (on the caller's thread) after sendRulesToAudioUnit replaced rules that
+    // differ from the processor's; a reload echoed back unchanged calls nothing. The
+    // Linux host uses it to tell the host that the project changed.
+    std::function<void()> rulesDidChange;
+
+    // --- the view ---------------------------------------------------------------
+    // Where loadView hosts the root view: a window made with these options (the size is
+    // the view's), e.g. a child of an LV2 host's parent window. Unset: the root view
+    // has no window (tests draw rootView() themselves).
+    std::optional<platform::ui::WindowOptions> hostingWindowOptions;
+    // The folder of the bundle the plug-in was loaded from, when known: its README is
+    // the page the header's link opens (unless the build names another).
+    std::optional<std::string> bundlePath;
+
+    // Main thread. Builds the root view with its two callbacks and hosts it. When the
+    // window cannot be made the view stays unloaded and viewLoadError says why.
+    void loadView();
+    // Main thread: connects when the unit already exists.
+    void viewDidLoad();
+    // Main thread: loadView then viewDidLoad unless the view is loaded. False (with the
+    // reason in `error`) when it could not be loaded.
+    bool loadViewIfNeeded(std::string* error = nullptr);
+    bool isViewLoaded() const { return rootView_ != nullptr; }
+    const std::string& viewLoadError() const { return viewLoadError_; }
+
+    // Main thread, while loaded.
+    TessivaneView* rootView() { return rootView_.get(); }
+    platform::ui::Window* window() { return window_.get(); }
+    // One idle step of the hosting window (drains the logs and the main queue, draws);
+    // without a window only drains. False once the window is gone.
+    bool idleView();
+    // Main thread: closes the view; the model, the unit and the connection stay, and
+    // the next loadViewIfNeeded opens a new view on them.
+    void closeView();
+
+    // Main thread: shows `message` in the editor's "Error" alert (after any alert already
+    // showing). False when no view is loaded to show it: the caller tells the user
+    // another way (the host's log).
+    bool reportError(std::string message);
+    // Main thread: when the view is loaded and the unit's last restore could not read its
+    // rules, shows why in the alert, once per such restore.
+    void showStateReadFailure();
+
+  private:
+    static void postReload(const std::weak_ptr<AudioUnitViewController>& controller,
+                           const std::string& key);
+
+    std::unique_ptr<TessivaneView> rootView_;
+    std::unique_ptr<platform::ui::Window> window_;
+    TessivaneModel::Subscription redrawOnChange_;
+    std::string viewLoadError_;
+    std::uint64_t shownStateReadFailure_ = 0;
+    // This controller's own main-queue key, so that one instance's reloads never
+    // coalesce with another's.
+    std::string reloadKey_;
+    // Made when the unit connects; shared with the unit's log callbacks, which write
+    // into them on the render thread.
+    std::shared_ptr<audio_unit::EventLogRing> inLogRing_;
+    std::shared_ptr<audio_unit::EventLogRing> outLogRing_;
+};
+
+} // namespace tessivane::editor

@@ -1,0 +1,259 @@
+#include "platform/ui/X11Input.hpp"
+
+#include "platform/ui/X11Text.hpp"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <string>
+
+namespace tessivane::platform::ui {
+
+namespace {
+
+bool translateKey(KeySym sym, Key& key) {
+    switch (sym) {
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+        key = Key::Tab;
+        return true;
+    case XK_Left:
+    case XK_KP_Left:
+        key = Key::Left;
+        return true;
+    case XK_Right:
+    case XK_KP_Right:
+        key = Key::Right;
+        return true;
+    case XK_Up:
+    case XK_KP_Up:
+        key = Key::Up;
+        return true;
+    case XK_Down:
+    case XK_KP_Down:
+        key = Key::Down;
+        return true;
+    case XK_Page_Up:
+        key = Key::PageUp;
+        return true;
+    case XK_Page_Down:
+        key = Key::PageDown;
+        return true;
+    case XK_Home:
+    case XK_KP_Home:
+        key = Key::Home;
+        return true;
+    case XK_End:
+    case XK_KP_End:
+        key = Key::End;
+        return true;
+    case XK_Insert:
+        key = Key::Insert;
+        return true;
+    case XK_Delete:
+    case XK_KP_Delete:
+        key = Key::Delete;
+        return true;
+    case XK_BackSpace:
+        key = Key::Backspace;
+        return true;
+    case XK_space:
+        key = Key::Space;
+        return true;
+    case XK_Return:
+        key = Key::Return;
+        return true;
+    case XK_KP_Enter:
+        key = Key::KeypadEnter;
+        return true;
+    case XK_Escape:
+        key = Key::Escape;
+        return true;
+    case XK_a:
+    case XK_A:
+        key = Key::A;
+        return true;
+    case XK_c:
+    case XK_C:
+        key = Key::C;
+        return true;
+    case XK_v:
+    case XK_V:
+        key = Key::V;
+        return true;
+    case XK_x:
+    case XK_X:
+        key = Key::X;
+        return true;
+    case XK_y:
+    case XK_Y:
+        key = Key::Y;
+        return true;
+    case XK_z:
+    case XK_Z:
+        key = Key::Z;
+        return true;
+    case XK_Control_L:
+    case XK_Control_R:
+        key = Key::Control;
+        return true;
+    case XK_Shift_L:
+    case XK_Shift_R:
+        key = Key::Shift;
+        return true;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+        key = Key::Alt;
+        return true;
+    case XK_Super_L:
+    case XK_Super_R:
+        key = Key::Super;
+        return true;
+    default:
+        return false;
+    }
+}
+ImVec2 point(int x, int y) {
+    return ImVec2(static_cast<float>(x), static_cast<float>(y));
+}
+
+} // namespace
+
+X11Input::X11Input(Display* display, ::Window window, long eventMask, bool embedded)
+    : display_(display), window_(window), embedded_(embedded) {
+    // UTF-8 text through the input method the user chose in the environment (XMODIFIERS,
+    // e.g. "@im=ibus"); the locale itself is the host's and stays as it is. Without that
+    // input method, Xlib's own (compose sequences) serves; without any, Latin-1 key
+    // lookups do.
+    if (XSupportsLocale() && !XSetLocaleModifiers("")) XSetLocaleModifiers("@im=none");
+    im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    if (!im_ && XSetLocaleModifiers("@im=none")) im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    if (!im_) return;
+    // The editor draws no preedit of its own: the input method shows it (over the spot or
+    // in its own window), or there is none.
+    XIMStyle style = 0;
+    XIMStyles* styles = nullptr;
+    if (!XGetIMValues(im_, XNQueryInputStyle, &styles, nullptr) && styles) {
+        for (unsigned short i = 0; i < styles->count_styles && !style; ++i)
+            if (styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing))
+                style = styles->supported_styles[i];
+        for (unsigned short i = 0; i < styles->count_styles && !style; ++i)
+            if (styles->supported_styles[i] == (XIMPreeditNone | XIMStatusNone))
+                style = styles->supported_styles[i];
+        XFree(styles);
+    }
+    if (style)
+        ic_ = XCreateIC(im_, XNInputStyle, style, XNClientWindow, window_, XNFocusWindow, window_,
+                        nullptr);
+    // Some input methods need events of their own on the window.
+    unsigned long filterEvents = 0;
+    if (ic_ && !XGetICValues(ic_, XNFilterEvents, &filterEvents, nullptr) && filterEvents)
+        XSelectInput(display_, window_, eventMask | static_cast<long>(filterEvents));
+}
+
+X11Input::~X11Input() {
+    if (ic_) XDestroyIC(ic_);
+    if (im_) XCloseIM(im_);
+}
+
+bool X11Input::filter(XEvent& event) {
+    return XFilterEvent(&event, None);
+}
+
+bool X11Input::handleEvent(XEvent& event, InputQueue& input) {
+    switch (event.type) {
+    case MotionNotify:
+        input.push(InputEvent::move(point(event.xmotion.x, event.xmotion.y)));
+        return true;
+    case EnterNotify:
+        input.push(InputEvent::move(point(event.xcrossing.x, event.xcrossing.y)));
+        return true;
+    case LeaveNotify:
+        // A grab during a press keeps delivering motion; only a plain leave hides the pointer.
+        if (event.xcrossing.mode == NotifyNormal &&
+            !(event.xcrossing.state & (Button1Mask | Button2Mask | Button3Mask)))
+            input.push(InputEvent::leave());
+        return true;
+    case ButtonPress:
+    case ButtonRelease: {
+        bool down = event.type == ButtonPress;
+        input.push(InputEvent::move(point(event.xbutton.x, event.xbutton.y)));
+        switch (event.xbutton.button) {
+        case Button1:
+            input.push(InputEvent::mouse(0, down));
+            break;
+        case Button2:
+            input.push(InputEvent::mouse(2, down));
+            break;
+        case Button3:
+            input.push(InputEvent::mouse(1, down));
+            break;
+        case Button4:
+            if (down) input.push(InputEvent::scroll(ImVec2(0, 1)));
+            break;
+        case Button5:
+            if (down) input.push(InputEvent::scroll(ImVec2(0, -1)));
+            break;
+        case 6:
+            if (down) input.push(InputEvent::scroll(ImVec2(1, 0)));
+            break;
+        case 7:
+            if (down) input.push(InputEvent::scroll(ImVec2(-1, 0)));
+            break;
+        default:
+            break;
+        }
+        // An embedded window gets keys only when it asks for the focus.
+        if (down && embedded_) XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+        return true;
+    }
+    case KeyPress:
+    case KeyRelease: {
+        bool down = event.type == KeyPress;
+        Key key;
+        if (translateKey(XLookupKeysym(&event.xkey, 0), key))
+            input.push(InputEvent::keyChange(key, down));
+        if (down && !(event.xkey.state & ControlMask)) typeText(event.xkey, input);
+        return true;
+    }
+    case FocusIn:
+        if (ic_) XSetICFocus(ic_);
+        return true;
+    case FocusOut:
+        if (ic_) XUnsetICFocus(ic_);
+        return true;
+    case MappingNotify:
+        if (event.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&event.xmapping);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void X11Input::typeText(XKeyEvent& event, InputQueue& input) {
+    std::string text;
+    KeySym ignored;
+    if (ic_) {
+        text = lookupWholeText([&](char* buffer, int capacity, Status* status) {
+            return Xutf8LookupString(ic_, &event, buffer, capacity, &ignored, status);
+        });
+    } else {
+        char latin1[64] = {};
+        int length = XLookupString(&event, latin1, sizeof latin1 - 1, &ignored, nullptr);
+        for (int i = 0; i < length; ++i) { // Latin-1 to UTF-8
+            auto c = static_cast<unsigned char>(latin1[i]);
+            if (c < 0x80) {
+                text += static_cast<char>(c);
+            } else {
+                text += static_cast<char>(0xC0 | (c >> 6));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+    }
+    if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f)
+        input.push(InputEvent::typed(std::move(text)));
+}
+
+} // namespace tessivane::platform::ui
