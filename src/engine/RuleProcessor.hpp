@@ -30,11 +30,15 @@
 #include "platform/au/OSStatus.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace tessivane::engine {
@@ -130,9 +134,12 @@ class RuleProcessor {
                                   const model::HostTransportTriggerVariantsV2& kind,
                                   std::int64_t now, std::int64_t end);
     // Matches one MIDI event, fires outputs, then forwards the event unless a rule
-    // consumed it. Everything goes out on cable 0.
-    OSStatus processMIDIEvent(const platform::AUMIDIEvent& event, MIDISender send,
-                              std::int64_t end);
+    // consumed it. Everything goes out on cable 0. It runs once per incoming event, so
+    // it is inline and takes any callable of MIDISender's signature as it is: the
+    // caller's send function inlines into it, with no call through a reference on the
+    // way from an event to the host.
+    template <class Send>
+    OSStatus processMIDIEvent(const platform::AUMIDIEvent& event, Send&& send, std::int64_t end);
 
     // ---- inspection (inside the queue; for tests and tools) ------------------------
 
@@ -147,13 +154,41 @@ class RuleProcessor {
   private:
     // Outside the queue: holds the current tables for reading after the plain call.
     std::shared_ptr<const Tables> currentTables();
-    // processMIDIEvent's walk over the entries of `lists` (RuleIndex ranges, some of
-    // them empty); `consumed` tells whether an entry ended it by its pass-through mode.
-    OSStatus walkMIDIEvent(const platform::AUMIDIEvent& event, RuleIndex::Range (&lists)[3],
-                           MIDISender send, std::int64_t end, bool& consumed);
+    // processMIDIEvent's walk over the entries of the first `count` of `lists` (RuleIndex
+    // ranges, none of them empty), merged into table order; `consumed` tells whether an
+    // entry ended it by its pass-through mode.
+    template <class Send>
+    OSStatus walkMIDIEvent(const Tables& tables, const platform::AUMIDIEvent& event,
+                           RuleIndex::Range* lists, int count, Send& send, std::int64_t end,
+                           bool& consumed);
     // Sends `messages` now when base + delay falls in this cycle, else queues them.
-    OSStatus schedule(MIDISender send, const MessageListValue& messages, std::int64_t base,
+    template <class Send>
+    OSStatus schedule(Send& send, const MessageListValue& messages, std::int64_t base,
                       std::int64_t delay, std::int64_t end);
+    // Whether an entry's pass-through mode ends the walk after it.
+    // A mode added to the union fails to build here until it is given its answer.
+    static bool stops(const model::PassThroughV2& passThrough, bool matched) {
+        using Mode = model::PassThroughV2;
+        return passThrough.visit([matched](const auto& mode) {
+            using Case = std::decay_t<decltype(mode)>;
+            if constexpr (std::is_same_v<Case, Mode::EatMatching>)
+                return matched;
+            else if constexpr (std::is_same_v<Case, Mode::EatNonMatching>)
+                return !matched;
+            else {
+                static_assert(std::is_same_v<Case, Mode::PassThrough>);
+                return false;
+            }
+        });
+    }
+    // Sample times beyond the signed range saturate rather than wrap into the past.
+    static std::int64_t addSaturating(std::int64_t base, std::int64_t delay) {
+        std::int64_t t;
+        if (__builtin_add_overflow(base, delay, &t))
+            return delay > 0 ? std::numeric_limits<std::int64_t>::max()
+                             : std::numeric_limits<std::int64_t>::min();
+        return t;
+    }
     // After `old` was swapped out (so the render thread can no longer reach it), on the
     // setter's thread: keeps the shared stores of its outputs that queued messages still
     // use, and lets go of the stores kept earlier that nothing uses any more.
@@ -176,5 +211,104 @@ class RuleProcessor {
     // Keeps two setters' swaps and retirements apart; never taken by the render thread.
     std::mutex setters_;
 };
+
+// ---- the per-event operation ---------------------------------------------------------
+
+template <class Send>
+OSStatus RuleProcessor::schedule(Send& send, const MessageListValue& messages, std::int64_t base,
+                                 std::int64_t delay, std::int64_t end) {
+    const std::int64_t t = addSaturating(base, delay);
+    if (t < end) return send(t, std::uint8_t{0}, messages.view());
+    delayedMessages.push(DelayedMessage{t, messages});
+    return platform::noErr;
+}
+
+template <class Send>
+OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, Send&& send,
+                                         std::int64_t end) {
+    // Only the entries that can change the outcome (see RuleIndex): up to three
+    // ascending lists of table positions. Most events of most rule sets meet none.
+    const Tables& tables = *tables_;
+    const RuleIndex& index = tables.index;
+    RuleIndex::Range lists[3];
+    int count = 0;
+    for (const RuleIndex::Range range :
+         {index.anyFirstByte(event.data[0]), index.namedFirstByte(event.data[0], event.data[1]),
+          index.eatNonMatching()}) {
+        lists[count] = range;
+        count += range.empty() ? 0 : 1;
+    }
+    if (count != 0) {
+        bool consumed = false;
+        const OSStatus status = walkMIDIEvent(tables, event, lists, count, send, end, consumed);
+        // Consumed: not forwarded.
+        if (status != platform::noErr || consumed) return status;
+    }
+    // The record holds three bytes; a longer length forwards those, 0 an empty message.
+    const std::uint32_t length = std::min<std::uint32_t>(event.length, 3);
+    return send(event.eventSampleTime, std::uint8_t{0}, MessageList(event.data, &length, 1));
+}
+
+template <class Send>
+OSStatus RuleProcessor::walkMIDIEvent(const Tables& tables, const platform::AUMIDIEvent& event,
+                                      RuleIndex::Range* lists, int count, Send& send,
+                                      std::int64_t end, bool& consumed) {
+    using Part = RuleInternalPartVariants;
+    // All three bytes as the record holds them, whatever the length.
+    const Byte s = event.data[0], d1 = event.data[1], d2 = event.data[2];
+    const std::uint32_t packed = MessagePattern::pack(s, d1, d2);
+    const std::uint32_t* const positions = tables.index.positions();
+    for (;;) {
+        std::uint32_t position;
+        if (count == 1) {
+            // The usual case: one list, walked straight.
+            if (lists[0].empty()) return platform::noErr;
+            position = positions[lists[0].begin++];
+        } else {
+            // The lists never share a position: take the smallest head.
+            int from = -1;
+            position = std::numeric_limits<std::uint32_t>::max();
+            for (int l = 0; l < count; ++l) {
+                if (!lists[l].empty() && positions[lists[l].begin] < position) {
+                    position = positions[lists[l].begin];
+                    from = l;
+                }
+            }
+            if (from < 0) return platform::noErr;
+            ++lists[from].begin;
+        }
+        const MIDIRuleInternal& rule = tables.internal[position];
+        // Host-transport entries carry a pattern that never matches.
+        const bool matched = rule.pattern.matches(packed);
+        if (matched) {
+            if (const auto* part = rule.variants.getIf<Part::WithMessageBasedTrigger>()) {
+                const MessageContent& output = part->part.output;
+                OSStatus status = platform::noErr;
+                if (const auto* fixed = output.getIf<MessageContent::Bytes>()) {
+                    status =
+                        schedule(send, fixed->messages, event.eventSampleTime, rule.delay, end);
+                } else if (const auto* generator = output.getIf<MessageContent::Generator>()) {
+                    // Filled on the stack from the compiled masks; it becomes a value only
+                    // when it has to wait in the delayed queue.
+                    const CompiledMessages& compiled = generator->generate.compiled();
+                    Byte bytes[CompiledMessages::maxBytes];
+                    compiled.fill(s, d1, d2, bytes);
+                    const std::int64_t t = addSaturating(event.eventSampleTime, rule.delay);
+                    if (t < end) {
+                        status = send(t, std::uint8_t{0}, compiled.view(bytes));
+                    } else {
+                        delayedMessages.push(
+                            DelayedMessage{t, MessageListValue::fromList(compiled.view(bytes))});
+                    }
+                }
+                if (status != platform::noErr) return status;
+            }
+        }
+        if (stops(rule.passThrough, matched)) {
+            consumed = true;
+            return platform::noErr;
+        }
+    }
+}
 
 } // namespace tessivane::engine

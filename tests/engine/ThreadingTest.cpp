@@ -60,7 +60,9 @@ TEST(Threads, RenderLoopRunsBesideRuleWritesSendNowAndReads) {
             for (int i = 0; i < 8; ++i) {
                 const AUMIDIEvent e =
                     event(now + i, statuses[i % 5] | (i & 3), 7, static_cast<Byte>(i));
-                p.dispatchQueue.sync([&] { return p.processMIDIEvent(e, send, end); });
+                // Through a reference, as the other operations take it: inlined, the
+                // check above makes gcc warn about bytes it cannot tell are never read.
+                p.dispatchQueue.sync([&] { return p.processMIDIEvent(e, MIDISender(send), end); });
             }
             now = end;
             cycles.fetch_add(1);
