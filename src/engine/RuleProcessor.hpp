@@ -230,15 +230,17 @@ OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, Sen
     // ascending lists of table positions. Most events of most rule sets meet none.
     const Tables& tables = *tables_;
     const RuleIndex& index = tables.index;
-    RuleIndex::Range lists[3];
-    int count = 0;
-    for (const RuleIndex::Range range :
-         {index.anyFirstByte(event.data[0]), index.namedFirstByte(event.data[0], event.data[1]),
-          index.eatNonMatching()}) {
-        lists[count] = range;
-        count += range.empty() ? 0 : 1;
-    }
-    if (count != 0) {
+    const Byte s = event.data[0];
+    const RuleIndex::Range any = index.anyFirstByte(s);
+    const RuleIndex::Range named = index.namedFirstByte(s, event.data[1]);
+    const RuleIndex::Range eat = index.eatNonMatching();
+    if (!any.empty() || !named.empty() || !eat.empty()) {
+        // The walk merges the lists that hold entries.
+        RuleIndex::Range lists[3];
+        int count = 0;
+        for (const RuleIndex::Range range : {any, named, eat}) {
+            if (!range.empty()) lists[count++] = range;
+        }
         bool consumed = false;
         const OSStatus status = walkMIDIEvent(tables, event, lists, count, send, end, consumed);
         // Consumed: not forwarded.

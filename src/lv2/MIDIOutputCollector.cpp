@@ -29,6 +29,13 @@ void MIDIOutputCollector::beginCycle(std::int64_t cycleStart, std::uint32_t fram
     sorted_ = true;
     lastTime_ = std::numeric_limits<std::int64_t>::min();
     seq_ = nullptr;
+    shortRoom_ = 0;
+}
+
+void MIDIOutputCollector::updateShortRoom() {
+    shortRoom_ = seq_ == nullptr
+                     ? 0
+                     : std::min<std::size_t>(maxRecords_ - count_, budget_ / kShortEventSize);
 }
 
 void MIDIOutputCollector::beginCycle(std::int64_t cycleStart, std::uint32_t frames,
@@ -39,6 +46,7 @@ void MIDIOutputCollector::beginCycle(std::int64_t cycleStart, std::uint32_t fram
     directBody_ = reinterpret_cast<std::uint8_t*>(&seq.body);
     directStart_ = seq.atom.size;
     midiEvent_ = midiEvent;
+    midiEventWord_ = std::uint64_t{midiEvent} << 32;
     // Only times inside the cycle: their offsets give the times back unchanged, should
     // a later message force a sort.
     lastTime_ = cycleStart;
@@ -46,6 +54,7 @@ void MIDIOutputCollector::beginCycle(std::int64_t cycleStart, std::uint32_t fram
     if (__builtin_add_overflow(cycleStart, lastFrame, &directEnd_)) {
         directEnd_ = std::numeric_limits<std::int64_t>::max();
     }
+    updateShortRoom();
 }
 
 bool MIDIOutputCollector::addOther(std::int64_t sampleTime, const std::uint8_t* bytes,
@@ -69,6 +78,7 @@ bool MIDIOutputCollector::addOther(std::int64_t sampleTime, const std::uint8_t* 
             }
             ++count_;
             budget_ -= need;
+            updateShortRoom();
             return true;
         }
         moveDirectToRecords();
@@ -126,6 +136,7 @@ void MIDIOutputCollector::moveDirectToRecords() {
     }
     seq_->atom.size = directStart_;
     seq_ = nullptr;
+    shortRoom_ = 0;
     sorted_ = true;
 }
 
@@ -168,6 +179,7 @@ void MIDIOutputCollector::writeTo(LV2_Atom_Sequence& seq, std::uint32_t capacity
     if (seq_ != nullptr) {
         // Everything went straight in.
         seq_ = nullptr;
+        shortRoom_ = 0;
         count_ = 0;
         used_ = 0;
         return;

@@ -45,19 +45,33 @@ class MIDIOutputCollector {
     // Render thread. false when the reserved storage or the host's budget cannot take
     // the message (nothing is kept then). An empty message is accepted and dropped.
     bool add(std::int64_t sampleTime, const std::uint8_t* bytes, std::size_t length) {
-        // The busy path, inline: a short message, in order, straight into the sequence.
-        constexpr std::uint32_t kShortEventSize = sizeof(LV2_Atom_Event) + 8;
-        if (seq_ != nullptr && length - 1 < kInlineBytes && sampleTime >= lastTime_ &&
-            sampleTime <= directEnd_ && count_ < maxRecords_ && kShortEventSize <= budget_) {
-            writeEvent(directBody_ + seq_->atom.size, sampleTime - cycleStart_, midiEvent_, bytes,
-                       static_cast<std::uint32_t>(length));
-            seq_->atom.size += kShortEventSize;
-            lastTime_ = sampleTime;
-            ++count_;
-            budget_ -= kShortEventSize;
-            return true;
+        return addShort(sampleTime, bytes, length) || addOther(sampleTime, bytes, length);
+    }
+    // Render thread. The busy path, inline: a message of 1 to 4 bytes, in order, written
+    // straight into the host's sequence when there is room for it. false, with nothing
+    // written, when it is not such a case (then add() decides).
+    bool addShort(std::int64_t sampleTime, const std::uint8_t* bytes, std::size_t length) {
+        if (length - 1 >= kInlineBytes || shortRoom_ == 0 || sampleTime < lastTime_ ||
+            sampleTime > directEnd_) {
+            return false;
         }
-        return addOther(sampleTime, bytes, length);
+        std::uint8_t* const at = directBody_ + seq_->atom.size;
+        // Three eight-byte words: the time, the body's size and type, the padded body.
+        const std::int64_t frames = sampleTime - cycleStart_;
+        const std::uint64_t header = midiEventWord_ | length;
+        std::uint64_t body = bytes[0];
+        if (length > 1) body |= std::uint64_t{bytes[1]} << 8;
+        if (length > 2) body |= std::uint64_t{bytes[2]} << 16;
+        if (length > 3) body |= std::uint64_t{bytes[3]} << 24;
+        std::memcpy(at, &frames, 8);
+        std::memcpy(at + 8, &header, 8);
+        std::memcpy(at + 16, &body, 8);
+        seq_->atom.size += kShortEventSize;
+        lastTime_ = sampleTime;
+        ++count_;
+        budget_ -= kShortEventSize;
+        --shortRoom_;
+        return true;
     }
 
     // Render thread. Appends the cycle's messages, ordered by time (stable), to a
@@ -84,6 +98,11 @@ class MIDIOutputCollector {
     // Messages of up to four bytes (all but system exclusive) travel inside their
     // record: no copy through the byte store on the busy path.
     static constexpr std::size_t kInlineBytes = 4;
+    // Bytes of a message of up to four bytes in a sequence.
+    static constexpr std::uint32_t kShortEventSize = sizeof(LV2_Atom_Event) + 8;
+    static_assert(sizeof(LV2_Atom_Event) == 16 && offsetof(LV2_Atom_Event, body) == 8 &&
+                      offsetof(LV2_Atom, size) == 0 && offsetof(LV2_Atom, type) == 4,
+                  "addShort writes an event as three eight-byte words");
     struct Record {
         std::int64_t time;
         std::uint32_t length;
@@ -119,6 +138,9 @@ class MIDIOutputCollector {
     void sortByTime();
     void writeDirect(std::int64_t sampleTime, const std::uint8_t* bytes, std::uint32_t length);
     void moveDirectToRecords();
+    // After a change of count_ or budget_: how many short messages the direct path can
+    // still take.
+    void updateShortRoom();
 
     std::vector<Record> records_;
     std::vector<Record> scratch_;
@@ -139,6 +161,11 @@ class MIDIOutputCollector {
     std::uint32_t directStart_ = 0;
     std::int64_t directEnd_ = 0; // last sample time that goes straight in
     LV2_URID midiEvent_ = 0;
+    // midiEvent_ as the type half of an atom header's eight bytes (the size is the other).
+    std::uint64_t midiEventWord_ = 0;
+    // Short messages that addShort can still write: 0 unless writing straight into seq_,
+    // else as many as both the records and the budget still take.
+    std::size_t shortRoom_ = 0;
 };
 
 } // namespace tessivane::lv2

@@ -85,12 +85,7 @@ std::unique_ptr<Plugin> Plugin::create(PluginKind kind, double sampleRate,
             }
             return true;
         });
-    unit.setMIDIOutputEventBlock(platform::AUMIDIOutputEventBlock(
-        [](void* context, platform::AUEventSampleTime sampleTime, std::uint8_t, std::int64_t length,
-           const std::uint8_t* bytes) {
-            return static_cast<Plugin*>(context)->sendMIDI(sampleTime, length, bytes);
-        },
-        self));
+    unit.setMIDIOutputEventBlock(platform::AUMIDIOutputEventBlock(&sendMIDIFromUnit, self));
     if (unit.allocateRenderResources()) {
         return nullptr;
     }
@@ -185,6 +180,12 @@ void Plugin::writeStateChanged(std::uint32_t capacity) {
 
 platform::OSStatus Plugin::sendMIDI(std::int64_t sampleTime, std::int64_t length,
                                     const std::uint8_t* bytes) {
+    // The busy path first: a short message that goes straight into the host's sequence.
+    // Taken there, it could be taken by any cycle too (it fit this one's room).
+    if (length > 0 && bytes != nullptr &&
+        output_.addShort(sampleTime, bytes, static_cast<std::size_t>(length))) {
+        return platform::noErr;
+    }
     if (length <= 0 || bytes == nullptr) {
         return platform::noErr; // an empty message is never written to the host
     }
@@ -193,6 +194,12 @@ platform::OSStatus Plugin::sendMIDI(std::int64_t sampleTime, std::int64_t length
     }
     return output_.add(sampleTime, bytes, static_cast<std::size_t>(length)) ? platform::noErr
                                                                             : kMIDIOutputFull;
+}
+
+platform::OSStatus Plugin::sendMIDIFromUnit(void* plugin, platform::AUEventSampleTime sampleTime,
+                                            std::uint8_t, std::int64_t length,
+                                            const std::uint8_t* bytes) {
+    return static_cast<Plugin*>(plugin)->sendMIDI(sampleTime, length, bytes);
 }
 
 void Plugin::run(std::uint32_t frames) {

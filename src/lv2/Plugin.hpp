@@ -88,6 +88,11 @@ class Plugin {
     void writeStateChanged(std::uint32_t capacity);
     platform::OSStatus sendMIDI(std::int64_t sampleTime, std::int64_t length,
                                 const std::uint8_t* bytes);
+    // The unit's MIDI output: sendMIDI of the Plugin `plugin`, called with no closure
+    // between (once per message sent).
+    static platform::OSStatus sendMIDIFromUnit(void* plugin, platform::AUEventSampleTime sampleTime,
+                                               std::uint8_t cable, std::int64_t length,
+                                               const std::uint8_t* bytes);
 
     PluginKind kind_;
     Urids urids_;
