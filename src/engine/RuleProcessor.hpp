@@ -39,6 +39,7 @@
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace tessivane::engine {
@@ -165,21 +166,17 @@ class RuleProcessor {
     template <class Send>
     OSStatus schedule(Send& send, const MessageListValue& messages, std::int64_t base,
                       std::int64_t delay, std::int64_t end);
-    // Whether an entry's pass-through mode ends the walk after it.
-    // A mode added to the union fails to build here until it is given its answer.
+    // Whether an entry's pass-through mode ends the walk after it. Two index tests, not
+    // a visit: this runs for every entry a walk tries.
     static bool stops(const model::PassThroughV2& passThrough, bool matched) {
         using Mode = model::PassThroughV2;
-        return passThrough.visit([matched](const auto& mode) {
-            using Case = std::decay_t<decltype(mode)>;
-            if constexpr (std::is_same_v<Case, Mode::EatMatching>)
-                return matched;
-            else if constexpr (std::is_same_v<Case, Mode::EatNonMatching>)
-                return !matched;
-            else {
-                static_assert(std::is_same_v<Case, Mode::PassThrough>);
-                return false;
-            }
-        });
+        // A mode added to the union fails to build here until it is given its answer.
+        static_assert(
+            std::is_same_v<Mode::Variant, std::variant<Mode::PassThrough, Mode::EatMatching,
+                                                       Mode::EatNonMatching>>);
+        if (passThrough.is<Mode::EatMatching>()) return matched;
+        if (passThrough.is<Mode::EatNonMatching>()) return !matched;
+        return false; // PassThrough
     }
     // Sample times beyond the signed range saturate rather than wrap into the past.
     static std::int64_t addSaturating(std::int64_t base, std::int64_t delay) {
