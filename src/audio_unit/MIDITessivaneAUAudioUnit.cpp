@@ -173,6 +173,12 @@ OSStatus MIDITessivaneAUAudioUnit::renderSteps(const AUHostTransportStateBlock& 
         }
     }
 
+    return renderEvents(logIn, send, end, events);
+}
+
+template <class Send>
+OSStatus MIDITessivaneAUAudioUnit::renderEvents(const LogCallback* logIn, Send& send,
+                                                std::int64_t end, const AURenderEvent* events) {
     for (const AURenderEvent* event = events; event; event = event->head.next) {
         // System exclusive, parameter and event-list events are not ours to log or forward.
         if (event->head.eventType != AURenderEventType::MIDI) continue;
@@ -183,7 +189,7 @@ OSStatus MIDITessivaneAUAudioUnit::renderSteps(const AUHostTransportStateBlock& 
             (*logIn)(EventLogRecord::midi(midi.eventSampleTime,
                                           std::span<const std::uint8_t>(midi.data, count)));
         }
-        status = processor.processMIDIEvent(midi, send, end);
+        const OSStatus status = processor.processMIDIEvent(midi, send, end);
         if (status != noErr) return status;
     }
     return noErr;

@@ -134,6 +134,13 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     platform::OSStatus renderSteps(const platform::AUHostTransportStateBlock& transportBlock,
                                    const LogCallback* logIn, Send& send, std::int64_t now,
                                    std::int64_t end, const platform::AURenderEvent* events);
+    // Render thread, inside the processor's queue: the cycle's MIDI events, the step
+    // that runs once per event. Kept out of renderSteps so that the compiler gives the
+    // busy loop its registers.
+    template <class Send>
+    [[gnu::noinline]] platform::OSStatus renderEvents(const LogCallback* logIn, Send& send,
+                                                      std::int64_t end,
+                                                      const platform::AURenderEvent* events);
 
     std::once_flag inputOnce;
     std::shared_ptr<platform::AUAudioUnitBus> inputBus;

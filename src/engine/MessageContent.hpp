@@ -40,28 +40,33 @@ struct ProgramChangeMessageGenerator {
 // look at the rule model.
 struct CompiledMessages {
     static constexpr std::size_t maxBytes = 6;
-    std::array<Byte, maxBytes> fixed{};
-    std::array<Byte, maxBytes> channel{}; // 0x0F where the trigger's channel is ORed in
-    std::array<Byte, maxBytes> first{};   // 0xFF where the trigger's first data byte goes
-    std::array<Byte, maxBytes> second{};  // 0xFF where the trigger's second data byte goes
+    // Eight bytes each, the last two always 0, so that fill() reads each mask in one load.
+    using Mask = std::array<Byte, 8>;
+    alignas(8) Mask fixed{};
+    alignas(8) Mask channel{}; // 0x0F where the trigger's channel is ORed in
+    alignas(8) Mask first{};   // 0xFF where the trigger's first data byte goes
+    alignas(8) Mask second{};  // 0xFF where the trigger's second data byte goes
     std::array<std::uint32_t, 2> ends{};
     std::uint8_t count = 0; // messages
     bool operator==(const CompiledMessages&) const = default;
 
-    // The messages for trigger bytes t, t1, t2 into `bytes` (ends: `ends`).
-    // All bytes at once in one word: each byte of the masks meets the same byte of a
-    // trigger byte repeated across the word, so the byte order does not matter.
+    // The messages for trigger bytes t, t1, t2 into `bytes` (maxBytes of them; ends:
+    // `ends`). All bytes at once in one word: each byte of the masks meets the same byte
+    // of a trigger byte repeated across the word, so the byte order does not matter.
     void fill(Byte t, Byte t1, Byte t2, Byte* bytes) const {
         constexpr std::uint64_t ones = 0x0101010101010101;
-        std::uint64_t f = 0, c = 0, a = 0, b = 0;
-        std::memcpy(&f, fixed.data(), maxBytes);
-        std::memcpy(&c, channel.data(), maxBytes);
-        std::memcpy(&a, first.data(), maxBytes);
-        std::memcpy(&b, second.data(), maxBytes);
-        const std::uint64_t word = f | (c & (t * ones)) | (a & (t1 * ones)) | (b & (t2 * ones));
+        const std::uint64_t word = load(fixed) | (load(channel) & (t * ones)) |
+                                   (load(first) & (t1 * ones)) | (load(second) & (t2 * ones));
         std::memcpy(bytes, &word, maxBytes);
     }
     MessageList view(const Byte* bytes) const { return MessageList(bytes, ends.data(), count); }
+
+  private:
+    static std::uint64_t load(const Mask& mask) {
+        std::uint64_t word;
+        std::memcpy(&word, mask.data(), sizeof word);
+        return word;
+    }
 };
 
 class MessageGenerator {

@@ -34,7 +34,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -235,9 +234,9 @@ OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, Sen
         // The walk merges the lists that hold entries.
         RuleIndex::Range lists[3];
         int count = 0;
-        for (const RuleIndex::Range range : {any, named, eat}) {
-            if (!range.empty()) lists[count++] = range;
-        }
+        if (!any.empty()) lists[count++] = any;
+        if (!named.empty()) lists[count++] = named;
+        if (!eat.empty()) lists[count++] = eat;
         bool consumed = false;
         const OSStatus status = walkMIDIEvent(tables, event, lists, count, send, end, consumed);
         // Consumed: not forwarded.
