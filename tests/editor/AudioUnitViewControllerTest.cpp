@@ -25,11 +25,12 @@ using audio_unit::testing::midiEvent;
 using audio_unit::testing::testDescription;
 using platform::mainQueue;
 
-const Rule noteRule =
-    rule(protocol(StatusV2::noteOn, ch(1), v(60), v(100)), RuleTriggerV2::OnLoad{}, 0, "note");
+const Rule noteRule = rule(
+    protocol(StatusV2::noteOn, channelValue(1), byteValue(60), byteValue(100)), onLoad(), "note");
 // The editor would add a bank select to it: its row keeps the stored rule.
-const Rule programRule = rule(protocol(StatusV2::programChange, ch(2), v(3), std::nullopt),
-                              RuleTriggerV2::OnLoad{}, 0, "program");
+const Rule programRule =
+    rule(protocol(StatusV2::programChange, channelValue(2), byteValue(3), std::nullopt), onLoad(),
+         "program");
 
 struct Sent {
     std::int64_t time;

@@ -1,7 +1,9 @@
 #pragma once
-// Short builders for the stored rule shapes used across the editor tests.
+// Stored rule shapes the editor tests share, built with the shared rule builders (which
+// `using namespace fixtures` brings in as well).
 
 #include "model/Rule.hpp"
+#include "support/RuleBuilders.hpp"
 
 #include <optional>
 #include <vector>
@@ -10,68 +12,36 @@ namespace tessivane::editor::fixtures {
 
 using namespace model;
 
-inline GenericByteV2 v(Byte b) {
-    return GenericByteV2::Value{b};
-}
-inline const GenericByteV2 fromTrigger = GenericByteV2::RespectiveTriggerByte{};
-inline RuleOutputChannelV2 ch(Byte c) {
-    return RuleOutputChannelV2::Value{c};
-}
-inline const RuleOutputChannelV2 triggerChannel = RuleOutputChannelV2::TriggerChannel{};
-inline TriggerValueV2 tv(Byte b) {
-    return TriggerValueV2::Value{b};
-}
-inline const TriggerValueV2 anyValue = TriggerValueV2::AnyValue{};
-
-inline RuleOutputVariantsV2 protocol(StatusV2 s, RuleOutputChannelV2 c, GenericByteV2 d1,
-                                     std::optional<GenericByteV2> d2) {
-    return RuleOutputVariantsV2::Protocol{StatusByteV2::WithChannel{s, c}, d1, d2};
-}
-inline RuleOutputVariantsV2 justStatus(StatusV2 s, GenericByteV2 d1,
-                                       std::optional<GenericByteV2> d2) {
-    return RuleOutputVariantsV2::Protocol{StatusByteV2::JustStatus{s}, d1, d2};
-}
-
-inline Rule rule(RuleOutputVariantsV2 message, RuleTriggerV2 trigger = RuleTriggerV2::OnLoad{},
-                 std::int64_t delay = 0, Text name = "r") {
-    return Rule{RuleOutputV2{std::move(message), DelayV2{delay}}, std::move(trigger),
-                std::move(name)};
-}
-
-inline RuleTriggerV2 voiceTrigger(VoiceCategoryTriggerVariantsV2 variant, TriggerValueV2 channel,
-                                  PassThroughV2 p = PassThroughV2::PassThrough{}) {
-    return RuleTriggerV2::MessageBased{
-        MessageBasedTriggerV2{MessageBasedTriggerVariantsV2::VoiceCategory{
-                                  VoiceCategoryTriggerV2{std::move(variant), channel}},
-                              p}};
-}
+using namespace testsupport;
 
 // One stored rule of every shape that the editor's entry does not give back unchanged,
 // each named after its shape.
 inline std::vector<Rule> unrepresentableRules() {
     const RuleTriggerV2 noteOn =
-        voiceTrigger(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue}, anyValue);
+        onMessage(voice(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue()}, anyValue()));
     return {
-        rule(justStatus(StatusV2::CC, v(7), v(100)), RuleTriggerV2::OnLoad{}, 5, "bare status"),
-        rule(protocol(StatusV2::pitchWheel, ch(0), fromTrigger, v(64)), noteOn, 0,
+        rule(delayed(protocol(justStatus(StatusV2::CC), byteValue(7), byteValue(100)), 5), onLoad(),
+             "bare status"),
+        rule(protocol(StatusV2::pitchWheel, channelValue(0), fromTrigger(), byteValue(64)), noteOn,
              "pitch from the trigger"),
-        rule(protocol(StatusV2::pitchWheel, ch(0), v(0), fromTrigger), noteOn, 0,
+        rule(protocol(StatusV2::pitchWheel, channelValue(0), byteValue(0), fromTrigger()), noteOn,
              "pitch high half from the trigger"),
-        rule(protocol(StatusV2::pitchWheel, ch(0), v(200), v(64)), noteOn, 0, "pitch above 127"),
-        rule(protocol(StatusV2::pitchWheel, ch(0), v(0), std::nullopt), noteOn, 0,
+        rule(protocol(StatusV2::pitchWheel, channelValue(0), byteValue(200), byteValue(64)), noteOn,
+             "pitch above 127"),
+        rule(protocol(StatusV2::pitchWheel, channelValue(0), byteValue(0), std::nullopt), noteOn,
              "pitch without second byte"),
-        rule(protocol(StatusV2::programChange, ch(2), v(7), std::nullopt), noteOn, 0,
+        rule(protocol(StatusV2::programChange, channelValue(2), byteValue(7), std::nullopt), noteOn,
              "program change without bank select"),
-        rule(protocol(StatusV2::programChange, ch(2), v(7), v(1)), noteOn, 0,
+        rule(protocol(StatusV2::programChange, channelValue(2), byteValue(7), byteValue(1)), noteOn,
              "program change with a second byte"),
-        rule(protocol(StatusV2::noteOn, ch(0), v(60), std::nullopt), noteOn, 0,
+        rule(protocol(StatusV2::noteOn, channelValue(0), byteValue(60), std::nullopt), noteOn,
              "note without velocity"),
-        rule(protocol(StatusV2::CC, triggerChannel, v(1), std::nullopt), noteOn, 0,
+        rule(protocol(StatusV2::CC, triggerChannel(), byteValue(1), std::nullopt), noteOn,
              "controller without value"),
-        rule(protocol(StatusV2::channelPressure, ch(0), fromTrigger, std::nullopt), noteOn, 0,
-             "pressure from the trigger"),
-        rule(protocol(StatusV2::channelPressure, ch(0), v(5), v(6)), noteOn, 0,
-             "pressure with a second byte"),
+        rule(protocol(StatusV2::channelPressure, channelValue(0), fromTrigger(), std::nullopt),
+             noteOn, "pressure from the trigger"),
+        rule(protocol(StatusV2::channelPressure, channelValue(0), byteValue(5), byteValue(6)),
+             noteOn, "pressure with a second byte"),
     };
 }
 

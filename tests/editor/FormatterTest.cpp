@@ -57,13 +57,13 @@ TEST(Formatters, VelocityAndControllerValue) {
         {"", 64},  {"100", 100},  {"200", 127}, {"255", 127}, {"256", 64},          {"-1", 64},
         {"-0", 0}, {"+100", 100}, {"126", 126}, {"128", 127}, {"From Trigger", 64}, {" 5", 64}};
     for (const auto& [text, value] : cases) {
-        EXPECT_EQ(VelocityFormatter{}.parse(text), v(value)) << text;
-        EXPECT_EQ(ContollerValueFormatter{}.parse(text), v(value)) << text;
+        EXPECT_EQ(VelocityFormatter{}.parse(text), byteValue(value)) << text;
+        EXPECT_EQ(ContollerValueFormatter{}.parse(text), byteValue(value)) << text;
     }
-    EXPECT_EQ(VelocityFormatter{}.format(fromTrigger), "From Trigger");
-    EXPECT_EQ(ContollerValueFormatter{}.format(fromTrigger), "From Trigger");
-    EXPECT_EQ(ContollerValueFormatter{}.format(v(0)), "0");
-    EXPECT_EQ(VelocityFormatter{}.format(v(127)), "127");
+    EXPECT_EQ(VelocityFormatter{}.format(fromTrigger()), "From Trigger");
+    EXPECT_EQ(ContollerValueFormatter{}.format(fromTrigger()), "From Trigger");
+    EXPECT_EQ(ContollerValueFormatter{}.format(byteValue(0)), "0");
+    EXPECT_EQ(VelocityFormatter{}.format(byteValue(127)), "127");
 }
 
 TEST(Formatters, Pressure) {
@@ -88,13 +88,13 @@ TEST(Formatters, Pitch) {
 TEST(Formatters, TriggerValue) {
     TriggerValueFormatter f;
     for (const char* any : {"", "Any", "abc", " 5", "5 ", "256", "-1"})
-        EXPECT_EQ(f.parse(any), anyValue) << any;
+        EXPECT_EQ(f.parse(any), anyValue()) << any;
     const std::pair<const char*, Byte> cases[] = {{"0", 0},  {"-0", 0},    {"5", 5},
                                                   {"+5", 5}, {"127", 127}, {"255", 255}};
     for (const auto& [text, value] : cases)
-        EXPECT_EQ(f.parse(text), tv(value)) << text;
-    EXPECT_EQ(f.format(anyValue), "Any");
-    EXPECT_EQ(f.format(tv(64)), "64");
+        EXPECT_EQ(f.parse(text), triggerValue(value)) << text;
+    EXPECT_EQ(f.format(anyValue()), "Any");
+    EXPECT_EQ(f.format(triggerValue(64)), "64");
 }
 
 TEST(Formatters, NameIsKeptAsTyped) {

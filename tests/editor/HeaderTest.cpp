@@ -158,11 +158,12 @@ TEST_F(HeaderView, ImportOfACurrentFileReplacesTheListInFileOrderWithNewIdentiti
     threeRules();
     const RuleList before = model.rules();
     const std::vector<model::Rule> fileRules = {
-        rule(protocol(StatusV2::CC, ch(2), v(7), v(100)), RuleTriggerV2::OnLoad{}, 5, "Volume"),
-        rule(RuleOutputVariantsV2::SystemExclusive{{0x7e, 0x7f}}, RuleTriggerV2::OnLoad{}, 0,
-             "Sys"),
-        rule(protocol(StatusV2::noteOn, triggerChannel, fromTrigger, fromTrigger),
-             voiceTrigger(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue}, anyValue), 0, "Echo")};
+        rule(delayed(protocol(StatusV2::CC, channelValue(2), byteValue(7), byteValue(100)), 5),
+             onLoad(), "Volume"),
+        rule(RuleOutputVariantsV2::SystemExclusive{{0x7e, 0x7f}}, onLoad(), "Sys"),
+        rule(protocol(StatusV2::noteOn, triggerChannel(), fromTrigger(), fromTrigger()),
+             onMessage(voice(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue()}, anyValue())),
+             "Echo")};
     importFile(file("three.json", writePluginData(PluginData{fileRules})));
     EXPECT_FALSE(header.importerOpen);
     ASSERT_EQ(model.rules().size(), 3u);
@@ -261,10 +262,10 @@ TEST_F(HeaderView, APanelThatFailsOrIsCancelledChangesNothing) {
 
 TEST_F(HeaderView, ExportThenImportGivesTheSameRulesUnderNewIdentities) {
     RuleEntry cc = RuleEntry::newRule(OutputEntryType::ControlChange, 4);
-    cc.output.controller = v(64);
-    cc.output.note = v(1); // a field the kind does not carry comes back at its default
+    cc.output.controller = byteValue(64);
+    cc.output.note = byteValue(1); // a field the kind does not carry comes back at its default
     cc.trigger.type = TriggerEntryType::HostStop;
-    cc.trigger.passThrough = PassThroughV2::EatMatching{};
+    cc.trigger.passThrough = eatMatching();
     RuleEntry named = RuleEntry::newRule(OutputEntryType::SystemExclusive, 9);
     named.name = model::Text("Ünïcode ♯ name");
     named.output.systemExclusive = {0xf0, 0x01, 0xf7};
@@ -285,7 +286,7 @@ TEST_F(HeaderView, ExportThenImportGivesTheSameRulesUnderNewIdentities) {
     EXPECT_EQ(toRules(model.rules()), exported);
     ASSERT_EQ(model.rules().size(), 3u);
     EXPECT_FALSE(model.rules()[0].id == before[0].id);
-    EXPECT_EQ(entry(0).output.note, v(60));
+    EXPECT_EQ(entry(0).output.note, byteValue(60));
 }
 
 TEST_F(HeaderView, RulesNoEntryHoldsImportAsReloadKeepsThemAndExportBackUnchanged) {
@@ -497,7 +498,8 @@ TEST(RulesDocument, ExportPathAddsTheEndingOnlyToANameWithout) {
 }
 
 TEST(RulesDocument, ReadsWhatItWritesAndReportsTheReadersError) {
-    RulesDocument document{PluginData{{rule(protocol(StatusV2::pitchWheel, ch(1), v(0), v(64)))}}};
+    RulesDocument document{PluginData{
+        {rule(protocol(StatusV2::pitchWheel, channelValue(1), byteValue(0), byteValue(64)))}}};
     auto back = RulesDocument::read(document.write());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->data, document.data);

@@ -33,28 +33,29 @@ TEST(KindBindings, OutputKindReadsTheKindOnly) {
     EXPECT_EQ(kind.get(), MIDIRuleType(MIDIRuleType::OutputType{OutputEntryType::ControlChange}));
     ASSERT_EQ(r.writes.size(), 3u); // type, controller, controller value: in that order
     EXPECT_EQ(r.writes[0].output.type, OutputEntryType::ControlChange);
-    EXPECT_EQ(r.writes[0].output.controller, v(0));
-    EXPECT_EQ(r.writes[1].output.controller, v(123));
-    EXPECT_EQ(r.entry.output.controllerValue, v(0));
-    EXPECT_EQ(r.entry.output.note, v(60)); // the note kind's fields stay
+    EXPECT_EQ(r.writes[0].output.controller, byteValue(0));
+    EXPECT_EQ(r.writes[1].output.controller, byteValue(123));
+    EXPECT_EQ(r.entry.output.controllerValue, byteValue(0));
+    EXPECT_EQ(r.entry.output.note, byteValue(60)); // the note kind's fields stay
     kind.set(MIDIRuleType::OutputType{OutputEntryType::NoteOn});
     EXPECT_EQ(r.writes.size(), 4u);
-    EXPECT_EQ(r.entry.output.toV2().message, protocol(StatusV2::noteOn, ch(0), v(60), v(64)));
+    EXPECT_EQ(r.entry.output.toV2().message,
+              protocol(StatusV2::noteOn, channelValue(0), byteValue(60), byteValue(64)));
 }
 
 TEST(KindBindings, ShortcutRewritesControllerAndValue) {
     Recorded r;
     r.entry.output.type = OutputEntryType::ControlChange;
-    r.entry.output.controller = v(7);
-    r.entry.output.controllerValue = v(100);
-    r.entry.output.channel = triggerChannel;
+    r.entry.output.controller = byteValue(7);
+    r.entry.output.controllerValue = byteValue(100);
+    r.entry.output.channel = triggerChannel();
     auto kind = outputKindBinding(r.binding().field(&RuleEntry::output));
     kind.set(MIDIRuleType::OutputType{OutputEntryType::ControlChange}); // "CC": kind alone
-    EXPECT_EQ(r.entry.output.controller, v(7));
+    EXPECT_EQ(r.entry.output.controller, byteValue(7));
     kind.set(MIDIRuleType::ControlChangeShortCut{120});
-    EXPECT_EQ(r.entry.output.controller, v(120));
-    EXPECT_EQ(r.entry.output.controllerValue, v(0));
-    EXPECT_EQ(r.entry.output.channel, triggerChannel);
+    EXPECT_EQ(r.entry.output.controller, byteValue(120));
+    EXPECT_EQ(r.entry.output.controllerValue, byteValue(0));
+    EXPECT_EQ(r.entry.output.channel, triggerChannel());
 }
 
 TEST(KindBindings, TriggerKindIsStoredBeforeTheHandlerRuns) {
@@ -75,24 +76,24 @@ TEST(KindBindings, TriggerKindIsStoredBeforeTheHandlerRuns) {
 TEST(KindBindings, TriggerChangeResetsWhatTheNewKindCannotSupply) {
     Recorded r;
     r.entry.trigger.type = TriggerEntryType::NoteOn;
-    r.entry.output.channel = triggerChannel;
-    r.entry.output.note = fromTrigger;
-    r.entry.output.velocity = fromTrigger;
-    r.entry.output.controller = fromTrigger; // another kind's field: untouched
+    r.entry.output.channel = triggerChannel();
+    r.entry.output.note = fromTrigger();
+    r.entry.output.velocity = fromTrigger();
+    r.entry.output.controller = fromTrigger(); // another kind's field: untouched
 
     auto kind = triggerTypeBinding(r.binding().field(&RuleEntry::trigger), [&](TriggerEntryType t) {
         handleTriggerTypeChange(r.binding(), t);
     });
     kind.set(TriggerEntryType::ControlChange);
-    EXPECT_EQ(r.entry.output.channel, triggerChannel); // a CC trigger has a channel
-    EXPECT_EQ(r.entry.output.note, v(60));
-    EXPECT_EQ(r.entry.output.velocity, v(64));
+    EXPECT_EQ(r.entry.output.channel, triggerChannel()); // a CC trigger has a channel
+    EXPECT_EQ(r.entry.output.note, byteValue(60));
+    EXPECT_EQ(r.entry.output.velocity, byteValue(64));
     ASSERT_EQ(r.writes.size(), 3u); // kind, note, velocity: one write each, in order
-    EXPECT_EQ(r.writes[1].output.velocity, fromTrigger);
+    EXPECT_EQ(r.writes[1].output.velocity, fromTrigger());
 
     kind.set(TriggerEntryType::OnLoad);
     EXPECT_EQ(r.entry.output.channel, defaultOutputChannel);
-    EXPECT_EQ(r.entry.output.controller, fromTrigger);
+    EXPECT_EQ(r.entry.output.controller, fromTrigger());
 }
 
 struct ResetCase {
@@ -108,17 +109,17 @@ TEST_P(TriggerChangeResets, OnlyTheCurrentKindsTriggerValues) {
     const auto& c = GetParam();
     Recorded r;
     r.entry.output.type = c.output;
-    r.entry.output.channel = triggerChannel;
-    r.entry.output.controller = fromTrigger;
-    r.entry.output.controllerValue = fromTrigger;
-    r.entry.output.program = fromTrigger;
-    r.entry.output.velocity = v(5); // fixed values stay
+    r.entry.output.channel = triggerChannel();
+    r.entry.output.controller = fromTrigger();
+    r.entry.output.controllerValue = fromTrigger();
+    r.entry.output.program = fromTrigger();
+    r.entry.output.velocity = byteValue(5); // fixed values stay
     handleTriggerTypeChange(r.binding(), c.newKind);
-    EXPECT_EQ(r.entry.output.controller == v(0), c.controllerReset) << c.what;
-    EXPECT_EQ(r.entry.output.controllerValue == v(0), c.controllerReset) << c.what;
-    EXPECT_EQ(r.entry.output.program == v(0), c.programReset) << c.what;
-    EXPECT_EQ(r.entry.output.channel == ch(0), c.channelReset) << c.what;
-    EXPECT_EQ(r.entry.output.velocity, v(5));
+    EXPECT_EQ(r.entry.output.controller == byteValue(0), c.controllerReset) << c.what;
+    EXPECT_EQ(r.entry.output.controllerValue == byteValue(0), c.controllerReset) << c.what;
+    EXPECT_EQ(r.entry.output.program == byteValue(0), c.programReset) << c.what;
+    EXPECT_EQ(r.entry.output.channel == channelValue(0), c.channelReset) << c.what;
+    EXPECT_EQ(r.entry.output.velocity, byteValue(5));
 }
 
 INSTANTIATE_TEST_SUITE_P(

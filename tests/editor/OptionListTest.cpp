@@ -97,10 +97,10 @@ TEST(OutputOptions, FromTriggerLists) {
         EXPECT_EQ(without.back(), c.lastWithout) << c.name;
         EXPECT_EQ(std::count(without.begin(), without.end(), "From Trigger"), 0) << c.name;
     }
-    EXPECT_EQ(channelOptions(true).front().value, triggerChannel);
-    EXPECT_EQ(channelOptions(false).front().value, ch(0));
-    EXPECT_EQ(noteOptions(true).front().value, fromTrigger);
-    EXPECT_EQ(programOptions(false)[127].value, v(127));
+    EXPECT_EQ(channelOptions(true).front().value, triggerChannel());
+    EXPECT_EQ(channelOptions(false).front().value, channelValue(0));
+    EXPECT_EQ(noteOptions(true).front().value, fromTrigger());
+    EXPECT_EQ(programOptions(false)[127].value, byteValue(127));
 }
 
 TEST(OutputOptions, FixedLists) {
@@ -145,12 +145,12 @@ TEST(TriggerOptions, OfferKindsAndPassThroughInMenuOrderAndValuesAfterAny) {
     for (const auto& c : cases) {
         ASSERT_EQ(c.list.size(), c.size);
         EXPECT_EQ(c.list[0].label, "Any");
-        EXPECT_EQ(c.list[0].value, anyValue);
+        EXPECT_EQ(c.list[0].value, anyValue());
         EXPECT_EQ(c.list[1].label, c.second);
         EXPECT_EQ(c.list.back().label, c.last);
     }
     EXPECT_EQ(triggerNoteOptions()[2].label, "126 (F\u266F8)");
-    EXPECT_EQ(triggerChannelOptions()[1].value, tv(0));
+    EXPECT_EQ(triggerChannelOptions()[1].value, triggerValue(0));
 }
 
 TEST(LayoutConstants, Values) {

@@ -6,6 +6,7 @@
 
 #include "editor/logic/Formatters.hpp"
 #include "editor/logic/UIText.hpp"
+#include "support/RuleBuilders.hpp"
 #include "toolkit/HighlightStyle.hpp"
 
 namespace tessivane::editor::testing {
@@ -14,13 +15,10 @@ namespace {
 using model::GenericByteV2;
 using model::RuleOutputChannelV2;
 using platform::ui::Key;
+using namespace testsupport;
 using toolkit::palette;
 using toolkit::secondaryColorFor;
 
-GenericByteV2 v(Byte b) {
-    return GenericByteV2::Value{b};
-}
-const GenericByteV2 fromTrigger = GenericByteV2::RespectiveTriggerByte{};
 const std::string FromTrigger(UIText::fromTrigger);
 
 struct OutputRows : FieldRow {
@@ -82,7 +80,7 @@ TEST_F(OutputRows, ShowsTheDefaultsOfANewRuleWithTheirLabels) {
     entry.output.delay.ms = 1500;
     entry.output.type = OutputEntryType::ProgramChange;
     entry.output.bank = 25;
-    entry.output.program = v(127);
+    entry.output.program = byteValue(127);
     redraw();
     EXPECT_EQ(valueAfter("Delay (ms):")->label, "1500");
     EXPECT_EQ(valueAfter("Bank:")->label, "26 (Z)");
@@ -108,8 +106,8 @@ TEST_F(OutputRows, KindPickerOffersTheSevenKindsAndTheTwoShortcuts) {
 }
 
 TEST_F(OutputRows, ChoosingAKindChangesTheKindAloneAndKeepsTheOtherKindsValues) {
-    entry.output.controller = v(7);
-    entry.output.controllerValue = v(100);
+    entry.output.controller = byteValue(7);
+    entry.output.controllerValue = byteValue(100);
     entry.output.channel = RuleOutputChannelV2::TriggerChannel{};
     redraw();
     const struct {
@@ -128,10 +126,10 @@ TEST_F(OutputRows, ChoosingAKindChangesTheKindAloneAndKeepsTheOtherKindsValues) 
         ASSERT_TRUE(openKind(current));
         ASSERT_TRUE(choose(k.label));
         EXPECT_EQ(entry.output.type, k.kind);
-        EXPECT_EQ(entry.output.controller, v(7));
-        EXPECT_EQ(entry.output.controllerValue, v(100));
-        EXPECT_EQ(entry.output.note, v(60));
-        EXPECT_EQ(entry.output.velocity, v(64));
+        EXPECT_EQ(entry.output.controller, byteValue(7));
+        EXPECT_EQ(entry.output.controllerValue, byteValue(100));
+        EXPECT_EQ(entry.output.note, byteValue(60));
+        EXPECT_EQ(entry.output.velocity, byteValue(64));
         EXPECT_TRUE(entry.output.channel.is<RuleOutputChannelV2::TriggerChannel>());
         EXPECT_TRUE(shown(k.label));
         current = k.label;
@@ -142,16 +140,16 @@ TEST_F(OutputRows, ShortcutsWriteKindControllerAndValueAndThePickerShowsCC) {
     ASSERT_TRUE(openKind("Note On"));
     ASSERT_TRUE(choose("All Notes Off"));
     EXPECT_EQ(entry.output.type, OutputEntryType::ControlChange);
-    EXPECT_EQ(entry.output.controller, v(123));
-    EXPECT_EQ(entry.output.controllerValue, v(0));
-    EXPECT_EQ(entry.output.note, v(60));
-    EXPECT_EQ(entry.output.velocity, v(64));
+    EXPECT_EQ(entry.output.controller, byteValue(123));
+    EXPECT_EQ(entry.output.controllerValue, byteValue(0));
+    EXPECT_EQ(entry.output.note, byteValue(60));
+    EXPECT_EQ(entry.output.velocity, byteValue(64));
     EXPECT_EQ(indexOf("CC"), 0);
     EXPECT_EQ(valueAfter("#:")->label, "123 = All Notes Off");
 
     // A shortcut again rewrites controller and value, even on a control change.
-    entry.output.controller = v(7);
-    entry.output.controllerValue = v(100);
+    entry.output.controller = byteValue(7);
+    entry.output.controllerValue = byteValue(100);
     redraw();
     ASSERT_TRUE(openKind("CC"));
     // Neither shortcut is marked as the selection: the list shows the kind only.
@@ -159,8 +157,8 @@ TEST_F(OutputRows, ShortcutsWriteKindControllerAndValueAndThePickerShowsCC) {
     EXPECT_FALSE(ui.element("All Notes Off")->underlined);
     EXPECT_TRUE(ui.context().elementsNamed("CC").back()->underlined);
     ASSERT_TRUE(choose("All Sound Off"));
-    EXPECT_EQ(entry.output.controller, v(120));
-    EXPECT_EQ(entry.output.controllerValue, v(0));
+    EXPECT_EQ(entry.output.controller, byteValue(120));
+    EXPECT_EQ(entry.output.controllerValue, byteValue(0));
 
     // "Note On" brings the note row back with its values.
     ASSERT_TRUE(openKind("CC"));
@@ -213,9 +211,9 @@ TEST_F(OutputRows, FromTriggerIsOfferedOnlyForWhatTheTriggerKindSupplies) {
         entry.output.type = c.output;
         entry.trigger.type = c.trigger;
         // Values at the top of their lists, so the list opens scrolled to its top.
-        entry.output.note = v(127);
-        entry.output.controller = v(0);
-        entry.output.program = v(0);
+        entry.output.note = byteValue(127);
+        entry.output.controller = byteValue(0);
+        entry.output.program = byteValue(0);
         redraw();
         ASSERT_TRUE(open(c.caption, c.occurrence));
         EXPECT_EQ(shown(FromTrigger), c.offered);
@@ -225,15 +223,15 @@ TEST_F(OutputRows, FromTriggerIsOfferedOnlyForWhatTheTriggerKindSupplies) {
 
 TEST_F(OutputRows, ChoosingFromTriggerWritesTheTriggerByte) {
     entry.trigger.type = TriggerEntryType::NoteOn;
-    entry.output.note = v(127); // so the list opens at its top
+    entry.output.note = byteValue(127); // so the list opens at its top
     redraw();
     ASSERT_TRUE(open("Note:"));
     ASSERT_TRUE(choose(FromTrigger));
-    EXPECT_EQ(entry.output.note, fromTrigger);
+    EXPECT_EQ(entry.output.note, fromTrigger());
     EXPECT_EQ(valueAfter("Note:")->label, FromTrigger);
     ASSERT_TRUE(open("Velocity:"));
     ASSERT_TRUE(choose(FromTrigger));
-    EXPECT_EQ(entry.output.velocity, fromTrigger);
+    EXPECT_EQ(entry.output.velocity, fromTrigger());
     EXPECT_EQ(valueAfter("Velocity:")->label, FromTrigger);
     ASSERT_TRUE(open("Ch:"));
     ASSERT_TRUE(choose(FromTrigger));
@@ -244,19 +242,19 @@ TEST_F(OutputRows, ChoosingFromTriggerWritesTheTriggerByte) {
     setOutput(OutputEntryType::ControlChange);
     ASSERT_TRUE(open("#:"));
     ASSERT_TRUE(choose(FromTrigger));
-    EXPECT_EQ(entry.output.controller, fromTrigger);
+    EXPECT_EQ(entry.output.controller, fromTrigger());
     EXPECT_EQ(valueAfter("#:")->label, FromTrigger);
     ASSERT_TRUE(open("Value:"));
     ASSERT_TRUE(choose(FromTrigger));
-    EXPECT_EQ(entry.output.controllerValue, fromTrigger);
+    EXPECT_EQ(entry.output.controllerValue, fromTrigger());
     EXPECT_EQ(valueAfter("Value:")->label, FromTrigger);
 }
 
 TEST_F(OutputRows, ATriggerTakenValueWithoutTheOfferStaysAndShowsAsItCan) {
     // Read from a file: taken from the trigger although an on-load trigger supplies nothing.
     entry.output.type = OutputEntryType::ControlChange;
-    entry.output.controller = fromTrigger;
-    entry.output.controllerValue = fromTrigger;
+    entry.output.controller = fromTrigger();
+    entry.output.controllerValue = fromTrigger();
     redraw();
     EXPECT_EQ(valueAfter("#:")->label, "   "); // a selection outside the list
     EXPECT_EQ(valueAfter("Value:")->label, FromTrigger);
@@ -266,21 +264,21 @@ TEST_F(OutputRows, ATriggerTakenValueWithoutTheOfferStaysAndShowsAsItCan) {
               0u); // the field shows the text being edited
     ui.key(Key::Return);
     // Submitting the shown text unchanged commits nothing: the value stays from the trigger.
-    EXPECT_EQ(entry.output.controllerValue, fromTrigger);
+    EXPECT_EQ(entry.output.controllerValue, fromTrigger());
     ASSERT_TRUE(open("Value:"));
     ui.type("From Trigger!");
     ui.key(Key::Return);
     // Typed text is parsed: typing never yields the trigger byte.
-    EXPECT_EQ(entry.output.controllerValue, v(64));
-    EXPECT_EQ(entry.output.controller, fromTrigger);
+    EXPECT_EQ(entry.output.controllerValue, byteValue(64));
+    EXPECT_EQ(entry.output.controller, fromTrigger());
 
     entry.output.type = OutputEntryType::ProgramChange;
-    entry.output.program = fromTrigger;
+    entry.output.program = fromTrigger();
     redraw();
     EXPECT_EQ(valueAfter("Program:")->label, "   ");
     ASSERT_TRUE(open("Program:"));
     ASSERT_TRUE(choose("2"));
-    EXPECT_EQ(entry.output.program, v(1));
+    EXPECT_EQ(entry.output.program, byteValue(1));
 }
 
 // ---------------------------------------------------------------- untouched fields
@@ -296,8 +294,8 @@ TEST_F(OutputRows, AFieldOpenedAndLeftWithoutTypingKeepsAValueItCannotShowExactl
     using O = OutputEntryType;
     const std::vector<Case> cases{
         {"velocity from the trigger", O::NoteOn,
-         "Velocity:", [](auto& o) { o.velocity = fromTrigger; }},
-        {"velocity 200", O::NoteOn, "Velocity:", [](auto& o) { o.velocity = v(200); }},
+         "Velocity:", [](auto& o) { o.velocity = fromTrigger(); }},
+        {"velocity 200", O::NoteOn, "Velocity:", [](auto& o) { o.velocity = byteValue(200); }},
         {"pitch 32895", O::PitchWheel, "Value:", [](auto& o) { o.pitch = Pitch{32895}; }},
         {"delay -3", O::NoteOn, "Delay (ms):", [](auto& o) { o.delay.ms = -3; }},
     };
@@ -340,14 +338,16 @@ TEST_F(OutputRows, TypedTextIsReadByEachFieldsFormatter) {
         {O::NoteOn, "Delay (ms):", "-5", [](const auto& o) { return o.delay.ms == 0; }, "0"},
         {O::NoteOn, "Delay (ms):", "0050", [](const auto& o) { return o.delay.ms == 50; }, "50"},
         {O::NoteOn, "Delay (ms):", "", [](const auto& o) { return o.delay.ms == 0; }, "0"},
-        {O::NoteOn, "Velocity:", "100", [](const auto& o) { return o.velocity == v(100); }, "100"},
-        {O::NoteOn, "Velocity:", "200", [](const auto& o) { return o.velocity == v(127); }, "127"},
-        {O::NoteOn, "Velocity:", "From Trigger", [](const auto& o) { return o.velocity == v(64); },
-         "64"},
+        {O::NoteOn, "Velocity:", "100", [](const auto& o) { return o.velocity == byteValue(100); },
+         "100"},
+        {O::NoteOn, "Velocity:", "200", [](const auto& o) { return o.velocity == byteValue(127); },
+         "127"},
+        {O::NoteOn, "Velocity:", "From Trigger",
+         [](const auto& o) { return o.velocity == byteValue(64); }, "64"},
         {O::ControlChange, "Value:", "128",
-         [](const auto& o) { return o.controllerValue == v(127); }, "127"},
-        {O::ControlChange, "Value:", "", [](const auto& o) { return o.controllerValue == v(64); },
-         "64"},
+         [](const auto& o) { return o.controllerValue == byteValue(127); }, "127"},
+        {O::ControlChange, "Value:", "",
+         [](const auto& o) { return o.controllerValue == byteValue(64); }, "64"},
         {O::ChannelPressure, "Value:", "128", [](const auto& o) { return o.pressure == 127; },
          "127"},
         {O::ChannelPressure, "Value:", "300", [](const auto& o) { return o.pressure == 64; }, "64"},
@@ -411,7 +411,7 @@ TEST_F(OutputRows, ClearedNumericFieldsShowThePromptZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
         entry.output = defaultOutput(c.kind);
-        entry.output.velocity = v(0);
+        entry.output.velocity = byteValue(0);
         entry.output.pitch.value = 0;
         redraw();
         ASSERT_EQ(valueAfter(c.caption)->label, "0");

@@ -62,7 +62,7 @@ TEST_F(DefaultSizeEditor, AddNewListLeavesItsPickerVisibleAtTheTopAndBelowARule)
     ASSERT_FALSE(last.empty());
     ui.click(last.back()->rect.GetCenter());
     ASSERT_EQ(model.rules().size(), 2u);
-    EXPECT_EQ(entry(1).output.controller, fixtures::v(123));
+    EXPECT_EQ(entry(1).output.controller, fixtures::byteValue(123));
 }
 
 TEST_F(DefaultSizeEditor, ChannelListAndValuePresetsLeaveTheirControlVisible) {
@@ -78,7 +78,7 @@ TEST_F(DefaultSizeEditor, ChannelListAndValuePresetsLeaveTheirControlVisible) {
     ASSERT_TRUE(field);
     expectBeside(field->rect, "velocity presets");
     ui.click(ui.center("90"));
-    EXPECT_EQ(entry(0).output.velocity, fixtures::v(90));
+    EXPECT_EQ(entry(0).output.velocity, fixtures::byteValue(90));
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST_P(EditorPressLength, PickersAndTextFields) {
     ASSERT_TRUE(channel);
     hold(channel->rect.GetCenter());
     holdLast("5");
-    EXPECT_EQ(entry(0).output.channel, ch(4));
+    EXPECT_EQ(entry(0).output.channel, channelValue(4));
 
     // The name field opens, keeps what it holds when left without typing, and commits
     // what was typed when left by a click elsewhere.

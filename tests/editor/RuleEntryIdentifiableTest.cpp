@@ -13,14 +13,14 @@ namespace {
 using namespace fixtures;
 
 const Rule representable =
-    rule(protocol(StatusV2::noteOn, ch(1), v(60), v(100)), RuleTriggerV2::OnLoad{}, 0, "a");
-const Rule normalised = rule(protocol(StatusV2::programChange, ch(1), v(3), std::nullopt),
-                             RuleTriggerV2::OnLoad{}, 0, "b");
-const Rule bareStatus =
-    rule(justStatus(StatusV2::CC, v(7), v(100)), RuleTriggerV2::OnLoad{}, 5, "c");
+    rule(protocol(StatusV2::noteOn, channelValue(1), byteValue(60), byteValue(100)), onLoad(), "a");
+const Rule normalised = rule(
+    protocol(StatusV2::programChange, channelValue(1), byteValue(3), std::nullopt), onLoad(), "b");
+const Rule bareStatus = rule(
+    delayed(protocol(justStatus(StatusV2::CC), byteValue(7), byteValue(100)), 5), onLoad(), "c");
 const Rule pitchFromTrigger =
-    rule(protocol(StatusV2::pitchWheel, triggerChannel, fromTrigger, v(64)),
-         voiceTrigger(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue}, anyValue), 0, "d");
+    rule(protocol(StatusV2::pitchWheel, triggerChannel(), fromTrigger(), byteValue(64)),
+         onMessage(voice(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue()}, anyValue())), "d");
 
 TEST(RuleEntryIdentifiable, UuidsAreRandomVersion4) {
     std::set<std::string> seen;

@@ -62,9 +62,9 @@ TEST(RuleListActions, AddNewFromTheSelector) {
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[1].rule.name.str(), "Message #2");
     EXPECT_EQ(list[1].rule.output.type, OutputEntryType::ControlChange);
-    EXPECT_EQ(list[1].rule.output.controller, v(123));
-    EXPECT_EQ(list[1].rule.output.controllerValue, v(0));
-    EXPECT_EQ(list[2].rule.output.controller, v(120));
+    EXPECT_EQ(list[1].rule.output.controller, byteValue(123));
+    EXPECT_EQ(list[1].rule.output.controllerValue, byteValue(0));
+    EXPECT_EQ(list[2].rule.output.controller, byteValue(120));
     EXPECT_NE(list[1].id, list[2].id);
 }
 
@@ -119,7 +119,7 @@ TEST(RuleListActions, SendHandsOverTheMessageWithoutDelay) {
     e.output.delay.ms = 500;
     std::optional<RuleOutputVariantsV2> sent;
     sendRule(RuleEntryIdentifiable::make(e), [&](const RuleOutputVariantsV2& m) { sent = m; });
-    EXPECT_EQ(sent, protocol(StatusV2::noteOn, ch(0), v(60), v(64)));
+    EXPECT_EQ(sent, protocol(StatusV2::noteOn, channelValue(0), byteValue(60), byteValue(64)));
 }
 
 TEST(RuleListActions, Sendable) {
@@ -137,24 +137,25 @@ TEST(RuleListActions, Sendable) {
     const Case cases[] = {
         {"note on fixed", out(OutputEntryType::NoteOn), true},
         {"note on velocity from trigger",
-         with(OutputEntryType::NoteOn, [](auto& o) { o.velocity = fromTrigger; }), false},
+         with(OutputEntryType::NoteOn, [](auto& o) { o.velocity = fromTrigger(); }), false},
         {"note off note from trigger",
-         with(OutputEntryType::NoteOff, [](auto& o) { o.note = fromTrigger; }), false},
+         with(OutputEntryType::NoteOff, [](auto& o) { o.note = fromTrigger(); }), false},
         {"note on channel from trigger",
-         with(OutputEntryType::NoteOn, [](auto& o) { o.channel = triggerChannel; }), false},
+         with(OutputEntryType::NoteOn, [](auto& o) { o.channel = triggerChannel(); }), false},
         {"cc value from trigger",
-         with(OutputEntryType::ControlChange, [](auto& o) { o.controllerValue = fromTrigger; }),
+         with(OutputEntryType::ControlChange, [](auto& o) { o.controllerValue = fromTrigger(); }),
          false},
         {"cc with unused note from trigger",
-         with(OutputEntryType::ControlChange, [](auto& o) { o.note = fromTrigger; }), true},
+         with(OutputEntryType::ControlChange, [](auto& o) { o.note = fromTrigger(); }), true},
         {"program from trigger",
-         with(OutputEntryType::ProgramChange, [](auto& o) { o.program = fromTrigger; }), false},
+         with(OutputEntryType::ProgramChange, [](auto& o) { o.program = fromTrigger(); }), false},
         {"pitch fixed channel", out(OutputEntryType::PitchWheel), true},
         {"pressure channel from trigger",
-         with(OutputEntryType::ChannelPressure, [](auto& o) { o.channel = triggerChannel; }),
+         with(OutputEntryType::ChannelPressure, [](auto& o) { o.channel = triggerChannel(); }),
          false},
         {"sysex any channel",
-         with(OutputEntryType::SystemExclusive, [](auto& o) { o.channel = triggerChannel; }), true},
+         with(OutputEntryType::SystemExclusive, [](auto& o) { o.channel = triggerChannel(); }),
+         true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isSendable(c.output), c.sendable) << c.what;

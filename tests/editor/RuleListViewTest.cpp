@@ -40,9 +40,9 @@ TEST_F(RuleListView, AddNewAppendsEveryKindNumberedAfterTheLargestName) {
         addNew(c.option);
         ASSERT_EQ(model.rules().size(), 3u);
         RuleEntry expected = RuleEntry::newRule(c.kind, 8);
-        if (c.controller) expected.output.controller = v(*c.controller);
+        if (c.controller) expected.output.controller = byteValue(*c.controller);
         EXPECT_EQ(entry(2), expected);
-        EXPECT_EQ(entry(2).output.controllerValue, v(0));
+        EXPECT_EQ(entry(2).output.controllerValue, byteValue(0));
         // The selector shows "Add new" again, and its list is closed.
         EXPECT_EQ(count("Add new"), 1u);
     }
@@ -52,9 +52,9 @@ TEST_F(RuleListView, FirstRuleOfAnEmptyListIsMessageOne) {
     addNew("Note On");
     ASSERT_EQ(model.rules().size(), 1u);
     EXPECT_EQ(entry(0).name, model::Text("Message #1"));
-    EXPECT_EQ(entry(0).output.channel, ch(0));
-    EXPECT_EQ(entry(0).output.note, v(60));
-    EXPECT_EQ(entry(0).output.velocity, v(64));
+    EXPECT_EQ(entry(0).output.channel, channelValue(0));
+    EXPECT_EQ(entry(0).output.note, byteValue(60));
+    EXPECT_EQ(entry(0).output.velocity, byteValue(64));
     EXPECT_EQ(entry(0).trigger, defaultTrigger);
     EXPECT_EQ(entry(0).output.delay.ms, 0);
     EXPECT_TRUE(shown("Message #1"));
@@ -93,9 +93,9 @@ TEST_F(RuleListView, MenuClosesWhenDismissedOutside) {
 
 TEST_F(RuleListView, SendIsOfferedOnlyForOutputsThatNeedNothingFromATrigger) {
     RuleEntry noteFromTrigger = RuleEntry::newRule(OutputEntryType::NoteOn, 1);
-    noteFromTrigger.output.velocity = fromTrigger;
+    noteFromTrigger.output.velocity = fromTrigger();
     RuleEntry sysEx = RuleEntry::newRule(OutputEntryType::SystemExclusive, 2);
-    sysEx.output.channel = triggerChannel; // unused by the message
+    sysEx.output.channel = triggerChannel(); // unused by the message
     RuleEntry pitch = RuleEntry::newRule(OutputEntryType::PitchWheel, 3);
     setRules({noteFromTrigger, sysEx, pitch});
     auto sends = ui.context().elementsNamed("MyTextButton:Send");
@@ -107,51 +107,52 @@ TEST_F(RuleListView, SendIsOfferedOnlyForOutputsThatNeedNothingFromATrigger) {
 
 TEST_F(RuleListView, SendHandsOverTheMessageWithoutItsDelay) {
     RuleEntry delayed = RuleEntry::newRule(OutputEntryType::ControlChange, 1);
-    delayed.output.controller = v(7);
-    delayed.output.controllerValue = v(100);
-    delayed.output.channel = ch(3);
+    delayed.output.controller = byteValue(7);
+    delayed.output.controllerValue = byteValue(100);
+    delayed.output.channel = channelValue(3);
     delayed.output.delay.ms = 500;
     setRules({delayed});
     rulesSent.clear();
     tap("Send");
     ASSERT_EQ(messagesSent.size(), 1u);
-    EXPECT_EQ(messagesSent[0], protocol(StatusV2::CC, ch(3), v(7), v(100)));
+    EXPECT_EQ(messagesSent[0],
+              protocol(StatusV2::CC, channelValue(3), byteValue(7), byteValue(100)));
     EXPECT_TRUE(rulesSent.empty()); // sending changes no rule
 }
 
 TEST_F(RuleListView, TriggerKindChangesResetTriggerTakenOutputsInOrder) {
     RuleEntry e = RuleEntry::newRule(OutputEntryType::NoteOn, 1);
     e.trigger.type = TriggerEntryType::NoteOn;
-    e.output.channel = triggerChannel;
-    e.output.note = fromTrigger;
-    e.output.velocity = fromTrigger;
+    e.output.channel = triggerChannel();
+    e.output.note = fromTrigger();
+    e.output.velocity = fromTrigger();
     setRules({e});
     EXPECT_TRUE(offers("Note:", "From Trigger", 1)); // the output's note; 0 is the trigger's
 
     choose("Trigger:", "CC");
     EXPECT_EQ(entry(0).trigger.type, TriggerEntryType::ControlChange);
-    EXPECT_EQ(entry(0).output.note, v(60));
-    EXPECT_EQ(entry(0).output.velocity, v(64));
-    EXPECT_EQ(entry(0).output.channel, triggerChannel); // a CC trigger has a channel
+    EXPECT_EQ(entry(0).output.note, byteValue(60));
+    EXPECT_EQ(entry(0).output.velocity, byteValue(64));
+    EXPECT_EQ(entry(0).output.channel, triggerChannel()); // a CC trigger has a channel
     EXPECT_FALSE(offers("Note:", "From Trigger"));
 
     choose("Trigger:", "On Load");
-    EXPECT_EQ(entry(0).output.channel, ch(0));
+    EXPECT_EQ(entry(0).output.channel, channelValue(0));
     EXPECT_FALSE(offers("Ch:", "From Trigger"));
 }
 
 TEST_F(RuleListView, ControllerFromTriggerStaysOnlyWhileTheTriggerIsAControlChange) {
     RuleEntry e = RuleEntry::newRule(OutputEntryType::ControlChange, 1);
     e.trigger.type = TriggerEntryType::ControlChange;
-    e.output.controller = fromTrigger;
-    e.output.controllerValue = fromTrigger;
+    e.output.controller = fromTrigger();
+    e.output.controllerValue = fromTrigger();
     setRules({e});
     EXPECT_TRUE(offers("#:", "From Trigger", 1));
     choose("Trigger:", "CC"); // the same kind again: nothing to reset
-    EXPECT_EQ(entry(0).output.controller, fromTrigger);
+    EXPECT_EQ(entry(0).output.controller, fromTrigger());
     choose("Trigger:", "Program Change");
-    EXPECT_EQ(entry(0).output.controller, v(0));
-    EXPECT_EQ(entry(0).output.controllerValue, v(0));
+    EXPECT_EQ(entry(0).output.controller, byteValue(0));
+    EXPECT_EQ(entry(0).output.controllerValue, byteValue(0));
 }
 
 TEST_F(RuleListView, FromTriggerOffersFollowTheTriggerKind) {
@@ -195,9 +196,9 @@ TEST_F(RuleListView, KindPickerShortcutWritesControllerAndKeepsTheNoteFields) {
     openAndChoose(ui.center("Note On"),
                   "All Notes Off"); // the output kind; the trigger shows "On Load"
     EXPECT_EQ(entry(0).output.type, OutputEntryType::ControlChange);
-    EXPECT_EQ(entry(0).output.controller, v(123));
-    EXPECT_EQ(entry(0).output.controllerValue, v(0));
-    EXPECT_EQ(entry(0).output.note, v(60));
+    EXPECT_EQ(entry(0).output.controller, byteValue(123));
+    EXPECT_EQ(entry(0).output.controllerValue, byteValue(0));
+    EXPECT_EQ(entry(0).output.note, byteValue(60));
     EXPECT_TRUE(shown("CC"));
 }
 
@@ -222,9 +223,11 @@ TEST_F(RuleListView, EveryChangeSendsTheWholeListButTheFirstListShownIsNotSent) 
     EXPECT_EQ(rulesSent.back(), toRules(model.rules()));
     choose("Ch:", "5");
     ASSERT_EQ(rulesSent.size(), 2u);
-    EXPECT_EQ(rulesSent.back()[0].output.message, protocol(StatusV2::noteOn, ch(4), v(60), v(64)));
+    EXPECT_EQ(rulesSent.back()[0].output.message,
+              protocol(StatusV2::noteOn, channelValue(4), byteValue(60), byteValue(64)));
     // A reload by the view controller is echoed back in the editor's form.
-    model.setRules(loadedList({fixtures::rule(protocol(StatusV2::noteOff, ch(1), v(1), v(2)))}));
+    model.setRules(loadedList({fixtures::rule(
+        protocol(StatusV2::noteOff, channelValue(1), byteValue(1), byteValue(2)))}));
     ui.settle();
     ASSERT_EQ(rulesSent.size(), 3u);
     EXPECT_EQ(rulesSent.back(), toRules(model.rules()));
@@ -279,11 +282,12 @@ TEST_F(RuleListView, ANameBeingTypedSurvivesScrollingItsRowOutOfSight) {
 TEST_F(RuleListView, ARuleNoEntryHoldsShowsWhatItSendsAndOnlyItsNameEdits) {
     setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
     const size_t editableFields = count("Ch:");
-    const model::Rule pitch =
-        rule(protocol(StatusV2::pitchWheel, ch(0), fromTrigger, v(64)),
-             voiceTrigger(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue}, anyValue), 0, "Bend");
-    const model::Rule program = rule(protocol(StatusV2::programChange, ch(2), v(7), std::nullopt),
-                                     RuleTriggerV2::OnLoad{}, 0, "Program");
+    const model::Rule pitch = rule(
+        protocol(StatusV2::pitchWheel, channelValue(0), fromTrigger(), byteValue(64)),
+        onMessage(voice(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue()}, anyValue())), "Bend");
+    const model::Rule program =
+        rule(protocol(StatusV2::programChange, channelValue(2), byteValue(7), std::nullopt),
+             onLoad(), "Program");
     const model::Rule note = toRules(model.rules())[0];
     model.setRules(loadedList({pitch, program, note}));
     ui.settle();

@@ -17,12 +17,13 @@ TEST(StoredRuleText, SentBytesInTheLogsNotation) {
         RuleOutputVariantsV2 message;
         const char* text;
     } cases[] = {
-        {justStatus(StatusV2::CC, v(7), v(100)), "b0 07 64"},
-        {protocol(StatusV2::pitchWheel, ch(0), fromTrigger, v(64)), "e0 ?? 40"},
-        {protocol(StatusV2::pitchWheel, triggerChannel, v(1), fromTrigger), "e? 01 ??"},
-        {protocol(StatusV2::programChange, ch(2), v(7), std::nullopt), "c2 07"},
-        {protocol(StatusV2::noteOn, ch(20), v(60), std::nullopt), "94 3c"}, // as the engine ORs it
-        {RuleOutputVariantsV2::ProgramChange{ch(3), 5, fromTrigger}, "b3 00 05, c3 ??"},
+        {protocol(justStatus(StatusV2::CC), byteValue(7), byteValue(100)), "b0 07 64"},
+        {protocol(StatusV2::pitchWheel, channelValue(0), fromTrigger(), byteValue(64)), "e0 ?? 40"},
+        {protocol(StatusV2::pitchWheel, triggerChannel(), byteValue(1), fromTrigger()), "e? 01 ??"},
+        {protocol(StatusV2::programChange, channelValue(2), byteValue(7), std::nullopt), "c2 07"},
+        {protocol(StatusV2::noteOn, channelValue(20), byteValue(60), std::nullopt),
+         "94 3c"}, // as the engine ORs it
+        {RuleOutputVariantsV2::ProgramChange{channelValue(3), 5, fromTrigger()}, "b3 00 05, c3 ??"},
         {RuleOutputVariantsV2::SystemExclusive{{0x7e, 0x01}}, "f0 7e 01 f7"},
         {RuleOutputVariantsV2::SystemExclusive{Bytes(1 << 20, 0x42)},
          "f0 42 42 42 42 42 42 42 42 42 42 42 42 42 42 42 42 ... (1048578 bytes)"},
@@ -32,9 +33,12 @@ TEST(StoredRuleText, SentBytesInTheLogsNotation) {
 }
 
 TEST(StoredRuleText, SendsNamesTheKindTheTriggerPartsAndTheDelay) {
-    EXPECT_EQ(sendsText({protocol(StatusV2::pitchWheel, ch(0), fromTrigger, v(64)), DelayV2{0}}),
-              "Sends Pitch Wheel: e0 ?? 40 (? from the trigger)");
-    EXPECT_EQ(sendsText({justStatus(StatusV2::programChange, v(7), std::nullopt), DelayV2{500}}),
+    EXPECT_EQ(
+        sendsText({protocol(StatusV2::pitchWheel, channelValue(0), fromTrigger(), byteValue(64)),
+                   DelayV2{0}}),
+        "Sends Pitch Wheel: e0 ?? 40 (? from the trigger)");
+    EXPECT_EQ(sendsText({protocol(justStatus(StatusV2::programChange), byteValue(7), std::nullopt),
+                         DelayV2{500}}),
               "Sends Program Change: c0 07, after 500 ms");
 }
 
@@ -42,13 +46,13 @@ TEST(StoredRuleText, TriggerWithTheEditorsLabels) {
     RuleTriggerEntry t = defaultTrigger;
     EXPECT_EQ(triggerText(t), "Trigger: On Load");
     t.type = TriggerEntryType::NoteOn;
-    t.note = tv(60);
+    t.note = triggerValue(60);
     EXPECT_EQ(triggerText(t), "Trigger: Note On, Ch Any, Note 60 (C3), Pass through");
     t.type = TriggerEntryType::ControlChange;
-    t.channel = tv(1);
+    t.channel = triggerValue(1);
     t.controller = 7;
-    t.controllerValue = tv(99); // not among the presets: the number
-    t.passThrough = PassThroughV2::EatMatching{};
+    t.controllerValue = triggerValue(99); // not among the presets: the number
+    t.passThrough = eatMatching();
     EXPECT_EQ(triggerText(t), "Trigger: CC, Ch 2, # 7, Value 99, Consume matching");
     t.type = TriggerEntryType::HostStop;
     EXPECT_EQ(triggerText(t), "Trigger: AU Host Transport Stop, Consume matching");

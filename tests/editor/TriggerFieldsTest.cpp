@@ -4,6 +4,7 @@
 #include "FieldViewsFixture.hpp"
 
 #include "editor/logic/UIText.hpp"
+#include "support/RuleBuilders.hpp"
 
 namespace tessivane::editor::testing {
 namespace {
@@ -11,12 +12,8 @@ namespace {
 using model::PassThroughV2;
 using model::TriggerValueV2;
 using toolkit::palette;
+using namespace testsupport;
 using toolkit::secondaryColorFor;
-
-TriggerValueV2 tv(Byte b) {
-    return TriggerValueV2::Value{b};
-}
-const TriggerValueV2 any = TriggerValueV2::AnyValue{};
 
 struct TriggerRows : FieldRow {
     void SetUp() override {
@@ -101,10 +98,10 @@ TEST_F(TriggerRows, AChosenKindIsStoredBeforeTheHandlerRunsEvenWhenUnchanged) {
 }
 
 TEST_F(TriggerRows, OtherFieldsKeepTheirValuesAcrossKinds) {
-    entry.trigger.channel = tv(3);
+    entry.trigger.channel = triggerValue(3);
     entry.trigger.controller = 7;
-    entry.trigger.controllerValue = tv(100);
-    entry.trigger.passThrough = PassThroughV2::EatMatching{};
+    entry.trigger.controllerValue = triggerValue(100);
+    entry.trigger.passThrough = eatMatching();
     setTrigger(TriggerEntryType::ControlChange);
     const RuleTriggerEntry before = entry.trigger;
     pickKind("On Load");
@@ -118,11 +115,11 @@ TEST_F(TriggerRows, OtherFieldsKeepTheirValuesAcrossKinds) {
     EXPECT_TRUE(shown("Consume matching"));
 
     // Note on to note off keeps the row and its values.
-    entry.trigger.note = tv(61);
+    entry.trigger.note = triggerValue(61);
     setTrigger(TriggerEntryType::NoteOn);
     pickKind("Note Off");
     EXPECT_EQ(valueAfter("Note:")->label, "61 (C\u266F3)");
-    EXPECT_EQ(entry.trigger.note, tv(61));
+    EXPECT_EQ(entry.trigger.note, triggerValue(61));
 }
 
 TEST_F(TriggerRows, FieldPickersWriteTheirField) {
@@ -130,24 +127,24 @@ TEST_F(TriggerRows, FieldPickersWriteTheirField) {
     EXPECT_EQ(valueAfter("Ch:")->label, "Any");
     ASSERT_TRUE(open("Ch:"));
     ASSERT_TRUE(choose("1"));
-    EXPECT_EQ(entry.trigger.channel, tv(0));
+    EXPECT_EQ(entry.trigger.channel, triggerValue(0));
     EXPECT_EQ(valueAfter("Ch:")->label, "1");
 
     ASSERT_TRUE(open("Program:"));
     ASSERT_TRUE(choose("0")); // programs of a trigger count from 0
-    EXPECT_EQ(entry.trigger.program, tv(0));
+    EXPECT_EQ(entry.trigger.program, triggerValue(0));
 
     ASSERT_TRUE(open("Ch:"));
     ASSERT_TRUE(choose("Any"));
-    EXPECT_EQ(entry.trigger.channel, any);
+    EXPECT_EQ(entry.trigger.channel, anyValue());
 
     ui.click(ui.center("Pass through"));
     ASSERT_TRUE(choose("Consume non-matching"));
-    EXPECT_EQ(entry.trigger.passThrough, PassThroughV2(PassThroughV2::EatNonMatching{}));
+    EXPECT_EQ(entry.trigger.passThrough, PassThroughV2(eatNonMatching()));
 
     // The controller has no "Any": nothing else here shows it.
-    entry.trigger.channel = tv(0);
-    entry.trigger.controllerValue = tv(1);
+    entry.trigger.channel = triggerValue(0);
+    entry.trigger.controllerValue = triggerValue(1);
     setTrigger(TriggerEntryType::ControlChange);
     ASSERT_TRUE(open("#:"));
     EXPECT_TRUE(shown("0 = Bank MSB"));
@@ -158,11 +155,11 @@ TEST_F(TriggerRows, FieldPickersWriteTheirField) {
 }
 
 TEST_F(TriggerRows, AChannelOutsideTheListShowsBlankAndStays) {
-    entry.trigger.channel = tv(16); // from an imported file
+    entry.trigger.channel = triggerValue(16); // from an imported file
     setTrigger(TriggerEntryType::NoteOn);
     EXPECT_EQ(valueAfter("Ch:")->label, "   ");
     ui.click(ImVec2(880, 380));
-    EXPECT_EQ(entry.trigger.channel, tv(16));
+    EXPECT_EQ(entry.trigger.channel, triggerValue(16));
 }
 
 TEST_F(TriggerRows, TypedControllerValuesAreTakenUpTo255AndOtherTextMeansAny) {
@@ -172,18 +169,19 @@ TEST_F(TriggerRows, TypedControllerValuesAreTakenUpTo255AndOtherTextMeansAny) {
         const char* typed;
         TriggerValueV2 stored;
         const char* shownAfter;
-    } cases[] = {{"200", tv(200), "200"}, {"+5", tv(5), "5"}, {"-0", tv(0), "0"},
-                 {"256", any, "Any"},     {" 5", any, "Any"}, {"", any, "Any"}};
+    } cases[] = {{"200", triggerValue(200), "200"}, {"+5", triggerValue(5), "5"},
+                 {"-0", triggerValue(0), "0"},      {"256", anyValue(), "Any"},
+                 {" 5", anyValue(), "Any"},         {"", anyValue(), "Any"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        entry.trigger.controllerValue = tv(9);
+        entry.trigger.controllerValue = triggerValue(9);
         redraw();
         typeInto("Value:", c.typed);
         EXPECT_EQ(entry.trigger.controllerValue, c.stored);
         EXPECT_EQ(valueAfter("Value:")->label, c.shownAfter);
     }
     // Cleared, the field shows the prompt 0: as wide as the value 0 plus the caret's room.
-    entry.trigger.controllerValue = tv(0);
+    entry.trigger.controllerValue = triggerValue(0);
     redraw();
     const float zeroWidth = valueAfter("Value:")->rect.GetWidth();
     ASSERT_TRUE(open("Value:"));
@@ -192,7 +190,7 @@ TEST_F(TriggerRows, TypedControllerValuesAreTakenUpTo255AndOtherTextMeansAny) {
     for (const char* p : {"Any", "0", "30", "60", "90", "120", "127"})
         EXPECT_TRUE(shown(p)) << p;
     ASSERT_TRUE(choose("120"));
-    EXPECT_EQ(entry.trigger.controllerValue, tv(120));
+    EXPECT_EQ(entry.trigger.controllerValue, triggerValue(120));
 }
 
 TEST_F(TriggerRows, TriggerFieldsUseTheTriggerColourAndPassThroughTheSecondaryText) {
