@@ -6,6 +6,7 @@
 #include "editor/views/TessivaneView.hpp"
 #include "platform/ui/FileDialogs.hpp"
 #include "platform/ui/Headless.hpp"
+#include "support/TapAppeared.hpp"
 
 #include <gtest/gtest.h>
 
@@ -134,16 +135,7 @@ struct EditorFixture : ::testing::Test {
     void openAndChoose(ImVec2 opener, const std::string& option) {
         const std::vector<platform::ui::ElementRecord> before = elements();
         ui.click(opener);
-        for (const auto* e : ui.context().elementsNamed(option)) {
-            bool old = false;
-            for (const auto& b : before)
-                old = old || (b.label == option && b.rect.Min.x == e->rect.Min.x &&
-                              b.rect.Min.y == e->rect.Min.y);
-            if (old) continue;
-            ui.click(e->rect.GetCenter());
-            return;
-        }
-        ADD_FAILURE() << "no new " << option;
+        if (!testsupport::tapAppeared(ui, before, option)) ADD_FAILURE() << "no new " << option;
     }
     // Opens the picker after a caption and chooses an entry of its list.
     void choose(const std::string& caption, const std::string& option, int occurrence = 0) {

@@ -8,6 +8,7 @@
 #include "editor/logic/KindBindings.hpp"
 #include "editor/views/RuleViews.hpp"
 #include "platform/ui/Headless.hpp"
+#include "support/TapAppeared.hpp"
 #include "toolkit/MyClickOverlay.hpp"
 #include "toolkit/Palette.hpp"
 
@@ -84,16 +85,7 @@ struct FieldRow : ::testing::Test {
     // Taps the element with this label that the last `open` brought up: a row of the
     // picker's list or a preset of the text input.
     bool choose(const std::string& label) {
-        for (const auto* e : ui.context().elementsNamed(label)) {
-            bool before = false;
-            for (const auto& b : beforeOpen)
-                before = before || (b.label == label && b.rect.Min.x == e->rect.Min.x &&
-                                    b.rect.Min.y == e->rect.Min.y);
-            if (before) continue;
-            ui.click(e->rect.GetCenter());
-            return true;
-        }
-        return false;
+        return testsupport::tapAppeared(ui, beforeOpen, label);
     }
 
     // Opens a text input, replaces its text and presses Return.
