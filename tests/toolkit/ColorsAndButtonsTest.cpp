@@ -2,6 +2,7 @@
 // headless ImGui context with real pointer events.
 
 #include "platform/ui/Headless.hpp"
+#include "support/PaletteColors.hpp"
 #include "toolkit/HighlightStyle.hpp"
 #include "toolkit/MyIconButton.hpp"
 #include "toolkit/MyTextButton.hpp"
@@ -55,14 +56,7 @@ TEST(Environment, PaletteHoldsAllSixteenColours) {
                               hex(0xdddddd), hex(0x999999), hex(0x75aff3), hex(0x5284bf),
                               hex(0xbcf375), hex(0x9cbf52), hex(0xf375b9), hex(0xbf526c),
                               hex(0xb475f3), hex(0x8f52bf), hex(0x75f3d5), hex(0x52bfac)};
-    const MyRGB actual[] = {p.background,      p.primaryText,
-                            p.secondaryText,   p.borders,
-                            p.typeInput,       p.typeInputSecondaryColor,
-                            p.channelInput,    p.channelInputSecondaryColor,
-                            p.midi2dByteInput, p.midi2dByteInputSecondaryColor,
-                            p.midi3dByteInput, p.midi3dByteInputSecondaryColor,
-                            p.triggerInput,    p.triggerInputSecondaryColor,
-                            p.delayInput,      p.delayInputSecondaryColor};
+    const auto actual = testsupport::paletteColors(p);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(actual[i], expected[i]) << i;
 }

@@ -5,6 +5,7 @@
 #include "Gallery.hpp"
 #include "platform/ui/Screenshot.hpp"
 #include "platform/ui/Window.hpp"
+#include "support/PaletteColors.hpp"
 #include "support/Xvfb.hpp"
 #include "toolkit/Palette.hpp"
 
@@ -56,15 +57,7 @@ TEST(GalleryScreenshot, DrawsThePaletteAndOpensAPickerOnARealClick) {
 
     // The background, and each palette colour in the middle of its swatch.
     EXPECT_TRUE(near(picture.at(880, 620), palette().background));
-    Palette p = palette();
-    const MyRGB colors[] = {p.background,      p.primaryText,
-                            p.secondaryText,   p.borders,
-                            p.typeInput,       p.typeInputSecondaryColor,
-                            p.channelInput,    p.channelInputSecondaryColor,
-                            p.midi2dByteInput, p.midi2dByteInputSecondaryColor,
-                            p.midi3dByteInput, p.midi3dByteInputSecondaryColor,
-                            p.triggerInput,    p.triggerInputSecondaryColor,
-                            p.delayInput,      p.delayInputSecondaryColor};
+    const auto colors = testsupport::paletteColors(palette());
     using L = gallery::GalleryLayout;
     for (int i = 0; i < 16; ++i) {
         int x = static_cast<int>(L::swatchLeft + static_cast<float>(i) * L::swatchStep +

@@ -4,6 +4,7 @@
 #include "platform/ui/Context.hpp"
 #include "platform/ui/Drawing.hpp"
 #include "platform/ui/Images.hpp"
+#include "support/PaletteColors.hpp"
 #include "toolkit/HighlightStyle.hpp"
 #include "toolkit/MyClickOverlay.hpp"
 #include "toolkit/MyDragAndDropForEach.hpp"
@@ -56,15 +57,8 @@ void heading(const char* text) {
 }
 
 void swatches() {
-    Palette p = palette();
-    const MyRGB colors[] = {p.background,      p.primaryText,
-                            p.secondaryText,   p.borders,
-                            p.typeInput,       p.typeInputSecondaryColor,
-                            p.channelInput,    p.channelInputSecondaryColor,
-                            p.midi2dByteInput, p.midi2dByteInputSecondaryColor,
-                            p.midi3dByteInput, p.midi3dByteInputSecondaryColor,
-                            p.triggerInput,    p.triggerInputSecondaryColor,
-                            p.delayInput,      p.delayInputSecondaryColor};
+    const Palette p = palette();
+    const auto colors = testsupport::paletteColors(p);
     ImDrawList* list = ImGui::GetWindowDrawList();
     ImVec2 origin(GalleryLayout::swatchLeft, GalleryLayout::swatchTop);
     for (int i = 0; i < 16; ++i) {
