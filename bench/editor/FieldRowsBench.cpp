@@ -5,7 +5,7 @@
 #include "editor/fields/TriggerViews.hpp"
 #include "editor/logic/KindBindings.hpp"
 #include "editor/views/RuleViews.hpp"
-#include "platform/ui/Headless.hpp"
+#include "support/ui/Headless.hpp"
 #include "toolkit/Palette.hpp"
 
 #include <benchmark/benchmark.h>

@@ -14,7 +14,7 @@
 #include "editor/views/TessivaneView.hpp"
 #include "model/RuleCoding.hpp"
 #include "platform/dispatch/MainQueue.hpp"
-#include "platform/ui/Headless.hpp"
+#include "support/ui/Headless.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // mixed kinds, headless: collapsed and expanded log, at the host's size and a large one.
 
 #include "editor/views/TessivaneView.hpp"
-#include "platform/ui/Headless.hpp"
+#include "support/ui/Headless.hpp"
 
 #include <benchmark/benchmark.h>
 

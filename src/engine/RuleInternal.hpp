@@ -112,8 +112,4 @@ class RuleIndex {
     std::vector<std::uint32_t> positions_;
 };
 
-// The matching rules for MIDI events, read straight from the stored trigger pattern.
-// The tables use MessagePattern; this is its reference.
-bool matchesMessage(const model::MessageBasedTriggerVariantsV2& variants, Byte s, Byte d1, Byte d2);
-
 } // namespace tessivane::engine

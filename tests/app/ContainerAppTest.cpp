@@ -3,8 +3,8 @@
 
 #include "app/ContentView.hpp"
 #include "app/MIDI_TessivaneApp.hpp"
-#include "platform/ui/Screenshot.hpp"
 #include "support/Xvfb.hpp"
+#include "support/ui/Screenshot.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "audio_unit/UnitHarness.hpp"
 #include "editor/views/TessivaneView.hpp"
 #include "platform/dispatch/MainQueue.hpp"
-#include "platform/ui/Headless.hpp"
+#include "support/ui/Headless.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 
 #include "model/RuleCoding.hpp"
 #include "platform/ui/ChildProcess.hpp"
-#include "platform/ui/Screenshot.hpp"
 #include "platform/ui/Window.hpp"
+#include "support/ui/Screenshot.hpp"
 
 #include <chrono>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 
 #include "editor/views/TessivaneView.hpp"
 #include "platform/ui/FileDialogs.hpp"
-#include "platform/ui/Headless.hpp"
 #include "support/TapAppeared.hpp"
+#include "support/ui/Headless.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "FieldViewsFixture.hpp"
 
-#include "platform/ui/Screenshot.hpp"
 #include "platform/ui/Window.hpp"
 #include "support/Xvfb.hpp"
+#include "support/ui/Screenshot.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 #include "editor/fields/TriggerViews.hpp"
 #include "editor/logic/KindBindings.hpp"
 #include "editor/views/RuleViews.hpp"
-#include "platform/ui/Headless.hpp"
 #include "support/TapAppeared.hpp"
+#include "support/ui/Headless.hpp"
 #include "toolkit/MyClickOverlay.hpp"
 #include "toolkit/Palette.hpp"
 

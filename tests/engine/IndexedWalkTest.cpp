@@ -3,6 +3,7 @@
 // plainly from the stored trigger patterns, over random rule sets and inputs.
 
 #include "EngineFixtures.hpp"
+#include "support/engine/ReferenceMatching.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "EngineFixtures.hpp"
+#include "support/engine/ReferenceMatching.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Colours, environment values, hover highlights and the two buttons, driven through a
 // headless ImGui context with real pointer events.
 
-#include "platform/ui/Headless.hpp"
 #include "support/PaletteColors.hpp"
+#include "support/ui/Headless.hpp"
 #include "toolkit/HighlightStyle.hpp"
 #include "toolkit/MyIconButton.hpp"
 #include "toolkit/MyTextButton.hpp"

@@ -3,10 +3,11 @@
 // folder for people to look at. Skips when Xvfb is not installed.
 
 #include "Gallery.hpp"
-#include "platform/ui/Screenshot.hpp"
 #include "platform/ui/Window.hpp"
 #include "support/PaletteColors.hpp"
 #include "support/Xvfb.hpp"
+#include "support/ui/Screenshot.hpp"
+#include "support/ui/SyntheticClick.hpp"
 #include "toolkit/Palette.hpp"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace tessivane::toolkit {
 namespace {
 
 using platform::ui::Picture;
+using platform::ui::sendSyntheticClick;
 using platform::ui::Window;
 using testsupport::Xvfb;
 
@@ -75,7 +77,7 @@ TEST(GalleryScreenshot, DrawsThePaletteAndOpensAPickerOnARealClick) {
                                  0xaf, 0xf3, 30));
 
     // A click through the X server opens its list below it.
-    window->sendSyntheticClick(r.GetCenter());
+    sendSyntheticClick(*window, r.GetCenter());
     for (int i = 0; i < 6; ++i)
         window->idle();
     ASSERT_TRUE(window->capture(picture.rgba, picture.width, picture.height));
@@ -89,7 +91,7 @@ TEST(GalleryScreenshot, DrawsThePaletteAndOpensAPickerOnARealClick) {
                                  0xaf, 0xf3, 30));
 
     // Choosing an option closes the list and shows the new value.
-    window->sendSyntheticClick(o.GetCenter());
+    sendSyntheticClick(*window, o.GetCenter());
     for (int i = 0; i < 6; ++i)
         window->idle();
     EXPECT_EQ(model.channel, 8);
@@ -100,7 +102,7 @@ TEST(GalleryScreenshot, DrawsThePaletteAndOpensAPickerOnARealClick) {
     // The velocity input: a tap opens the field and its presets.
     auto velocities = window->context().elementsNamed("100");
     ASSERT_FALSE(velocities.empty());
-    window->sendSyntheticClick(velocities.front()->rect.GetCenter());
+    sendSyntheticClick(*window, velocities.front()->rect.GetCenter());
     for (int i = 0; i < 6; ++i)
         window->idle();
     ASSERT_TRUE(window->capture(picture.rgba, picture.width, picture.height));
@@ -108,7 +110,7 @@ TEST(GalleryScreenshot, DrawsThePaletteAndOpensAPickerOnARealClick) {
     EXPECT_TRUE(window->context().element("MyTextInput.field"));
     const auto* preset = window->context().element("127 (max)");
     ASSERT_TRUE(preset);
-    window->sendSyntheticClick(preset->rect.GetCenter());
+    sendSyntheticClick(*window, preset->rect.GetCenter());
     for (int i = 0; i < 6; ++i)
         window->idle();
     EXPECT_EQ(model.velocity, 127);
@@ -116,13 +118,13 @@ TEST(GalleryScreenshot, DrawsThePaletteAndOpensAPickerOnARealClick) {
     // The alert.
     const auto* alertButton = window->context().element("Show alert");
     ASSERT_TRUE(alertButton);
-    window->sendSyntheticClick(alertButton->rect.GetCenter());
+    sendSyntheticClick(*window, alertButton->rect.GetCenter());
     for (int i = 0; i < 6; ++i)
         window->idle();
     ASSERT_TRUE(window->capture(picture.rgba, picture.width, picture.height));
     EXPECT_TRUE(picture.savePNG(outputPath("gallery-alert.png")));
     EXPECT_TRUE(window->context().element("This is what an alert looks like."));
-    window->sendSyntheticClick(window->context().element("OK")->rect.GetCenter());
+    sendSyntheticClick(*window, window->context().element("OK")->rect.GetCenter());
     for (int i = 0; i < 6; ++i)
         window->idle();
     EXPECT_FALSE(model.alertShown);

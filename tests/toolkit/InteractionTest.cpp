@@ -3,8 +3,8 @@
 
 #include "platform/dispatch/MainQueue.hpp"
 #include "platform/ui/Drawing.hpp"
-#include "platform/ui/Headless.hpp"
 #include "platform/ui/Images.hpp"
+#include "support/ui/Headless.hpp"
 #include "toolkit/MyClickOverlay.hpp"
 #include "toolkit/MyDragAndDropForEach.hpp"
 #include "toolkit/MyPicker.hpp"

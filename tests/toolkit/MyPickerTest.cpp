@@ -2,7 +2,7 @@
 // caption, the arrow images and the scroll position of a long list.
 
 #include "toolkit/MyPicker.hpp"
-#include "platform/ui/Headless.hpp"
+#include "support/ui/Headless.hpp"
 #include "toolkit/HighlightStyle.hpp"
 #include "toolkit/Palette.hpp"
 

@@ -3,7 +3,7 @@
 // window's settle frames), and a press that starts on a control and ends off it does
 // nothing.
 
-#include "platform/ui/Headless.hpp"
+#include "support/ui/Headless.hpp"
 #include "toolkit/MyClickOverlay.hpp"
 #include "toolkit/MyIconButton.hpp"
 #include "toolkit/MyPicker.hpp"

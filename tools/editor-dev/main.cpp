@@ -7,8 +7,8 @@
 
 #include "editor/views/TessivaneView.hpp"
 #include "model/RuleCoding.hpp"
-#include "platform/ui/Screenshot.hpp"
 #include "platform/ui/Window.hpp"
+#include "support/ui/Screenshot.hpp"
 
 #include <clocale>
 #include <cstdio>

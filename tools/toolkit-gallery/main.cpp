@@ -4,8 +4,8 @@
 //   toolkit-gallery --size 900x600        window size
 
 #include "Gallery.hpp"
-#include "platform/ui/Screenshot.hpp"
 #include "platform/ui/Window.hpp"
+#include "support/ui/Screenshot.hpp"
 
 #include <clocale>
 #include <cstdio>

@@ -161,41 +161,6 @@ void* Window::displayHandle() const {
     return x_->display;
 }
 
-void Window::sendSyntheticClick(ImVec2 p, int heldFrames) {
-    Display* d = x_->display;
-    auto send = [&](int type) {
-        XEvent e{};
-        if (type == MotionNotify) {
-            e.xmotion.type = MotionNotify;
-            e.xmotion.display = d;
-            e.xmotion.window = x_->window;
-            e.xmotion.x = static_cast<int>(p.x);
-            e.xmotion.y = static_cast<int>(p.y);
-            e.xmotion.same_screen = True;
-        } else {
-            e.xbutton.type = type;
-            e.xbutton.display = d;
-            e.xbutton.window = x_->window;
-            e.xbutton.button = Button1;
-            e.xbutton.x = static_cast<int>(p.x);
-            e.xbutton.y = static_cast<int>(p.y);
-            e.xbutton.same_screen = True;
-            if (type == ButtonRelease) e.xbutton.state = Button1Mask;
-        }
-        long mask = type == MotionNotify  ? PointerMotionMask
-                    : type == ButtonPress ? ButtonPressMask
-                                          : ButtonReleaseMask;
-        XSendEvent(d, x_->window, True, mask, &e);
-    };
-    send(MotionNotify);
-    send(ButtonPress);
-    XSync(d, False);
-    for (int i = 0; i < heldFrames; ++i)
-        idle();
-    send(ButtonRelease);
-    XSync(d, False);
-}
-
 void Window::resize(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);

@@ -65,10 +65,7 @@ class Window {
     // Draws a frame and returns its pixels (RGBA, top row first).
     bool capture(std::vector<std::uint8_t>& rgba, int& width, int& height);
 
-    // Test support: sends a pointer move and a press at `p` through the X server to this
-    // window, runs `heldFrames` idle steps with the button down, then sends the release:
-    // a click held as a person holds it, not one delivered in a single batch.
-    void sendSyntheticClick(ImVec2 p, int heldFrames = 6);
+    // The window's own display connection (an X11 Display*).
     void* displayHandle() const;
 
   private:

@@ -5,9 +5,9 @@
 #include "platform/ui/Alert.hpp"
 #include "platform/ui/Environment.hpp"
 #include "platform/ui/Fonts.hpp"
-#include "platform/ui/Headless.hpp"
 #include "platform/ui/Images.hpp"
 #include "platform/ui/Popover.hpp"
+#include "support/ui/Headless.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui_stdlib.h>

@@ -9,10 +9,10 @@
 #include "platform/ui/Drawing.hpp"
 #include "platform/ui/Fonts.hpp"
 #include "platform/ui/Images.hpp"
-#include "platform/ui/Screenshot.hpp"
 #include "platform/ui/Window.hpp"
 #include "platform/ui/X11Text.hpp"
 #include "support/Xvfb.hpp"
+#include "support/ui/Screenshot.hpp"
 
 #include <X11/Xlib.h>
 #include <imgui_stdlib.h>

@@ -1,4 +1,4 @@
-#include "platform/ui/Headless.hpp"
+#include "support/ui/Headless.hpp"
 
 #include "platform/dispatch/MainQueue.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Screenshot.hpp"
+#include "support/ui/Screenshot.hpp"
 
 #include <stb/stb_image_write.h>
 
