@@ -155,7 +155,7 @@ struct EditorFixture : ::testing::Test {
         const size_t before = count(option);
         ui.click(value->rect.GetCenter());
         const bool offered = count(option) > before;
-        ui.key(platform::ui::Key::Escape);
+        ui.key(platform::ui::Key::escape);
         ui.click(ImVec2(890, 590)); // outside: closes the list
         return offered;
     }

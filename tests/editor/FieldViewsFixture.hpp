@@ -92,10 +92,10 @@ struct FieldRow : ::testing::Test {
     void typeInto(const std::string& caption, const std::string& text, int occurrence = 0) {
         ASSERT_TRUE(open(caption, occurrence)) << caption;
         if (text.empty())
-            ui.key(platform::ui::Key::Backspace);
+            ui.key(platform::ui::Key::backspace);
         else
             ui.type(text);
-        ui.key(platform::ui::Key::Return);
+        ui.key(platform::ui::Key::enter);
     }
 
     // The captions drawn, in order (labels ending in a colon).

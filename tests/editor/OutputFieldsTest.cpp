@@ -262,12 +262,12 @@ TEST_F(OutputRows, ATriggerTakenValueWithoutTheOfferStaysAndShowsAsItCan) {
     EXPECT_TRUE(shown("127"));
     EXPECT_EQ(ui.context().elementsNamed(FromTrigger).size(),
               0u); // the field shows the text being edited
-    ui.key(Key::Return);
+    ui.key(Key::enter);
     // Submitting the shown text unchanged commits nothing: the value stays from the trigger.
     EXPECT_EQ(entry.output.controllerValue, fromTrigger());
     ASSERT_TRUE(open("Value:"));
     ui.type("From Trigger!");
-    ui.key(Key::Return);
+    ui.key(Key::enter);
     // Typed text is parsed: typing never yields the trigger byte.
     EXPECT_EQ(entry.output.controllerValue, byteValue(64));
     EXPECT_EQ(entry.output.controller, fromTrigger());
@@ -303,9 +303,9 @@ TEST_F(OutputRows, AFieldOpenedAndLeftWithoutTypingKeepsAValueItCannotShowExactl
         const char* how;
         std::function<void()> act;
     };
-    const Leave leaves[] = {{"Return", [&] { ui.key(Key::Return); }},
+    const Leave leaves[] = {{"Return", [&] { ui.key(Key::enter); }},
                             {"click elsewhere", [&] { ui.click(ImVec2(880, 380)); }},
-                            {"Escape", [&] { ui.key(Key::Escape); }}};
+                            {"Escape", [&] { ui.key(Key::escape); }}};
     for (const Case& c : cases)
         for (const Leave& leave : leaves) {
             SCOPED_TRACE(std::string(c.name) + ", left by " + leave.how);
@@ -417,10 +417,10 @@ TEST_F(OutputRows, ClearedNumericFieldsShowThePromptZero) {
         ASSERT_EQ(valueAfter(c.caption)->label, "0");
         const float zeroWidth = valueAfter(c.caption)->rect.GetWidth();
         ASSERT_TRUE(open(c.caption));
-        ui.key(Key::Backspace);
+        ui.key(Key::backspace);
         ASSERT_TRUE(shown("MyTextInput.field"));
         EXPECT_FLOAT_EQ(ui.element("MyTextInput.field")->rect.GetWidth(), zeroWidth + 2);
-        ui.key(Key::Return);
+        ui.key(Key::enter);
     }
 }
 

@@ -20,20 +20,20 @@ TEST_F(RowInput, EscapeClosesTheMenuThePickerListAndTheFieldAndChangesNothing) {
 
     tap("icon-more");
     ASSERT_TRUE(shown("Duplicate"));
-    ui.key(Key::Escape);
+    ui.key(Key::escape);
     EXPECT_FALSE(shown("Duplicate"));
 
     const auto* channel = valueAfter("Ch:");
     ASSERT_TRUE(channel);
     ui.click(channel->rect.GetCenter());
     ASSERT_TRUE(shown("icon-picker-open")); // the list is open
-    ui.key(Key::Escape);
+    ui.key(Key::escape);
     EXPECT_FALSE(shown("icon-picker-open"));
 
     tap("Message #1");
     ASSERT_TRUE(shown("MyTextInput.field"));
     ui.type("Lead");
-    ui.key(Key::Escape);
+    ui.key(Key::escape);
     EXPECT_FALSE(shown("MyTextInput.field"));
     EXPECT_TRUE(shown("Message #1"));
 
@@ -63,10 +63,10 @@ TEST_F(RowInput, ALongSystemExclusiveMessageKeepsSendAndTheMenuInReach) {
     ui.click(ImVec2(message->rect.Min.x + 10, message->rect.GetCenter().y));
     ASSERT_TRUE(shown("MyTextInput.field"));
     EXPECT_LE(ui.element("MyTextInput.field")->rect.Max.x, 500);
-    ui.key(Key::End);
+    ui.key(Key::end);
     ui.type(" 7F");
     EXPECT_TRUE(inReach()) << "while editing";
-    ui.key(Key::Return);
+    ui.key(Key::enter);
     EXPECT_EQ(model.rules()[0].rule.output.systemExclusive.size(), 4097u);
     EXPECT_EQ(model.rules()[0].rule.output.systemExclusive.back(), 0x7f);
     EXPECT_TRUE(inReach()) << "after editing";

@@ -206,13 +206,13 @@ TEST_F(RuleListView, NameIsStoredExactlyAsTypedTheEmptyNameIncluded) {
     setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
     tap("Message #1");
     for (int i = 0; i < 10; ++i)
-        ui.key(platform::ui::Key::Backspace);
-    ui.key(platform::ui::Key::Return);
+        ui.key(platform::ui::Key::backspace);
+    ui.key(platform::ui::Key::enter);
     EXPECT_EQ(entry(0).name, model::Text(""));
     EXPECT_TRUE(shown("Message name")); // the prompt
     tap("Message name");
     ui.type(" Pad  ♯ ");
-    ui.key(platform::ui::Key::Return);
+    ui.key(platform::ui::Key::enter);
     EXPECT_EQ(entry(0).name, model::Text(" Pad  ♯ "));
 }
 
@@ -275,7 +275,7 @@ TEST_F(RuleListView, ANameBeingTypedSurvivesScrollingItsRowOutOfSight) {
     }
     ASSERT_FALSE(shown("Lead"));
     ASSERT_TRUE(shown("Message #14"));
-    ui.key(platform::ui::Key::Return);
+    ui.key(platform::ui::Key::enter);
     EXPECT_EQ(entry(0).name, model::Text("Lead"));
 }
 
@@ -309,7 +309,7 @@ TEST_F(RuleListView, ARuleNoEntryHoldsShowsWhatItSendsAndOnlyItsNameEdits) {
     // A rename changes the name and nothing else.
     tap("Bend");
     ui.type("Lead bend");
-    ui.key(platform::ui::Key::Return);
+    ui.key(platform::ui::Key::enter);
     model::Rule renamed = pitch;
     renamed.name = "Lead bend";
     ASSERT_EQ(rulesSent.size(), 1u);
@@ -346,7 +346,7 @@ TEST_F(RuleListView, WhileMIDIFlowsEachIdleCallDrawsOneFrame) {
     // A click on a name: its frames, then the field settles and the editor is idle.
     tap("Message #1");
     EXPECT_EQ(ui.idle(), 0);
-    ui.key(platform::ui::Key::Escape);
+    ui.key(platform::ui::Key::escape);
     EXPECT_EQ(ui.idle(), 0);
 }
 

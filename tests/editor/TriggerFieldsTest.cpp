@@ -185,7 +185,7 @@ TEST_F(TriggerRows, TypedControllerValuesAreTakenUpTo255AndOtherTextMeansAny) {
     redraw();
     const float zeroWidth = valueAfter("Value:")->rect.GetWidth();
     ASSERT_TRUE(open("Value:"));
-    ui.key(platform::ui::Key::Backspace);
+    ui.key(platform::ui::Key::backspace);
     EXPECT_FLOAT_EQ(ui.element("MyTextInput.field")->rect.GetWidth(), zeroWidth + 2);
     for (const char* p : {"Any", "0", "30", "60", "90", "120", "127"})
         EXPECT_TRUE(shown(p)) << p;

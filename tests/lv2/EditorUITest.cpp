@@ -242,9 +242,9 @@ TEST_F(EditorUI, NoExceptionLeavesTheEditor) {
         EXPECT_TRUE(found) << c.shown;
         // "OK" by the keyboard's Return, as a person would.
         controller().window()->context().input().push(
-            platform::ui::InputEvent::keyChange(platform::ui::Key::Return, true));
+            platform::ui::InputEvent::keyChange(platform::ui::Key::enter, true));
         controller().window()->context().input().push(
-            platform::ui::InputEvent::keyChange(platform::ui::Key::Return, false));
+            platform::ui::InputEvent::keyChange(platform::ui::Key::enter, false));
         for (int i = 0; i < 4; ++i)
             idle(handle);
         EXPECT_EQ(controller().window()->context().element("Error"), nullptr) << c.entry;

@@ -285,7 +285,7 @@ TEST_F(TextInputFixture, TapOpensFieldWithFocusAndPresetsThenReturnCommits) {
     EXPECT_TRUE(presetsShown());
     // The field has keyboard focus with its text selected: typing replaces it.
     ui.type("99");
-    ui.key(Key::Return);
+    ui.key(Key::enter);
     EXPECT_FALSE(editing());
     EXPECT_EQ(value, 99);
     EXPECT_EQ(writes, 1);
@@ -295,7 +295,7 @@ TEST_F(TextInputFixture, TapOpensFieldWithFocusAndPresetsThenReturnCommits) {
 TEST_F(TextInputFixture, UnreadableTextBecomesTheFormattersFallback) {
     ui.click(ui.center("12"));
     ui.type("abc");
-    ui.key(Key::Return);
+    ui.key(Key::enter);
     EXPECT_EQ(value, 64);
 }
 
@@ -339,7 +339,7 @@ TEST_F(TextInputFixture, ClicksInThePresetsPopoverOutsideRowsKeepItOpen) {
 
 TEST_F(TextInputFixture, ReturnKeepsShowOptionsSoTheNextTapShowsPresetsAgain) {
     ui.click(ui.center("12"));
-    ui.key(Key::Return);
+    ui.key(Key::enter);
     EXPECT_FALSE(presetsShown());
     ui.click(ui.center("12"));
     EXPECT_TRUE(presetsShown());
@@ -368,9 +368,9 @@ TEST_F(TextInputFixture, OnlyTextTheUserChangedIsCommitted) {
         const char* how;
         std::function<void()> act;
     };
-    const Leave leaves[] = {{"Return", [&] { ui.key(Key::Return); }},
+    const Leave leaves[] = {{"Return", [&] { ui.key(Key::enter); }},
                             {"click elsewhere", [&] { ui.click(ImVec2(400, 300)); }},
-                            {"Escape", [&] { ui.key(Key::Escape); }}};
+                            {"Escape", [&] { ui.key(Key::escape); }}};
     for (const Leave& leave : leaves) {
         SCOPED_TRACE(leave.how);
         ui.click(ui.center("prompt"));
@@ -383,8 +383,8 @@ TEST_F(TextInputFixture, OnlyTextTheUserChangedIsCommitted) {
     // Typing the text back as it was is no change either.
     ui.click(ui.center("prompt"));
     ui.type("1");
-    ui.key(Key::Backspace);
-    ui.key(Key::Return);
+    ui.key(Key::backspace);
+    ui.key(Key::enter);
     EXPECT_EQ(writes, 0);
 }
 
@@ -392,7 +392,7 @@ TEST_F(TextInputFixture, EscapeCancelsTheTypingAndClosesThePresets) {
     ui.click(ui.center("12"));
     ui.type("99");
     ASSERT_TRUE(presetsShown());
-    ui.key(Key::Escape);
+    ui.key(Key::escape);
     EXPECT_FALSE(editing());
     EXPECT_FALSE(presetsShown());
     EXPECT_EQ(value, 12);
@@ -400,7 +400,7 @@ TEST_F(TextInputFixture, EscapeCancelsTheTypingAndClosesThePresets) {
     EXPECT_TRUE(ui.element("12"));
     // Opened again, the field holds the value, not what was typed before.
     ui.click(ui.center("12"));
-    ui.key(Key::Return);
+    ui.key(Key::enter);
     EXPECT_EQ(writes, 0);
     EXPECT_TRUE(ui.element("12"));
 }
@@ -423,7 +423,7 @@ TEST_F(TextInputFixture, TheFieldIsAsWideAsItsTextInTheFrameEachKeyIsTyped) {
             << "after " << i + 1 << " keys";
         EXPECT_EQ(fieldScroll(), 0) << "after " << i + 1 << " keys";
     }
-    ui.key(Key::Return);
+    ui.key(Key::enter);
     EXPECT_EQ(value, 2000000000);
 }
 
@@ -445,13 +445,13 @@ TEST(MyTextInputRoom, AFieldThatCannotGrowScrollsAndOpensAgainAtItsStart) {
     });
     ui.settle();
     ui.click(ui.center("start"));
-    ui.key(Key::End);
+    ui.key(Key::end);
     for (int i = 0; i < 60; ++i)
         ui.type("x");
     // Bounded by the room the window offers; the caret stays in sight by scrolling.
     EXPECT_LE(right, 300);
     EXPECT_GT(fieldScroll(), 0);
-    ui.key(Key::Return);
+    ui.key(Key::enter);
     EXPECT_EQ(text, "start" + std::string(60, 'x'));
     // At rest the text is cut at the same width, its start in sight.
     EXPECT_LE(right, 300);

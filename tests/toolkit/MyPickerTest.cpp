@@ -103,7 +103,7 @@ TEST_F(PickerFixture, ClickOutsideOrEscapeDismissesWithoutWriting) {
     EXPECT_FALSE(listOpen());
     ui.click(ui.center("Two"));
     ASSERT_TRUE(listOpen());
-    ui.key(platform::ui::Key::Escape);
+    ui.key(platform::ui::Key::escape);
     EXPECT_FALSE(listOpen());
     EXPECT_TRUE(ui.element("icon-arrow-down"));
     EXPECT_EQ(writes, 0);

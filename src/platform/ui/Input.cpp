@@ -4,28 +4,28 @@ namespace tessivane::platform::ui {
 
 void InputQueue::installKeyMap(ImGuiIO& io) {
     const std::pair<ImGuiKey_, Key> pairs[] = {
-        {ImGuiKey_Tab, Key::Tab},
-        {ImGuiKey_LeftArrow, Key::Left},
-        {ImGuiKey_RightArrow, Key::Right},
-        {ImGuiKey_UpArrow, Key::Up},
-        {ImGuiKey_DownArrow, Key::Down},
-        {ImGuiKey_PageUp, Key::PageUp},
-        {ImGuiKey_PageDown, Key::PageDown},
-        {ImGuiKey_Home, Key::Home},
-        {ImGuiKey_End, Key::End},
-        {ImGuiKey_Insert, Key::Insert},
-        {ImGuiKey_Delete, Key::Delete},
-        {ImGuiKey_Backspace, Key::Backspace},
-        {ImGuiKey_Space, Key::Space},
-        {ImGuiKey_Enter, Key::Return},
-        {ImGuiKey_Escape, Key::Escape},
-        {ImGuiKey_KeyPadEnter, Key::KeypadEnter},
-        {ImGuiKey_A, Key::A},
-        {ImGuiKey_C, Key::C},
-        {ImGuiKey_V, Key::V},
-        {ImGuiKey_X, Key::X},
-        {ImGuiKey_Y, Key::Y},
-        {ImGuiKey_Z, Key::Z},
+        {ImGuiKey_Tab, Key::tab},
+        {ImGuiKey_LeftArrow, Key::left},
+        {ImGuiKey_RightArrow, Key::right},
+        {ImGuiKey_UpArrow, Key::up},
+        {ImGuiKey_DownArrow, Key::down},
+        {ImGuiKey_PageUp, Key::pageUp},
+        {ImGuiKey_PageDown, Key::pageDown},
+        {ImGuiKey_Home, Key::home},
+        {ImGuiKey_End, Key::end},
+        {ImGuiKey_Insert, Key::insert},
+        {ImGuiKey_Delete, Key::forwardDelete},
+        {ImGuiKey_Backspace, Key::backspace},
+        {ImGuiKey_Space, Key::space},
+        {ImGuiKey_Enter, Key::enter},
+        {ImGuiKey_Escape, Key::escape},
+        {ImGuiKey_KeyPadEnter, Key::keypadEnter},
+        {ImGuiKey_A, Key::a},
+        {ImGuiKey_C, Key::c},
+        {ImGuiKey_V, Key::v},
+        {ImGuiKey_X, Key::x},
+        {ImGuiKey_Y, Key::y},
+        {ImGuiKey_Z, Key::z},
     };
     for (auto [imguiKey, key] : pairs)
         io.KeyMap[imguiKey] = static_cast<int>(key);
@@ -38,38 +38,38 @@ bool InputQueue::feed(ImGuiIO& io) {
         events_.pop_front();
         applied = true;
         switch (e.kind) {
-        case InputEvent::Kind::MouseMove:
+        case InputEvent::Kind::mouseMove:
             io.MousePos = e.position;
             break;
-        case InputEvent::Kind::MouseLeave:
+        case InputEvent::Kind::mouseLeave:
             io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
             break;
-        case InputEvent::Kind::Wheel:
+        case InputEvent::Kind::wheel:
             io.MouseWheel += e.wheel.y;
             io.MouseWheelH += e.wheel.x;
             break;
-        case InputEvent::Kind::Text:
+        case InputEvent::Kind::text:
             io.AddInputCharactersUTF8(e.text.c_str());
             break;
-        case InputEvent::Kind::MouseButton:
+        case InputEvent::Kind::mouseButton:
             if (e.button >= 0 && e.button < 5) {
                 if (io.MouseDown[e.button] == e.down) break; // a repeat changes nothing
                 io.MouseDown[e.button] = e.down;
                 return true;
             }
             break;
-        case InputEvent::Kind::KeyChange: {
+        case InputEvent::Kind::keyChange: {
             switch (e.key) {
-            case Key::Control:
+            case Key::control:
                 io.KeyCtrl = e.down;
                 break;
-            case Key::Shift:
+            case Key::shift:
                 io.KeyShift = e.down;
                 break;
-            case Key::Alt:
+            case Key::alt:
                 io.KeyAlt = e.down;
                 break;
-            case Key::Super:
+            case Key::super:
                 io.KeySuper = e.down;
                 break;
             default:

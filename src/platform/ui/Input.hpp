@@ -13,45 +13,45 @@
 
 namespace tessivane::platform::ui {
 
-// Keys beside text; text itself arrives as UTF-8 in `InputEvent::Text`.
+// Keys beside text; text itself arrives as UTF-8 in an `InputEvent::Kind::text` event.
 enum class Key {
-    Tab,
-    Left,
-    Right,
-    Up,
-    Down,
-    PageUp,
-    PageDown,
-    Home,
-    End,
-    Insert,
-    Delete,
-    Backspace,
-    Space,
-    Return,
-    Escape,
-    KeypadEnter,
-    A,
-    C,
-    V,
-    X,
-    Y,
-    Z,
-    Control,
-    Shift,
-    Alt,
-    Super
+    tab,
+    left,
+    right,
+    up,
+    down,
+    pageUp,
+    pageDown,
+    home,
+    end,
+    insert,
+    forwardDelete, // Delete
+    backspace,
+    space,
+    enter, // Return
+    escape,
+    keypadEnter,
+    a,
+    c,
+    v,
+    x,
+    y,
+    z,
+    control,
+    shift,
+    alt,
+    super
 };
 
 struct InputEvent {
-    enum class Kind { MouseMove, MouseLeave, MouseButton, Wheel, KeyChange, Text };
-    Kind kind = Kind::MouseMove;
-    ImVec2 position{};  // MouseMove
-    int button = 0;     // MouseButton: 0 left, 1 right, 2 middle
-    bool down = false;  // MouseButton, KeyChange
-    ImVec2 wheel{};     // Wheel: +y scrolls content down (away from the user)
-    Key key = Key::Tab; // KeyChange
-    std::string text;   // Text, UTF-8
+    enum class Kind { mouseMove, mouseLeave, mouseButton, wheel, keyChange, text };
+    Kind kind = Kind::mouseMove;
+    ImVec2 position{};  // mouseMove
+    int button = 0;     // mouseButton: 0 left, 1 right, 2 middle
+    bool down = false;  // mouseButton, keyChange
+    ImVec2 wheel{};     // wheel: +y scrolls content down (away from the user)
+    Key key = Key::tab; // keyChange
+    std::string text;   // text, UTF-8
 
     static InputEvent move(ImVec2 p) {
         InputEvent e;
@@ -60,32 +60,32 @@ struct InputEvent {
     }
     static InputEvent leave() {
         InputEvent e;
-        e.kind = Kind::MouseLeave;
+        e.kind = Kind::mouseLeave;
         return e;
     }
     static InputEvent mouse(int button, bool down) {
         InputEvent e;
-        e.kind = Kind::MouseButton;
+        e.kind = Kind::mouseButton;
         e.button = button;
         e.down = down;
         return e;
     }
     static InputEvent scroll(ImVec2 delta) {
         InputEvent e;
-        e.kind = Kind::Wheel;
+        e.kind = Kind::wheel;
         e.wheel = delta;
         return e;
     }
     static InputEvent keyChange(Key k, bool down) {
         InputEvent e;
-        e.kind = Kind::KeyChange;
+        e.kind = Kind::keyChange;
         e.key = k;
         e.down = down;
         return e;
     }
     static InputEvent typed(std::string utf8) {
         InputEvent e;
-        e.kind = Kind::Text;
+        e.kind = Kind::text;
         e.text = std::move(utf8);
         return e;
     }

@@ -15,101 +15,101 @@ bool translateKey(KeySym sym, Key& key) {
     switch (sym) {
     case XK_Tab:
     case XK_ISO_Left_Tab:
-        key = Key::Tab;
+        key = Key::tab;
         return true;
     case XK_Left:
     case XK_KP_Left:
-        key = Key::Left;
+        key = Key::left;
         return true;
     case XK_Right:
     case XK_KP_Right:
-        key = Key::Right;
+        key = Key::right;
         return true;
     case XK_Up:
     case XK_KP_Up:
-        key = Key::Up;
+        key = Key::up;
         return true;
     case XK_Down:
     case XK_KP_Down:
-        key = Key::Down;
+        key = Key::down;
         return true;
     case XK_Page_Up:
-        key = Key::PageUp;
+        key = Key::pageUp;
         return true;
     case XK_Page_Down:
-        key = Key::PageDown;
+        key = Key::pageDown;
         return true;
     case XK_Home:
     case XK_KP_Home:
-        key = Key::Home;
+        key = Key::home;
         return true;
     case XK_End:
     case XK_KP_End:
-        key = Key::End;
+        key = Key::end;
         return true;
     case XK_Insert:
-        key = Key::Insert;
+        key = Key::insert;
         return true;
     case XK_Delete:
     case XK_KP_Delete:
-        key = Key::Delete;
+        key = Key::forwardDelete;
         return true;
     case XK_BackSpace:
-        key = Key::Backspace;
+        key = Key::backspace;
         return true;
     case XK_space:
-        key = Key::Space;
+        key = Key::space;
         return true;
     case XK_Return:
-        key = Key::Return;
+        key = Key::enter;
         return true;
     case XK_KP_Enter:
-        key = Key::KeypadEnter;
+        key = Key::keypadEnter;
         return true;
     case XK_Escape:
-        key = Key::Escape;
+        key = Key::escape;
         return true;
     case XK_a:
     case XK_A:
-        key = Key::A;
+        key = Key::a;
         return true;
     case XK_c:
     case XK_C:
-        key = Key::C;
+        key = Key::c;
         return true;
     case XK_v:
     case XK_V:
-        key = Key::V;
+        key = Key::v;
         return true;
     case XK_x:
     case XK_X:
-        key = Key::X;
+        key = Key::x;
         return true;
     case XK_y:
     case XK_Y:
-        key = Key::Y;
+        key = Key::y;
         return true;
     case XK_z:
     case XK_Z:
-        key = Key::Z;
+        key = Key::z;
         return true;
     case XK_Control_L:
     case XK_Control_R:
-        key = Key::Control;
+        key = Key::control;
         return true;
     case XK_Shift_L:
     case XK_Shift_R:
-        key = Key::Shift;
+        key = Key::shift;
         return true;
     case XK_Alt_L:
     case XK_Alt_R:
     case XK_Meta_L:
     case XK_Meta_R:
-        key = Key::Alt;
+        key = Key::alt;
         return true;
     case XK_Super_L:
     case XK_Super_R:
-        key = Key::Super;
+        key = Key::super;
         return true;
     default:
         return false;

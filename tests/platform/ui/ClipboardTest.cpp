@@ -257,7 +257,7 @@ TEST_F(Clipboard, CtrlVPastesWhatAnotherProgramCopiedOnOneLine) {
     Serving other(server->display(), "F0 7E 7F\n09 01\r\nF7 \u0416\u0443\u043a", 1 << 20, true);
     ASSERT_TRUE(other.owning);
     settle(); // the field takes the focus
-    keys({{Key::Control, true}, {Key::V, true}, {Key::V, false}, {Key::Control, false}});
+    keys({{Key::control, true}, {Key::v, true}, {Key::v, false}, {Key::control, false}});
     EXPECT_EQ(field, "F0 7E 7F 09 01 F7 \u0416\u0443\u043a");
 }
 
@@ -276,7 +276,7 @@ TEST_F(Clipboard, AnOwnerThatNeverAnswersGivesAnEmptyPasteAndTheEditorGoesOn) {
     Serving other(server->display(), "never", 1024, false);
     ASSERT_TRUE(other.owning);
     field = "kept";
-    keys({{Key::Control, true}, {Key::V, true}, {Key::V, false}, {Key::Control, false}});
+    keys({{Key::control, true}, {Key::v, true}, {Key::v, false}, {Key::control, false}});
     EXPECT_EQ(field, "kept");
     EXPECT_EQ(paste(), "");
 }
@@ -285,12 +285,12 @@ TEST_F(Clipboard, TextCopiedInAFieldPastesInAnotherProgramAsEachTarget) {
     ASSERT_TRUE(window);
     field = "Ch \u266F \u00e9 \u0416";
     settle();
-    keys({{Key::Control, true},
-          {Key::A, true},
-          {Key::A, false},
-          {Key::C, true},
-          {Key::C, false},
-          {Key::Control, false}});
+    keys({{Key::control, true},
+          {Key::a, true},
+          {Key::a, false},
+          {Key::c, true},
+          {Key::c, false},
+          {Key::control, false}});
     OtherProgram other(server->display());
     ASSERT_TRUE(other.ok());
     std::string targets, utf8, latin1, unknown;
