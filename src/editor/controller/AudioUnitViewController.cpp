@@ -134,7 +134,7 @@ void AudioUnitViewController::postLogEntry(audio_unit::EventLogRing& ring,
 }
 
 void AudioUnitViewController::appendLogEntry(audio_unit::EventLogEntry entry, TargetLog log) {
-    if (log == TargetLog::In) {
+    if (log == TargetLog::in) {
         model.appendToInLog(std::move(entry));
     } else {
         model.appendToOutLog(std::move(entry));

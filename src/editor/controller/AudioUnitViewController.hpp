@@ -49,7 +49,7 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     static constexpr int viewWidth = 500;
     static constexpr int viewHeight = 250;
 
-    enum class TargetLog { In, Out };
+    enum class TargetLog { in, out };
 
     AudioUnitViewController();
     ~AudioUnitViewController();

@@ -6,6 +6,7 @@
 #include "platform/ui/Environment.hpp"
 #include "platform/ui/Images.hpp"
 #include "platform/ui/Popover.hpp"
+#include "platform/ui/Spacing.hpp"
 #include "toolkit/HighlightStyle.hpp"
 #include "toolkit/MyIconButton.hpp"
 #include "toolkit/MyTextButton.hpp"
@@ -19,8 +20,8 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr float menuRowPadding = 5;
-// The framework's standard padding around a popover's column.
-constexpr float menuPadding = 8;
+// Around the menu's column: the framework's standard padding of a popover's column.
+constexpr float menuPadding = ui::popoverColumnPadding;
 
 struct RuleButtonsState {
     bool showButtons = false;

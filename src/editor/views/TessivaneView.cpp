@@ -2,6 +2,7 @@
 
 #include "editor/views/ViewHelpers.hpp"
 #include "platform/ui/Context.hpp"
+#include "platform/ui/Spacing.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -12,8 +13,8 @@ namespace ui = platform::ui;
 
 namespace {
 
-// The framework's default padding around the root's content.
-constexpr float rootPadding = 16;
+// Around the root's content.
+constexpr float rootPadding = ui::defaultPadding;
 
 // The list last handed to onRulesChanged, or the one shown first, and the revision of
 // the list it was compared with last (a list that offers revisions is compared only
