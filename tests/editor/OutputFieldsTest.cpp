@@ -6,6 +6,7 @@
 
 #include "editor/logic/Formatters.hpp"
 #include "editor/logic/UIText.hpp"
+#include "support/LeaveTextField.hpp"
 #include "support/RuleBuilders.hpp"
 #include "toolkit/HighlightStyle.hpp"
 
@@ -299,15 +300,8 @@ TEST_F(OutputRows, AFieldOpenedAndLeftWithoutTypingKeepsAValueItCannotShowExactl
         {"pitch 32895", O::PitchWheel, "Value:", [](auto& o) { o.pitch = Pitch{32895}; }},
         {"delay -3", O::NoteOn, "Delay (ms):", [](auto& o) { o.delay.ms = -3; }},
     };
-    struct Leave {
-        const char* how;
-        std::function<void()> act;
-    };
-    const Leave leaves[] = {{"Return", [&] { ui.key(Key::enter); }},
-                            {"click elsewhere", [&] { ui.click(ImVec2(880, 380)); }},
-                            {"Escape", [&] { ui.key(Key::escape); }}};
     for (const Case& c : cases)
-        for (const Leave& leave : leaves) {
+        for (const auto& leave : testsupport::waysToLeaveATextField(ui, ImVec2(880, 380))) {
             SCOPED_TRACE(std::string(c.name) + ", left by " + leave.how);
             entry.output.type = c.kind;
             c.set(entry.output);

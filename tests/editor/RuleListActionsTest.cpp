@@ -1,6 +1,7 @@
 #include "editor/logic/RuleListActions.hpp"
 
 #include "Fixtures.hpp"
+#include "support/CountingBinding.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,11 +72,7 @@ TEST(RuleListActions, AddNewFromTheSelector) {
 TEST(RuleListActions, DuplicateAndDelete) {
     RuleList list = named({"a", "b", "c"});
     int writes = 0;
-    Binding<RuleList> rules([&] { return list; },
-                            [&](RuleList l) {
-                                ++writes;
-                                list = std::move(l);
-                            });
+    Binding<RuleList> rules = testsupport::countingBinding(list, writes);
     const auto second = list[1];
     duplicateRule(rules, second.id);
     ASSERT_EQ(list.size(), 4u);

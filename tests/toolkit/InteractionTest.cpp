@@ -4,6 +4,8 @@
 #include "platform/dispatch/MainQueue.hpp"
 #include "platform/ui/Drawing.hpp"
 #include "platform/ui/Images.hpp"
+#include "support/CountingBinding.hpp"
+#include "support/LeaveTextField.hpp"
 #include "support/ui/Headless.hpp"
 #include "toolkit/MyClickOverlay.hpp"
 #include "toolkit/MyDragAndDropForEach.hpp"
@@ -210,11 +212,7 @@ struct TextInputFixture : ::testing::Test {
                 withBackgroundColor(palette().background, [&] {
                     inputColor(palette().midi3dByteInput, [&] {
                         MyTextInput<IntFormatter>(label,
-                                                  Binding<int>([this] { return value; },
-                                                               [this](int v) {
-                                                                   value = v;
-                                                                   ++writes;
-                                                               }),
+                                                  testsupport::countingBinding(value, writes),
                                                   "prompt", presets, IntFormatter{});
                     });
                 });
@@ -364,14 +362,7 @@ TEST_F(TextInputFixture, OnlyTextTheUserChangedIsCommitted) {
     // -1 shows as empty text, which the formatter would read back as 64.
     value = -1;
     ui.settle();
-    struct Leave {
-        const char* how;
-        std::function<void()> act;
-    };
-    const Leave leaves[] = {{"Return", [&] { ui.key(Key::enter); }},
-                            {"click elsewhere", [&] { ui.click(ImVec2(400, 300)); }},
-                            {"Escape", [&] { ui.key(Key::escape); }}};
-    for (const Leave& leave : leaves) {
+    for (const auto& leave : testsupport::waysToLeaveATextField(ui, ImVec2(400, 300))) {
         SCOPED_TRACE(leave.how);
         ui.click(ui.center("prompt"));
         ASSERT_TRUE(editing());

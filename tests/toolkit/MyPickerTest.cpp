@@ -2,6 +2,7 @@
 // caption, the arrow images and the scroll position of a long list.
 
 #include "toolkit/MyPicker.hpp"
+#include "support/CountingBinding.hpp"
 #include "support/ui/Headless.hpp"
 #include "toolkit/HighlightStyle.hpp"
 #include "toolkit/Palette.hpp"
@@ -25,12 +26,7 @@ struct PickerFixture : ::testing::Test {
             ImGui::SetCursorScreenPos(ImVec2(20, 20));
             withBackgroundColor(palette().background, [&] {
                 inputColor(palette().channelInput, [&] {
-                    MyPicker<int>(caption, options,
-                                  Binding<int>([this] { return value; },
-                                               [this](int v) {
-                                                   value = v;
-                                                   ++writes;
-                                               }));
+                    MyPicker<int>(caption, options, testsupport::countingBinding(value, writes));
                 });
             });
         });

@@ -3,6 +3,7 @@
 // window's settle frames), and a press that starts on a control and ends off it does
 // nothing.
 
+#include "support/CountingBinding.hpp"
 #include "support/ui/Headless.hpp"
 #include "toolkit/MyClickOverlay.hpp"
 #include "toolkit/MyIconButton.hpp"
@@ -68,18 +69,10 @@ struct Controls {
                     MyIconButton("icon-more", [&] { ++iconTaps; });
                     ImGui::SetCursorScreenPos(ImVec2(160, 20));
                     MyPicker<int>(std::string("Ch"), options,
-                                  Binding<int>([this] { return picked; },
-                                               [this](int v) {
-                                                   picked = v;
-                                                   ++pickerWrites;
-                                               }));
+                                  testsupport::countingBinding(picked, pickerWrites));
                     ImGui::SetCursorScreenPos(ImVec2(320, 20));
                     MyTextInput<IntFormatter>(std::string("Vel"),
-                                              Binding<int>([this] { return typed; },
-                                                           [this](int v) {
-                                                               typed = v;
-                                                               ++inputWrites;
-                                                           }),
+                                              testsupport::countingBinding(typed, inputWrites),
                                               "prompt", presets, IntFormatter{});
                 });
                 ImGui::SetCursorScreenPos(ImVec2(0, 0));
