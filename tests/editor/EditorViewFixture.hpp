@@ -5,6 +5,7 @@
 
 #include "editor/views/TessivaneView.hpp"
 #include "platform/ui/FileDialogs.hpp"
+#include "support/HeadlessFixture.hpp"
 #include "support/TapAppeared.hpp"
 #include "support/ui/Headless.hpp"
 
@@ -63,8 +64,9 @@ struct ScriptedDialogs : platform::ui::FileDialogs {
     void cancel() { answers.push_back(FileDialogResult{}); }
 };
 
-struct EditorFixture : ::testing::Test {
-    mutable platform::ui::Headless ui{ImVec2(900, 600)};
+struct EditorFixture : testsupport::HeadlessFixture {
+    EditorFixture() : HeadlessFixture(ImVec2(900, 600)) {}
+
     TessivaneModel model;
     std::vector<std::vector<model::Rule>> rulesSent;
     std::vector<model::RuleOutputVariantsV2> messagesSent;
@@ -92,21 +94,9 @@ struct EditorFixture : ::testing::Test {
         ui.settle();
     }
 
-    const std::vector<platform::ui::ElementRecord>& elements() const {
-        return ui.context().elements();
-    }
-
-    int indexOf(const std::string& label, int occurrence = 0) const {
-        return ui.indexOf(label, occurrence);
-    }
-    const platform::ui::ElementRecord* valueAfter(const std::string& caption,
-                                                  int occurrence = 0) const {
-        return ui.valueAfter(caption, occurrence);
-    }
     size_t count(const std::string& label) const {
         return ui.context().elementsNamed(label).size();
     }
-    bool shown(const std::string& label) const { return ui.element(label) != nullptr; }
 
     void tap(const std::string& label, int occurrence = 0) {
         auto all = ui.context().elementsNamed(label);

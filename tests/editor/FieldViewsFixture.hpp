@@ -7,6 +7,7 @@
 #include "editor/fields/TriggerViews.hpp"
 #include "editor/logic/KindBindings.hpp"
 #include "editor/views/RuleViews.hpp"
+#include "support/HeadlessFixture.hpp"
 #include "support/TapAppeared.hpp"
 #include "support/ui/Headless.hpp"
 #include "toolkit/MyClickOverlay.hpp"
@@ -24,8 +25,9 @@ inline void outputRow(const OutputBinding& data, TriggerEntryType triggerType) {
     RuleOutputView(data, triggerType);
 }
 
-struct FieldRow : ::testing::Test {
-    mutable platform::ui::Headless ui{ImVec2(900, 400)};
+struct FieldRow : testsupport::HeadlessFixture {
+    FieldRow() : HeadlessFixture(ImVec2(900, 400)) {}
+
     RuleEntry entry = RuleEntry::newRule(OutputEntryType::NoteOn, 1);
     std::vector<TriggerEntryType> kindChanges;
     std::vector<TriggerEntryType> kindSeenByHandler; // the entry's kind when the handler ran
@@ -60,18 +62,6 @@ struct FieldRow : ::testing::Test {
 
     void redraw() { ui.settle(); }
 
-    const std::vector<platform::ui::ElementRecord>& elements() const {
-        return ui.context().elements();
-    }
-
-    int indexOf(const std::string& label, int occurrence = 0) const {
-        return ui.indexOf(label, occurrence);
-    }
-    const platform::ui::ElementRecord* valueAfter(const std::string& caption,
-                                                  int occurrence = 0) const {
-        return ui.valueAfter(caption, occurrence);
-    }
-
     // Opens the picker or text input that the caption names.
     bool open(const std::string& caption, int occurrence = 0) {
         const auto* value = valueAfter(caption, occurrence);
@@ -105,8 +95,6 @@ struct FieldRow : ::testing::Test {
             if (!e.label.empty() && e.label.back() == ':') out.push_back(e.label);
         return out;
     }
-
-    bool shown(const std::string& label) const { return ui.element(label) != nullptr; }
 };
 
 } // namespace tessivane::editor::testing

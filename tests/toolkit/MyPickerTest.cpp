@@ -126,17 +126,28 @@ TEST_F(PickerFixture, UnknownSelectionShowsThreeSpacesAndUnderlinesNoRow) {
         EXPECT_FALSE(ui.element(l)->underlined) << l;
 }
 
-TEST(MyPickerLongList, OpensScrolledToCentreTheSelectionAndIsAtMost300High) {
-    Headless ui(ImVec2(500, 700));
+// A long list: "Controller 0" to "Controller 127".
+OptionList<int> controllers() {
     OptionList<int> options;
     for (int i = 0; i < 128; ++i)
         options.push_back({i, "Controller " + std::to_string(i)});
-    int value = 64;
-    ui.setView([&] {
-        ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    return options;
+}
+
+// A picker without caption at `at`, bound to `value`.
+void showPicker(Headless& ui, ImVec2 at, const OptionList<int>& options, int& value) {
+    ui.setView([at, &options, &value] {
+        ImGui::SetCursorScreenPos(at);
         MyPicker<int>(std::nullopt, options, Binding<int>::of(value));
     });
     ui.settle();
+}
+
+TEST(MyPickerLongList, OpensScrolledToCentreTheSelectionAndIsAtMost300High) {
+    Headless ui(ImVec2(500, 700));
+    const OptionList<int> options = controllers();
+    int value = 64;
+    showPicker(ui, ImVec2(20, 20), options, value);
     ui.click(ui.center("Controller 64"));
     auto rows = ui.context().elementsNamed("Controller 64");
     ASSERT_EQ(rows.size(), 2u);
@@ -180,15 +191,9 @@ class MyPickerPlacement : public ::testing::TestWithParam<PickerPlacementCase> {
 TEST_P(MyPickerPlacement, ListKeepsToTheRoomBesideItsValue) {
     const PickerPlacementCase c = GetParam();
     Headless ui(ImVec2(500, 250));
-    OptionList<int> options;
-    for (int i = 0; i < 128; ++i)
-        options.push_back({i, "Controller " + std::to_string(i)});
+    const OptionList<int> options = controllers();
     int value = 64;
-    ui.setView([&] {
-        ImGui::SetCursorScreenPos(ImVec2(200, c.top));
-        MyPicker<int>(std::nullopt, options, Binding<int>::of(value));
-    });
-    ui.settle();
+    showPicker(ui, ImVec2(200, c.top), options, value);
     ImRect control = ui.element("Controller 64")->rect; // the value view: text and arrow
     control.Add(ui.element("icon-arrow-down")->rect);
     ui.click(control.GetCenter());
