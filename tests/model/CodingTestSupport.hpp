@@ -68,4 +68,12 @@ inline void expectFailure(const FailureCase& c) {
     }
 }
 
+// One parameterised test for every table of failures (its body is in RuleCodingTest.cpp):
+//   INSTANTIATE_TEST_SUITE_P(Prefix, DecodingFailures, ::testing::ValuesIn(rows), failureName);
+class DecodingFailures : public ::testing::TestWithParam<FailureCase> {};
+
+inline std::string failureName(const ::testing::TestParamInfo<FailureCase>& info) {
+    return labelOf(info.param);
+}
+
 } // namespace tessivane::model::testing

@@ -187,11 +187,7 @@ const FailureCase legacyFailures[] = {
      "ProgramChange._1"},
 };
 
-class LegacyFailures : public ::testing::TestWithParam<FailureCase> {};
-TEST_P(LegacyFailures, Fail) {
-    expectFailure(GetParam());
-}
-INSTANTIATE_TEST_SUITE_P(LegacyRule, LegacyFailures, ::testing::ValuesIn(legacyFailures),
-                         [](const auto& info) { return labelOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(LegacyRule, DecodingFailures, ::testing::ValuesIn(legacyFailures),
+                         failureName);
 
 } // namespace

@@ -179,12 +179,8 @@ const FailureCase readerFailures[] = {
      Kind::dataCorrupted, "the top level"},
 };
 
-class ReaderFailures : public ::testing::TestWithParam<FailureCase> {};
-TEST_P(ReaderFailures, Fail) {
-    expectFailure(GetParam());
-}
-INSTANTIATE_TEST_SUITE_P(PluginDataReader, ReaderFailures, ::testing::ValuesIn(readerFailures),
-                         [](const auto& info) { return labelOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(PluginDataReader, DecodingFailures, ::testing::ValuesIn(readerFailures),
+                         failureName);
 
 } // namespace
 

@@ -9,6 +9,11 @@ using namespace tessivane::model;
 using namespace tessivane::model::testing;
 using Kind = DecodingErrorKind;
 
+// The one body of every table of reader failures (see CodingTestSupport.hpp).
+TEST_P(DecodingFailures, Fail) {
+    expectFailure(GetParam());
+}
+
 namespace {
 
 // The documented example: note on with any note on channel 0, eating the match; 250 ms
@@ -299,12 +304,8 @@ const FailureCase currentFailures[] = {
      "rules[1].trigger.MessageBased._0.variants.VoiceCategory._0.variants.ControlChange._0"},
 };
 
-class CurrentFailures : public ::testing::TestWithParam<FailureCase> {};
-TEST_P(CurrentFailures, Fail) {
-    expectFailure(GetParam());
-}
-INSTANTIATE_TEST_SUITE_P(RuleReader, CurrentFailures, ::testing::ValuesIn(currentFailures),
-                         [](const auto& info) { return labelOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(RuleReader, DecodingFailures, ::testing::ValuesIn(currentFailures),
+                         failureName);
 
 } // namespace
 
