@@ -10,7 +10,7 @@
 
 #include <array>
 
-using tessivane::testing::countAllocations;
+using tessivane::testsupport::countAllocations;
 
 using namespace tessivane::audio_unit::testing;
 

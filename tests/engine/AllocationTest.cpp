@@ -10,8 +10,8 @@
 
 #include <functional>
 
-using tessivane::testing::AllocationCounts;
-using tessivane::testing::countAllocations;
+using tessivane::testsupport::AllocationCounts;
+using tessivane::testsupport::countAllocations;
 
 namespace tessivane::engine::testing {
 namespace {

@@ -61,7 +61,7 @@ TEST(Allocation, RunOfTheEffectWithRulesOfEveryKindAllocatesNothing) {
             p.position(0, cycle % 8 == 1 ? 1.0 : 0.0, cycle * 1000);
         }
         p.prepare(256); // the host's work, outside the counted region
-        const auto counts = tessivane::testing::countAllocations([&] { p.runPrepared(256); });
+        const auto counts = tessivane::testsupport::countAllocations([&] { p.runPrepared(256); });
         during += counts.allocations;
         freedDuring += counts.frees;
         sent += p.output().size();

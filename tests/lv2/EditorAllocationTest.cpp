@@ -24,7 +24,7 @@ namespace tessivane::lv2 {
 namespace {
 
 namespace j = testsupport::json;
-using testing::countAllocations;
+using testsupport::countAllocations;
 
 enum class Editor { NeverOpened, Open, OpenedAndClosed };
 
@@ -82,7 +82,7 @@ TEST_P(EditorAllocation, RunTouchesNoHeap) {
         ASSERT_FALSE(controller().needsConnection);
         if (editor == Editor::OpenedAndClosed) controller().closeView();
     }
-    testing::AllocationCounts during;
+    testsupport::AllocationCounts during;
     std::size_t drained = 0;
     for (int cycle = 0; cycle < 200; ++cycle) {
         prepare();
@@ -92,7 +92,7 @@ TEST_P(EditorAllocation, RunTouchesNoHeap) {
         // The editor's idle call, between cycles as on the host's UI thread.
         if (editor == Editor::Open && cycle % 4 == 3) drained += controller().drainLogs();
     }
-    EXPECT_EQ(during, (testing::AllocationCounts{0, 0}));
+    EXPECT_EQ(during, (testsupport::AllocationCounts{0, 0}));
     if (editor == Editor::Open) {
         // The records did flow: 32 in and at least 32 out per cycle, the newest 100 of
         // each per drain.

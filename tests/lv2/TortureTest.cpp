@@ -182,7 +182,8 @@ class Torture {
         queueInput(n);
         plugin_.prepare(n, capacity()); // the host's work, outside the counted region
         // Counts this thread only: a restoring thread may allocate freely.
-        const auto counts = tessivane::testing::countAllocations([&] { plugin_.runPrepared(n); });
+        const auto counts =
+            tessivane::testsupport::countAllocations([&] { plugin_.runPrepared(n); });
         ASSERT_EQ(counts.allocations, 0) << "a run allocated (cycle " << cycles_ << ")";
         checkOutput(n);
         if (instrument_) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace tessivane::testing {
+namespace tessivane::testsupport {
 
 struct AllocationCounts {
     long allocations = 0;
@@ -43,23 +43,23 @@ template <class F> AllocationCounts countAllocations(F&& body) {
     return detail::counts;
 }
 
-} // namespace tessivane::testing
+} // namespace tessivane::testsupport
 
 void* operator new(std::size_t size) {
-    return tessivane::testing::detail::allocate(size);
+    return tessivane::testsupport::detail::allocate(size);
 }
 void* operator new[](std::size_t size) {
-    return tessivane::testing::detail::allocate(size);
+    return tessivane::testsupport::detail::allocate(size);
 }
 void* operator new(std::size_t size, std::align_val_t a) {
-    return tessivane::testing::detail::allocate(size, static_cast<std::size_t>(a));
+    return tessivane::testsupport::detail::allocate(size, static_cast<std::size_t>(a));
 }
 void* operator new[](std::size_t size, std::align_val_t a) {
-    return tessivane::testing::detail::allocate(size, static_cast<std::size_t>(a));
+    return tessivane::testsupport::detail::allocate(size, static_cast<std::size_t>(a));
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
-        return tessivane::testing::detail::allocate(size);
+        return tessivane::testsupport::detail::allocate(size);
     } catch (...) {
         return nullptr;
     }
@@ -68,26 +68,26 @@ void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept {
     return operator new(size, t);
 }
 void operator delete(void* p) noexcept {
-    tessivane::testing::detail::release(p);
+    tessivane::testsupport::detail::release(p);
 }
 void operator delete[](void* p) noexcept {
-    tessivane::testing::detail::release(p);
+    tessivane::testsupport::detail::release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    tessivane::testing::detail::release(p);
+    tessivane::testsupport::detail::release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    tessivane::testing::detail::release(p);
+    tessivane::testsupport::detail::release(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    tessivane::testing::detail::release(p);
+    tessivane::testsupport::detail::release(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    tessivane::testing::detail::release(p);
+    tessivane::testsupport::detail::release(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    tessivane::testing::detail::release(p);
+    tessivane::testsupport::detail::release(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    tessivane::testing::detail::release(p);
+    tessivane::testsupport::detail::release(p);
 }
