@@ -3,6 +3,7 @@
 // thread, inside one frame), for an ordinary big set, a 1 MB system-exclusive rule and a
 // file near the size limit.
 #include "editor/views/RulesDocument.hpp"
+#include "support/RuleJSON.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -10,26 +11,23 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace tessivane::editor;
 
+namespace j = tessivane::testsupport::json;
+
 std::string sysExRule(std::size_t bytes) {
-    std::string s = R"({"name":"big","trigger":{"OnLoad":{}},)"
-                    R"("output":{"message":{"SystemExclusive":{"_0":[)";
-    for (std::size_t i = 0; i < bytes; ++i)
-        s += i == 0 ? "1" : ",1";
-    return s + R"(]}},"delay":{"ms":0}}})";
+    return j::rule(j::output(j::sysEx(std::vector<int>(bytes, 1))), j::onLoad(), "big");
 }
 
 std::string noteRule(int i) {
-    return R"({"name":"Message #)" + std::to_string(i) +
-           R"(","trigger":{"MessageBased":{"_0":{"variants":{"VoiceCategory":{"_0":{"variants":)"
-           R"({"NoteOn":{"_0":{"Value":{"_0":60}}}},"channel":{"AnyValue":{}}}}},"passTrough":)"
-           R"({"PassThrough":{}}}}},"output":{"message":{"Protocol":{"_0":{"WithChannel":)"
-           R"({"_0":144,"_1":{"Value":{"_0":0}}}},"_1":{"Value":{"_0":64}},"_2":{"Value":)"
-           R"({"_0":100}}}},"delay":{"ms":0}}})";
+    return j::rule(
+        j::output(j::protocol(j::withChannel(144, j::value(0)), j::value(64), j::value(100))),
+        j::voice(j::noteOn(j::value(60)), j::any(), "PassThrough"),
+        "Message #" + std::to_string(i));
 }
 
 // The file for case `which`: 0 = 10,000 note rules, 1 = one 1 MB rule, 2 = a rule of
