@@ -14,6 +14,7 @@
 #include "editor/views/TessivaneView.hpp"
 #include "model/RuleCoding.hpp"
 #include "platform/dispatch/MainQueue.hpp"
+#include "support/RuleBuilders.hpp"
 #include "support/ui/Headless.hpp"
 
 #include <benchmark/benchmark.h>
@@ -25,10 +26,6 @@ using namespace tessivane::editor;
 
 namespace {
 
-using model::GenericByteV2;
-using model::RuleOutputChannelV2;
-using model::RuleOutputVariantsV2;
-using model::StatusByteV2;
 using model::StatusV2;
 
 // N rules of mixed kinds as the engine holds them, a few of shapes the editor keeps as
@@ -47,13 +44,13 @@ std::vector<model::Rule> engineRules(int n, std::size_t sysExBytes = 4) {
         e.output.systemExclusive.assign(sysExBytes, 0x42);
         model::Rule rule = e.toRule();
         if (i % 50 == 7)
-            rule.output.message = RuleOutputVariantsV2::Protocol{
-                StatusByteV2::WithChannel{StatusV2::pitchWheel, RuleOutputChannelV2::Value{0}},
-                GenericByteV2::RespectiveTriggerByte{}, GenericByteV2::Value{64}};
+            rule.output.message =
+                testsupport::protocol(StatusV2::pitchWheel, testsupport::channelValue(0),
+                                      testsupport::fromTrigger(), testsupport::byteValue(64));
         if (i % 50 == 9)
-            rule.output.message = RuleOutputVariantsV2::Protocol{
-                StatusByteV2::WithChannel{StatusV2::programChange, RuleOutputChannelV2::Value{2}},
-                GenericByteV2::Value{7}, std::nullopt};
+            rule.output.message =
+                testsupport::protocol(StatusV2::programChange, testsupport::channelValue(2),
+                                      testsupport::byteValue(7), std::nullopt);
         rules.push_back(std::move(rule));
     }
     return rules;
