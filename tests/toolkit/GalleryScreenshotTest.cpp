@@ -53,6 +53,12 @@ TEST(GalleryScreenshot, DrawsThePaletteAndOpensAPickerOnARealClick) {
         window->idle();
 
     Picture picture;
+    // A click through the X server, then the frames a person's next look takes.
+    auto clickAndSettle = [&](ImVec2 at) {
+        sendSyntheticClick(*window, at);
+        for (int i = 0; i < 6; ++i)
+            window->idle();
+    };
     ASSERT_TRUE(window->capture(picture.rgba, picture.width, picture.height));
     ASSERT_EQ(picture.width, 900);
     EXPECT_TRUE(picture.savePNG(outputPath("gallery.png")));
@@ -77,9 +83,7 @@ TEST(GalleryScreenshot, DrawsThePaletteAndOpensAPickerOnARealClick) {
                                  0xaf, 0xf3, 30));
 
     // A click through the X server opens its list below it.
-    sendSyntheticClick(*window, r.GetCenter());
-    for (int i = 0; i < 6; ++i)
-        window->idle();
+    clickAndSettle(r.GetCenter());
     ASSERT_TRUE(window->capture(picture.rgba, picture.width, picture.height));
     EXPECT_TRUE(picture.savePNG(outputPath("gallery-picker-open.png")));
     const auto* option9 = window->context().element("9");
@@ -91,9 +95,7 @@ TEST(GalleryScreenshot, DrawsThePaletteAndOpensAPickerOnARealClick) {
                                  0xaf, 0xf3, 30));
 
     // Choosing an option closes the list and shows the new value.
-    sendSyntheticClick(*window, o.GetCenter());
-    for (int i = 0; i < 6; ++i)
-        window->idle();
+    clickAndSettle(o.GetCenter());
     EXPECT_EQ(model.channel, 8);
     ASSERT_TRUE(window->capture(picture.rgba, picture.width, picture.height));
     EXPECT_TRUE(picture.savePNG(outputPath("gallery-picker-chosen.png")));
@@ -102,31 +104,23 @@ TEST(GalleryScreenshot, DrawsThePaletteAndOpensAPickerOnARealClick) {
     // The velocity input: a tap opens the field and its presets.
     auto velocities = window->context().elementsNamed("100");
     ASSERT_FALSE(velocities.empty());
-    sendSyntheticClick(*window, velocities.front()->rect.GetCenter());
-    for (int i = 0; i < 6; ++i)
-        window->idle();
+    clickAndSettle(velocities.front()->rect.GetCenter());
     ASSERT_TRUE(window->capture(picture.rgba, picture.width, picture.height));
     EXPECT_TRUE(picture.savePNG(outputPath("gallery-text-input.png")));
     EXPECT_TRUE(window->context().element("MyTextInput.field"));
     const auto* preset = window->context().element("127 (max)");
     ASSERT_TRUE(preset);
-    sendSyntheticClick(*window, preset->rect.GetCenter());
-    for (int i = 0; i < 6; ++i)
-        window->idle();
+    clickAndSettle(preset->rect.GetCenter());
     EXPECT_EQ(model.velocity, 127);
 
     // The alert.
     const auto* alertButton = window->context().element("Show alert");
     ASSERT_TRUE(alertButton);
-    sendSyntheticClick(*window, alertButton->rect.GetCenter());
-    for (int i = 0; i < 6; ++i)
-        window->idle();
+    clickAndSettle(alertButton->rect.GetCenter());
     ASSERT_TRUE(window->capture(picture.rgba, picture.width, picture.height));
     EXPECT_TRUE(picture.savePNG(outputPath("gallery-alert.png")));
     EXPECT_TRUE(window->context().element("This is what an alert looks like."));
-    sendSyntheticClick(*window, window->context().element("OK")->rect.GetCenter());
-    for (int i = 0; i < 6; ++i)
-        window->idle();
+    clickAndSettle(window->context().element("OK")->rect.GetCenter());
     EXPECT_FALSE(model.alertShown);
 }
 

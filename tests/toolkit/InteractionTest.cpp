@@ -123,6 +123,13 @@ struct DragFixture : ::testing::Test {
         for (int i = 1; i <= 6; ++i)
             ui.moveTo(p + (target - p) * (static_cast<float>(i) / 6));
     }
+    // Drags from `from` (the pointer enters it first) over to `over`, and drops there.
+    void drag(ImVec2 from, ImVec2 over) {
+        ui.moveTo(from);
+        ui.press(from);
+        moveTowards(over);
+        ui.release();
+    }
 };
 
 TEST_F(DragFixture, DraggingAByItsHandleOverCThenOverCAgain) {
@@ -138,18 +145,12 @@ TEST_F(DragFixture, DraggingAByItsHandleOverCThenOverCAgain) {
 }
 
 TEST_F(DragFixture, DraggingDOverAPutsItFirst) {
-    ui.moveTo(handle[3]);
-    ui.press(handle[3]);
-    moveTowards(body[0]);
-    ui.release();
+    drag(handle[3], body[0]);
     EXPECT_EQ(order(), "DABC");
 }
 
 TEST_F(DragFixture, PassingOverTheOwnRowChangesNothing) {
-    ui.moveTo(handle[1]);
-    ui.press(handle[1]);
-    moveTowards(body[1]);
-    ui.release();
+    drag(handle[1], body[1]);
     EXPECT_EQ(order(), "ABCD");
 }
 
@@ -163,16 +164,10 @@ TEST_F(DragFixture, ADragStartedOutsideTheHandleCarriesNothing) {
 }
 
 TEST_F(DragFixture, TheLastDraggedElementStaysRecordedAfterTheDrop) {
-    ui.moveTo(handle[0]);
-    ui.press(handle[0]);
-    moveTowards(body[1]);
-    ui.release();
+    drag(handle[0], body[1]);
     EXPECT_EQ(order(), "BACD");
     // A later drag that carries text from elsewhere moves the recorded element A again.
-    ui.moveTo(external);
-    ui.press(external);
-    moveTowards(body[3]);
-    ui.release();
+    drag(external, body[3]);
     EXPECT_EQ(order(), "BCDA");
 }
 
