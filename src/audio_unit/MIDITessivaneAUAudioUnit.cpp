@@ -135,8 +135,8 @@ OSStatus MIDITessivaneAUAudioUnit::render(const AudioTimeStamp* timestamp,
     refreshLogCallbacks();
     // Paused (the editor is closed): not one record is built this cycle.
     const bool logging = logsEnabled.load(std::memory_order_relaxed);
-    const LogCallback* const logIn = logging ? renderLogInput.get() : nullptr;
-    auto send = [this, out = logging ? renderLogOutput.get() : nullptr](
+    const LogCallback* const logIn = logging ? renderLogInput : nullptr;
+    auto send = [this, out = logging ? renderLogOutput : nullptr](
                     std::int64_t sampleTime, std::uint8_t cable, engine::MessageList messages) {
         return this->send(out, sampleTime, cable, messages);
     };
@@ -198,8 +198,8 @@ OSStatus MIDITessivaneAUAudioUnit::renderEvents(const LogCallback* logIn, Send& 
 OSStatus MIDITessivaneAUAudioUnit::sendMIDIMessages(std::int64_t sampleTime, std::uint8_t cable,
                                                     engine::MessageList messages) {
     refreshLogCallbacks();
-    return send(logsEnabled.load(std::memory_order_relaxed) ? renderLogOutput.get() : nullptr,
-                sampleTime, cable, messages);
+    return send(logsEnabled.load(std::memory_order_relaxed) ? renderLogOutput : nullptr, sampleTime,
+                cable, messages);
 }
 
 OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64_t sampleTime,
@@ -315,31 +315,29 @@ std::set<std::size_t> MIDITessivaneAUAudioUnit::supportedViewConfigurations(
     return supported;
 }
 
-MIDITessivaneAUAudioUnit::SharedLogCallback MIDITessivaneAUAudioUnit::share(LogCallback callback) {
-    if (!callback) return nullptr;
-    return std::make_shared<const LogCallback>(std::move(callback));
-}
-
-void MIDITessivaneAUAudioUnit::retireLogCallback(SharedLogCallback old) {
-    // Under logMutex. The render thread copies callbacks only under the same mutex, so
-    // one that only this list holds can never be taken up again.
-    std::erase_if(retiredLogCallbacks, [](const auto& c) { return c.use_count() == 1; });
-    if (old) retiredLogCallbacks.push_back(std::move(old));
+void MIDITessivaneAUAudioUnit::replaceLogCallback(OwnedLogCallback& owner,
+                                                  std::atomic<const LogCallback*>& published,
+                                                  LogCallback callback) {
+    OwnedLogCallback replaced =
+        callback ? std::make_unique<const LogCallback>(std::move(callback)) : nullptr;
+    std::lock_guard lock(logMutex);
+    // Release: a render thread that reads this pointer (even before it sees the new
+    // generation) sees the callback whole.
+    published.store(replaced.get(), std::memory_order_release);
+    owner.swap(replaced);
+    const std::uint64_t generation = logGeneration.fetch_add(1, std::memory_order_release) + 1;
+    // Those the render thread can no longer hold go now, on this thread.
+    const std::uint64_t taken = renderTookLogGeneration.load(std::memory_order_acquire);
+    std::erase_if(retiredLogCallbacks, [taken](const auto& r) { return r.replacedAt <= taken; });
+    if (replaced) retiredLogCallbacks.push_back({std::move(replaced), generation});
 }
 
 void MIDITessivaneAUAudioUnit::setLogInput(LogCallback callback) {
-    auto shared = share(std::move(callback));
-    std::lock_guard lock(logMutex);
-    logInput.swap(shared);
-    retireLogCallback(std::move(shared));
-    logGeneration.fetch_add(1, std::memory_order_release);
+    replaceLogCallback(logInput, publishedLogInput, std::move(callback));
 }
+
 void MIDITessivaneAUAudioUnit::setLogOutput(LogCallback callback) {
-    auto shared = share(std::move(callback));
-    std::lock_guard lock(logMutex);
-    logOutput.swap(shared);
-    retireLogCallback(std::move(shared));
-    logGeneration.fetch_add(1, std::memory_order_release);
+    replaceLogCallback(logOutput, publishedLogOutput, std::move(callback));
 }
 
 bool MIDITessivaneAUAudioUnit::hasLogInput() const {
@@ -353,13 +351,15 @@ bool MIDITessivaneAUAudioUnit::hasLogOutput() const {
 }
 
 void MIDITessivaneAUAudioUnit::refreshLogCallbacks() {
-    if (logGeneration.load(std::memory_order_acquire) == renderLogGeneration) return;
-    std::unique_lock lock(logMutex, std::try_to_lock);
-    if (!lock.owns_lock()) return;
-    // The pair replaced here is still held by retiredLogCallbacks: nothing is freed here.
-    renderLogInput = logInput;
-    renderLogOutput = logOutput;
-    renderLogGeneration = logGeneration.load(std::memory_order_relaxed);
+    const std::uint64_t generation = logGeneration.load(std::memory_order_acquire);
+    if (generation == renderLogGeneration) return;
+    // At least as new as `generation` (a setter may have published a newer one since;
+    // that one is taken up again at the next call, which is harmless).
+    renderLogInput = publishedLogInput.load(std::memory_order_acquire);
+    renderLogOutput = publishedLogOutput.load(std::memory_order_acquire);
+    renderLogGeneration = generation;
+    // Whatever was replaced up to `generation` is no longer held here.
+    renderTookLogGeneration.store(generation, std::memory_order_release);
 }
 
 } // namespace tessivane::audio_unit

@@ -113,12 +113,15 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     engine::RuleProcessor processor;
 
   private:
-    using SharedLogCallback = std::shared_ptr<const LogCallback>;
-    static SharedLogCallback share(LogCallback callback);
+    using OwnedLogCallback = std::unique_ptr<const LogCallback>;
 
-    // Render thread: takes up callbacks set since the last call, unless a setter holds
-    // the lock at this moment (then the next cycle does), so the render thread never waits.
+    // Render thread: takes up the callbacks set since the last call. No lock: it reads
+    // the published pointers and says which generation it took.
     void refreshLogCallbacks();
+    // Any non-render thread: makes `callback` the one `owner` holds and `published`
+    // shows the render thread.
+    void replaceLogCallback(OwnedLogCallback& owner, std::atomic<const LogCallback*>& published,
+                            LogCallback callback);
     // Render thread: sendMIDIMessages with the output log callback given.
     platform::OSStatus send(const LogCallback* log, std::int64_t sampleTime, std::uint8_t cable,
                             engine::MessageList messages);
@@ -150,20 +153,28 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     std::shared_ptr<platform::AUAudioUnitBusArray> _outputBusses;
     std::shared_ptr<platform::AUParameterTree> _parameterTree;
     // Replaced by the view controller while the render thread may be logging; null
-    // means "do nothing". Setters write under the mutex and bump the generation; the
-    // render thread copies them into its own pair when the generation moved.
+    // means "do nothing". The setters own the callbacks (under logMutex, which only they
+    // take) and publish plain pointers to them, then a new generation. The render thread
+    // takes up the pointers when the generation moved, with no lock, and then tells the
+    // generation it took: from then on it holds no callback replaced up to it. So a
+    // replaced callback waits in retiredLogCallbacks until the render thread has taken
+    // up its replacement's generation, and a later setter frees it.
     mutable std::mutex logMutex;
-    SharedLogCallback logInput;
-    SharedLogCallback logOutput;
-    // Callbacks replaced while the render thread may still hold them: they stay here
-    // until only this list holds them, then a later setter frees them.
-    std::vector<SharedLogCallback> retiredLogCallbacks;
-    void retireLogCallback(SharedLogCallback old);
+    OwnedLogCallback logInput;
+    OwnedLogCallback logOutput;
+    struct RetiredLogCallback {
+        OwnedLogCallback callback;
+        std::uint64_t replacedAt; // the generation that replaced it
+    };
+    std::vector<RetiredLogCallback> retiredLogCallbacks;
+    std::atomic<const LogCallback*> publishedLogInput{nullptr};
+    std::atomic<const LogCallback*> publishedLogOutput{nullptr};
     std::atomic<std::uint64_t> logGeneration{0};
+    std::atomic<std::uint64_t> renderTookLogGeneration{0};
     std::atomic<bool> logsEnabled{true};
     // Render thread only.
-    SharedLogCallback renderLogInput;
-    SharedLogCallback renderLogOutput;
+    const LogCallback* renderLogInput = nullptr;
+    const LogCallback* renderLogOutput = nullptr;
     std::uint64_t renderLogGeneration = 0;
     platform::AUHostTransportStateFlags previousTransportState = 0;
 

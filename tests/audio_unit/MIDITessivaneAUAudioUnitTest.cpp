@@ -295,6 +295,25 @@ TEST(MIDITessivaneAUAudioUnit, LogCallbacksCanBeClearedAndReplaced) {
     EXPECT_EQ(h.sent.size(), 1u);
 }
 
+TEST(MIDITessivaneAUAudioUnit, AReplacedLogCallbackLivesUntilTheRenderThreadHasLetGoOfIt) {
+    UnitHarness h(/*withOutput=*/true, /*withLogs=*/false);
+    // The token lives as long as the callback that holds it.
+    const auto token = std::make_shared<int>(0);
+    int calls = 0;
+    h.unit->setLogInput([token, &calls](const EventLogRecord&) { ++calls; });
+    ASSERT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100})}), noErr);
+    EXPECT_EQ(calls, 1);
+    // Replaced after the render thread took it up: it may still be in use there.
+    h.unit->setLogInput(nullptr);
+    h.unit->setLogOutput(nullptr);
+    EXPECT_EQ(token.use_count(), 2);
+    // The next cycle takes up the replacement; then any setter lets the old one go.
+    ASSERT_EQ(h.cycle(64, 64, {midiEvent(65, {0x90, 60, 100})}), noErr);
+    EXPECT_EQ(calls, 1);
+    h.unit->setLogOutput(nullptr);
+    EXPECT_EQ(token.use_count(), 1);
+}
+
 // ---- full state ----------------------------------------------------------------------
 
 namespace {
