@@ -223,32 +223,44 @@ TEST_F(OutputRows, FromTriggerIsOfferedOnlyForWhatTheTriggerKindSupplies) {
 }
 
 TEST_F(OutputRows, ChoosingFromTriggerWritesTheTriggerByte) {
+    // Each field of a kind that offers "From Trigger", and whether it now takes the byte.
+    struct Field {
+        const char* caption;
+        std::function<bool(const RuleOutputEntry&)> takesTheTriggerByte;
+        bool showsFromTrigger = true;
+    };
+    const auto chooseFromTrigger = [&](const Field& f) {
+        SCOPED_TRACE(f.caption);
+        ASSERT_TRUE(open(f.caption));
+        ASSERT_TRUE(choose(FromTrigger));
+        EXPECT_TRUE(f.takesTheTriggerByte(entry.output));
+        if (f.showsFromTrigger) {
+            EXPECT_EQ(valueAfter(f.caption)->label, FromTrigger);
+        }
+    };
+
     entry.trigger.type = TriggerEntryType::NoteOn;
     entry.output.note = byteValue(127); // so the list opens at its top
     redraw();
-    ASSERT_TRUE(open("Note:"));
-    ASSERT_TRUE(choose(FromTrigger));
-    EXPECT_EQ(entry.output.note, fromTrigger());
-    EXPECT_EQ(valueAfter("Note:")->label, FromTrigger);
-    ASSERT_TRUE(open("Velocity:"));
-    ASSERT_TRUE(choose(FromTrigger));
-    EXPECT_EQ(entry.output.velocity, fromTrigger());
-    EXPECT_EQ(valueAfter("Velocity:")->label, FromTrigger);
-    ASSERT_TRUE(open("Ch:"));
-    ASSERT_TRUE(choose(FromTrigger));
-    EXPECT_TRUE(entry.output.channel.is<RuleOutputChannelV2::TriggerChannel>());
+    for (const Field& f : {
+             Field{"Note:", [](const auto& o) { return o.note == fromTrigger(); }},
+             Field{"Velocity:", [](const auto& o) { return o.velocity == fromTrigger(); }},
+             Field{"Ch:",
+                   [](const auto& o) {
+                       return o.channel.template is<RuleOutputChannelV2::TriggerChannel>();
+                   },
+                   false},
+         })
+        chooseFromTrigger(f);
 
     // A control change triggered by a control change: controller and value.
     entry.trigger.type = TriggerEntryType::ControlChange;
     setOutput(OutputEntryType::ControlChange);
-    ASSERT_TRUE(open("#:"));
-    ASSERT_TRUE(choose(FromTrigger));
-    EXPECT_EQ(entry.output.controller, fromTrigger());
-    EXPECT_EQ(valueAfter("#:")->label, FromTrigger);
-    ASSERT_TRUE(open("Value:"));
-    ASSERT_TRUE(choose(FromTrigger));
-    EXPECT_EQ(entry.output.controllerValue, fromTrigger());
-    EXPECT_EQ(valueAfter("Value:")->label, FromTrigger);
+    for (const Field& f : {
+             Field{"#:", [](const auto& o) { return o.controller == fromTrigger(); }},
+             Field{"Value:", [](const auto& o) { return o.controllerValue == fromTrigger(); }},
+         })
+        chooseFromTrigger(f);
 }
 
 TEST_F(OutputRows, ATriggerTakenValueWithoutTheOfferStaysAndShowsAsItCan) {
