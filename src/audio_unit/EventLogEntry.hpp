@@ -53,22 +53,22 @@ struct EventLogEntry {
 // EventLogEntry, but over bytes it does not own, so that making one allocates nothing.
 // Valid during the call only; entry() makes the owning copy.
 struct EventLogRecord {
-    enum class Kind : std::uint8_t { Host, MIDI, Dropped };
+    enum class Kind : std::uint8_t { host, midi, dropped };
 
     std::int64_t timestamp = 0;
-    Kind kind = Kind::MIDI;
+    Kind kind = Kind::midi;
     model::HostTransportTriggerVariantsV2 transport = // Host
         model::HostTransportTriggerVariantsV2::Start{};
     std::span<const std::uint8_t> bytes; // MIDI, Dropped (the whole message)
 
     static EventLogRecord host(std::int64_t t, model::HostTransportTriggerVariantsV2 kind) {
-        return {t, Kind::Host, kind, {}};
+        return {t, Kind::host, kind, {}};
     }
     static EventLogRecord midi(std::int64_t t, std::span<const std::uint8_t> message) {
-        return {t, Kind::MIDI, model::HostTransportTriggerVariantsV2::Start{}, message};
+        return {t, Kind::midi, model::HostTransportTriggerVariantsV2::Start{}, message};
     }
     static EventLogRecord dropped(std::int64_t t, std::span<const std::uint8_t> message) {
-        return {t, Kind::Dropped, model::HostTransportTriggerVariantsV2::Start{}, message};
+        return {t, Kind::dropped, model::HostTransportTriggerVariantsV2::Start{}, message};
     }
 
     // How many of a dropped message's bytes its entry keeps.
@@ -76,16 +76,16 @@ struct EventLogRecord {
 
     EventLogEntry entry() const {
         switch (kind) {
-        case Kind::Host:
+        case Kind::host:
             return {timestamp, EventLogEntryVariants::Host{transport}};
-        case Kind::Dropped:
+        case Kind::dropped:
             return {timestamp,
                     EventLogEntryVariants::Dropped{
                         model::Bytes(bytes.begin(),
                                      bytes.begin() +
                                          std::ptrdiff_t(std::min(bytes.size(), droppedHeadLength))),
                         bytes.size()}};
-        case Kind::MIDI:
+        case Kind::midi:
             break;
         }
         return {timestamp, EventLogEntryVariants::MIDI{model::Bytes(bytes.begin(), bytes.end())}};

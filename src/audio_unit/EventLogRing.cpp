@@ -47,7 +47,7 @@ EventLogRing::EventLogRing(std::size_t recordCapacity, std::size_t byteCapacity)
 void EventLogRing::push(const EventLogRecord& record) noexcept {
     const std::span<const std::uint8_t> bytes = record.bytes;
     // A dropped message keeps only its head, inline.
-    const std::size_t kept = record.kind == EventLogRecord::Kind::Dropped
+    const std::size_t kept = record.kind == EventLogRecord::Kind::dropped
                                  ? std::min(bytes.size(), EventLogRecord::droppedHeadLength)
                                  : bytes.size();
     std::uint64_t payload = 0;
@@ -103,11 +103,11 @@ bool EventLogRing::read(std::uint64_t index, EventLogEntry& entry) {
 
     const auto length = static_cast<std::uint32_t>(header);
     const auto kind = static_cast<EventLogRecord::Kind>((header >> 32) & 0xFF);
-    if (kind == EventLogRecord::Kind::Host) {
+    if (kind == EventLogRecord::Kind::host) {
         entry = {timestamp, EventLogEntryVariants::Host{transportOf((header >> 40) & 0xFF)}};
         return true;
     }
-    const std::size_t kept = kind == EventLogRecord::Kind::Dropped
+    const std::size_t kept = kind == EventLogRecord::Kind::dropped
                                  ? std::min<std::size_t>(length, EventLogRecord::droppedHeadLength)
                                  : length;
     model::Bytes bytes(kept);
@@ -124,7 +124,7 @@ bool EventLogRing::read(std::uint64_t index, EventLogEntry& entry) {
         // Begun writing over the start of these words since: they may be torn.
         if (wordsReserved_.load(std::memory_order_relaxed) > payload + wordCount_) return false;
     }
-    if (kind == EventLogRecord::Kind::Dropped) {
+    if (kind == EventLogRecord::Kind::dropped) {
         entry = {timestamp, EventLogEntryVariants::Dropped{std::move(bytes), length}};
     } else {
         entry = {timestamp, EventLogEntryVariants::MIDI{std::move(bytes)}};

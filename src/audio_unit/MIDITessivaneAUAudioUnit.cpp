@@ -56,33 +56,33 @@ std::shared_ptr<AUAudioUnitBus> makeBus() {
 MIDITessivaneAUAudioUnit::MIDITessivaneAUAudioUnit(const AudioComponentDescription& description,
                                                    AudioComponentInstantiationOptions options)
     : AUAudioUnit(description, options),
-      _parameterTree(AUParameterTree::createTreeWithChildren({})) {}
+      parameterTree_(AUParameterTree::createTreeWithChildren({})) {}
 
 std::shared_ptr<AUAudioUnitBusArray> MIDITessivaneAUAudioUnit::inputBusses() {
-    std::call_once(inputOnce, [this] {
-        inputBus = makeBus();
-        _inputBusses = std::make_shared<AUAudioUnitBusArray>(
+    std::call_once(inputOnce_, [this] {
+        inputBus_ = makeBus();
+        inputBusses_ = std::make_shared<AUAudioUnitBusArray>(
             *this, AUAudioUnitBusType::Input,
-            std::vector<std::shared_ptr<AUAudioUnitBus>>{inputBus});
+            std::vector<std::shared_ptr<AUAudioUnitBus>>{inputBus_});
     });
-    return _inputBusses;
+    return inputBusses_;
 }
 
 std::shared_ptr<AUAudioUnitBusArray> MIDITessivaneAUAudioUnit::outputBusses() {
-    std::call_once(outputOnce, [this] {
-        outputBus = makeBus();
-        _outputBusses = std::make_shared<AUAudioUnitBusArray>(
+    std::call_once(outputOnce_, [this] {
+        outputBus_ = makeBus();
+        outputBusses_ = std::make_shared<AUAudioUnitBusArray>(
             *this, AUAudioUnitBusType::Output,
-            std::vector<std::shared_ptr<AUAudioUnitBus>>{outputBus});
+            std::vector<std::shared_ptr<AUAudioUnitBus>>{outputBus_});
     });
-    return _outputBusses;
+    return outputBusses_;
 }
 
 std::optional<AUError> MIDITessivaneAUAudioUnit::allocateRenderResources() {
     // The buses are made on first use; a host may allocate without ever asking for them.
     inputBusses();
     const auto outputs = outputBusses();
-    if (inputBus->format().channelCount() != outputBus->format().channelCount()) {
+    if (inputBus_->format().channelCount() != outputBus_->format().channelCount()) {
         return AUError::osStatus(renderResourcesError);
     }
     if (auto error = AUAudioUnit::allocateRenderResources()) return error;
@@ -134,9 +134,9 @@ OSStatus MIDITessivaneAUAudioUnit::render(const AudioTimeStamp* timestamp,
     // takes over from the next cycle.
     refreshLogCallbacks();
     // Paused (the editor is closed): not one record is built this cycle.
-    const bool logging = logsEnabled.load(std::memory_order_relaxed);
-    const LogCallback* const logIn = logging ? renderLogInput : nullptr;
-    auto send = [this, out = logging ? renderLogOutput : nullptr](
+    const bool logging = logsEnabled_.load(std::memory_order_relaxed);
+    const LogCallback* const logIn = logging ? renderLogInput_ : nullptr;
+    auto send = [this, out = logging ? renderLogOutput_ : nullptr](
                     std::int64_t sampleTime, std::uint8_t cable, engine::MessageList messages) {
         return this->send(out, sampleTime, cable, messages);
     };
@@ -164,8 +164,8 @@ OSStatus MIDITessivaneAUAudioUnit::renderSteps(const AUHostTransportStateBlock& 
         double position = 0;
         transportBlock(&flags, &position, nullptr, nullptr);
         // The whole value counts, so recording or cycling toggling while moving is a change too.
-        if (flags != previousTransportState) {
-            previousTransportState = flags;
+        if (flags != previousTransportState_) {
+            previousTransportState_ = flags;
             const HostTransportTriggerVariantsV2 kind = transportKind(flags, position);
             if (logIn) (*logIn)(EventLogRecord::host(now, kind));
             status = processor.processHostTransport(send, kind, now, end);
@@ -198,8 +198,8 @@ OSStatus MIDITessivaneAUAudioUnit::renderEvents(const LogCallback* logIn, Send& 
 OSStatus MIDITessivaneAUAudioUnit::sendMIDIMessages(std::int64_t sampleTime, std::uint8_t cable,
                                                     engine::MessageList messages) {
     refreshLogCallbacks();
-    return send(logsEnabled.load(std::memory_order_relaxed) ? renderLogOutput : nullptr, sampleTime,
-                cable, messages);
+    return send(logsEnabled_.load(std::memory_order_relaxed) ? renderLogOutput_ : nullptr,
+                sampleTime, cable, messages);
 }
 
 OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64_t sampleTime,
@@ -320,46 +320,46 @@ void MIDITessivaneAUAudioUnit::replaceLogCallback(OwnedLogCallback& owner,
                                                   LogCallback callback) {
     OwnedLogCallback replaced =
         callback ? std::make_unique<const LogCallback>(std::move(callback)) : nullptr;
-    std::lock_guard lock(logMutex);
+    std::lock_guard lock(logMutex_);
     // Release: a render thread that reads this pointer (even before it sees the new
     // generation) sees the callback whole.
     published.store(replaced.get(), std::memory_order_release);
     owner.swap(replaced);
-    const std::uint64_t generation = logGeneration.fetch_add(1, std::memory_order_release) + 1;
+    const std::uint64_t generation = logGeneration_.fetch_add(1, std::memory_order_release) + 1;
     // Those the render thread can no longer hold go now, on this thread.
-    const std::uint64_t taken = renderTookLogGeneration.load(std::memory_order_acquire);
-    std::erase_if(retiredLogCallbacks, [taken](const auto& r) { return r.replacedAt <= taken; });
-    if (replaced) retiredLogCallbacks.push_back({std::move(replaced), generation});
+    const std::uint64_t taken = renderTookLogGeneration_.load(std::memory_order_acquire);
+    std::erase_if(retiredLogCallbacks_, [taken](const auto& r) { return r.replacedAt <= taken; });
+    if (replaced) retiredLogCallbacks_.push_back({std::move(replaced), generation});
 }
 
 void MIDITessivaneAUAudioUnit::setLogInput(LogCallback callback) {
-    replaceLogCallback(logInput, publishedLogInput, std::move(callback));
+    replaceLogCallback(logInput_, publishedLogInput_, std::move(callback));
 }
 
 void MIDITessivaneAUAudioUnit::setLogOutput(LogCallback callback) {
-    replaceLogCallback(logOutput, publishedLogOutput, std::move(callback));
+    replaceLogCallback(logOutput_, publishedLogOutput_, std::move(callback));
 }
 
 bool MIDITessivaneAUAudioUnit::hasLogInput() const {
-    std::lock_guard lock(logMutex);
-    return logInput != nullptr;
+    std::lock_guard lock(logMutex_);
+    return logInput_ != nullptr;
 }
 
 bool MIDITessivaneAUAudioUnit::hasLogOutput() const {
-    std::lock_guard lock(logMutex);
-    return logOutput != nullptr;
+    std::lock_guard lock(logMutex_);
+    return logOutput_ != nullptr;
 }
 
 void MIDITessivaneAUAudioUnit::refreshLogCallbacks() {
-    const std::uint64_t generation = logGeneration.load(std::memory_order_acquire);
-    if (generation == renderLogGeneration) return;
+    const std::uint64_t generation = logGeneration_.load(std::memory_order_acquire);
+    if (generation == renderLogGeneration_) return;
     // At least as new as `generation` (a setter may have published a newer one since;
     // that one is taken up again at the next call, which is harmless).
-    renderLogInput = publishedLogInput.load(std::memory_order_acquire);
-    renderLogOutput = publishedLogOutput.load(std::memory_order_acquire);
-    renderLogGeneration = generation;
+    renderLogInput_ = publishedLogInput_.load(std::memory_order_acquire);
+    renderLogOutput_ = publishedLogOutput_.load(std::memory_order_acquire);
+    renderLogGeneration_ = generation;
     // Whatever was replaced up to `generation` is no longer held here.
-    renderTookLogGeneration.store(generation, std::memory_order_release);
+    renderTookLogGeneration_.store(generation, std::memory_order_release);
 }
 
 } // namespace tessivane::audio_unit

@@ -49,7 +49,7 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     std::shared_ptr<platform::AUAudioUnitBusArray> inputBusses() override;
     std::shared_ptr<platform::AUAudioUnitBusArray> outputBusses() override;
     // Any non-render thread. The tree is always the empty one: a set is ignored.
-    std::shared_ptr<platform::AUParameterTree> parameterTree() override { return _parameterTree; }
+    std::shared_ptr<platform::AUParameterTree> parameterTree() override { return parameterTree_; }
     void setParameterTree(std::shared_ptr<platform::AUParameterTree>) override {}
     // Host thread, never while rendering. Fails with -10875 when the buses' channel
     // counts differ; otherwise sets the processor's sample rate from the output bus.
@@ -106,7 +106,7 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     // Any thread. While disabled the render thread calls neither callback and builds no
     // record: the view controller pauses its logs while its editor is closed, so that a
     // closed editor costs the render thread one flag read per cycle. Enabled at first.
-    void setLogsEnabled(bool enabled) { logsEnabled.store(enabled, std::memory_order_relaxed); }
+    void setLogsEnabled(bool enabled) { logsEnabled_.store(enabled, std::memory_order_relaxed); }
 
     // Long-lived engine of this unit. Set rules and send-now messages through its own
     // setRules/addInstantMessage (they take its queue themselves); read with copyRules.
@@ -145,38 +145,38 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
                                                       std::int64_t end,
                                                       const platform::AURenderEvent* events);
 
-    std::once_flag inputOnce;
-    std::shared_ptr<platform::AUAudioUnitBus> inputBus;
-    std::shared_ptr<platform::AUAudioUnitBusArray> _inputBusses;
-    std::once_flag outputOnce;
-    std::shared_ptr<platform::AUAudioUnitBus> outputBus;
-    std::shared_ptr<platform::AUAudioUnitBusArray> _outputBusses;
-    std::shared_ptr<platform::AUParameterTree> _parameterTree;
+    std::once_flag inputOnce_;
+    std::shared_ptr<platform::AUAudioUnitBus> inputBus_;
+    std::shared_ptr<platform::AUAudioUnitBusArray> inputBusses_;
+    std::once_flag outputOnce_;
+    std::shared_ptr<platform::AUAudioUnitBus> outputBus_;
+    std::shared_ptr<platform::AUAudioUnitBusArray> outputBusses_;
+    std::shared_ptr<platform::AUParameterTree> parameterTree_;
     // Replaced by the view controller while the render thread may be logging; null
-    // means "do nothing". The setters own the callbacks (under logMutex, which only they
+    // means "do nothing". The setters own the callbacks (under logMutex_, which only they
     // take) and publish plain pointers to them, then a new generation. The render thread
     // takes up the pointers when the generation moved, with no lock, and then tells the
     // generation it took: from then on it holds no callback replaced up to it. So a
-    // replaced callback waits in retiredLogCallbacks until the render thread has taken
+    // replaced callback waits in retiredLogCallbacks_ until the render thread has taken
     // up its replacement's generation, and a later setter frees it.
-    mutable std::mutex logMutex;
-    OwnedLogCallback logInput;
-    OwnedLogCallback logOutput;
+    mutable std::mutex logMutex_;
+    OwnedLogCallback logInput_;
+    OwnedLogCallback logOutput_;
     struct RetiredLogCallback {
         OwnedLogCallback callback;
         std::uint64_t replacedAt; // the generation that replaced it
     };
-    std::vector<RetiredLogCallback> retiredLogCallbacks;
-    std::atomic<const LogCallback*> publishedLogInput{nullptr};
-    std::atomic<const LogCallback*> publishedLogOutput{nullptr};
-    std::atomic<std::uint64_t> logGeneration{0};
-    std::atomic<std::uint64_t> renderTookLogGeneration{0};
-    std::atomic<bool> logsEnabled{true};
+    std::vector<RetiredLogCallback> retiredLogCallbacks_;
+    std::atomic<const LogCallback*> publishedLogInput_{nullptr};
+    std::atomic<const LogCallback*> publishedLogOutput_{nullptr};
+    std::atomic<std::uint64_t> logGeneration_{0};
+    std::atomic<std::uint64_t> renderTookLogGeneration_{0};
+    std::atomic<bool> logsEnabled_{true};
     // Render thread only.
-    const LogCallback* renderLogInput = nullptr;
-    const LogCallback* renderLogOutput = nullptr;
-    std::uint64_t renderLogGeneration = 0;
-    platform::AUHostTransportStateFlags previousTransportState = 0;
+    const LogCallback* renderLogInput_ = nullptr;
+    const LogCallback* renderLogOutput_ = nullptr;
+    std::uint64_t renderLogGeneration_ = 0;
+    platform::AUHostTransportStateFlags previousTransportState_ = 0;
 
     // The text of an unreadable restored document, kept for saving, and why it could
     // not be read. One lock (host and editor threads, never the render thread) covers

@@ -76,11 +76,11 @@ void RuleProcessor::setRules(std::vector<model::Rule> rules) {
 void RuleProcessor::retireSharedOutputs(const Tables& old) {
     // The render thread can only drop references to these stores now (by sending or
     // replacing delayed messages), never take new ones: a store seen unused stays unused.
-    std::erase_if(retiredOutputs, [](const auto& store) { return store.use_count() == 1; });
+    std::erase_if(retiredOutputs_, [](const auto& store) { return store.use_count() == 1; });
     const auto retire = [this](const MessageListValue& output) {
         std::shared_ptr<const void> store = output.sharedStorage();
         // Beyond this copy and the table's own: queued messages hold it.
-        if (store && store.use_count() > 2) retiredOutputs.push_back(std::move(store));
+        if (store && store.use_count() > 2) retiredOutputs_.push_back(std::move(store));
     };
     for (const MIDIOnLoadRuleInternal& rule : old.onLoad)
         retire(rule.output);
@@ -104,8 +104,8 @@ void RuleProcessor::addInstantMessage(const model::RuleOutputVariantsV2& message
     // The barrier appends bytes already built; its time grows with the message only.
     dispatchQueue.syncBarrier([&] {
         for (MessageBytes m : fixed->view()) {
-            instantBytes.insert(instantBytes.end(), m.begin(), m.end());
-            instantEnds.push_back(static_cast<std::uint32_t>(instantBytes.size()));
+            instantBytes_.insert(instantBytes_.end(), m.begin(), m.end());
+            instantEnds_.push_back(static_cast<std::uint32_t>(instantBytes_.size()));
         }
     });
 }

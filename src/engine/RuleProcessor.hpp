@@ -145,10 +145,10 @@ class RuleProcessor {
 
     const std::vector<MIDIOnLoadRuleInternal>& onLoadTable() const { return tables_->onLoad; }
     const std::vector<MIDIRuleInternal>& internalTable() const { return tables_->internal; }
-    bool isLoaded() const { return loaded; }
-    std::int64_t delayedMessageCount() const { return delayedMessages.size(); }
+    bool isLoaded() const { return loaded_; }
+    std::int64_t delayedMessageCount() const { return delayedMessages_.size(); }
     MessageList pendingInstantMessages() const {
-        return MessageList(instantBytes.data(), instantEnds.data(), instantEnds.size());
+        return MessageList(instantBytes_.data(), instantEnds_.data(), instantEnds_.size());
     }
 
   private:
@@ -190,20 +190,20 @@ class RuleProcessor {
     // use, and lets go of the stores kept earlier that nothing uses any more.
     void retireSharedOutputs(const Tables& old);
 
-    bool loaded = false;
+    bool loaded_ = false;
     // Swapped whole under a barrier; the render thread reads it inside the queue and
     // never holds a reference of its own, so it never frees tables.
     std::shared_ptr<const Tables> tables_;
-    MyBinaryHeap<DelayedMessage> delayedMessages{delayedMessageCapacity};
+    MyBinaryHeap<DelayedMessage> delayedMessages_{delayedMessageCapacity};
     // The send-now list, flat: bytes end to end and where each message ends. Emptying
     // keeps the capacity, so the render thread never frees here.
-    std::vector<Byte> instantBytes;
-    std::vector<std::uint32_t> instantEnds;
+    std::vector<Byte> instantBytes_;
+    std::vector<std::uint32_t> instantEnds_;
     // Shared output stores of replaced tables that delayed messages still referred to
     // at the last set. Holding them here means the render thread, which drops its
     // references when it sends or replaces a delayed message, never frees one: they
     // are freed by a later set, on the setter's thread. Setters only, under setters_.
-    std::vector<std::shared_ptr<const void>> retiredOutputs;
+    std::vector<std::shared_ptr<const void>> retiredOutputs_;
     // Keeps two setters' swaps and retirements apart; never taken by the render thread.
     std::mutex setters_;
 };
@@ -215,7 +215,7 @@ OSStatus RuleProcessor::schedule(Send& send, const MessageListValue& messages, s
                                  std::int64_t delay, std::int64_t end) {
     const std::int64_t t = addSaturating(base, delay);
     if (t < end) return send(t, std::uint8_t{0}, messages.view());
-    delayedMessages.push(DelayedMessage{t, messages});
+    delayedMessages_.push(DelayedMessage{t, messages});
     return platform::noErr;
 }
 
@@ -295,7 +295,7 @@ OSStatus RuleProcessor::walkMIDIEvent(const Tables& tables, const platform::AUMI
                     if (t < end) {
                         status = send(t, std::uint8_t{0}, compiled.view(bytes));
                     } else {
-                        delayedMessages.push(
+                        delayedMessages_.push(
                             DelayedMessage{t, MessageListValue::fromList(compiled.view(bytes))});
                     }
                 }

@@ -12,8 +12,8 @@ using platform::noErr;
 using Part = RuleInternalPartVariants;
 
 OSStatus RuleProcessor::processOnLoad(MIDISender send, std::int64_t now, std::int64_t end) {
-    if (loaded) return noErr;
-    loaded = true;
+    if (loaded_) return noErr;
+    loaded_ = true;
     for (const MIDIOnLoadRuleInternal& rule : tables_->onLoad) {
         const OSStatus status = schedule(send, rule.output, now, rule.delay, end);
         if (status != noErr) return status;
@@ -23,17 +23,17 @@ OSStatus RuleProcessor::processOnLoad(MIDISender send, std::int64_t now, std::in
 
 OSStatus RuleProcessor::sendInstantMessages(std::int64_t now, MIDISender send) {
     const OSStatus status = send(now, 0, pendingInstantMessages());
-    instantBytes.clear();
-    instantEnds.clear();
+    instantBytes_.clear();
+    instantEnds_.clear();
     return status;
 }
 
 OSStatus RuleProcessor::processDelayedMessages(MIDISender send, std::int64_t end) {
     for (;;) {
-        const DelayedMessage* top = delayedMessages.peek();
+        const DelayedMessage* top = delayedMessages_.peek();
         if (top == nullptr || top->time >= end) return noErr;
         // It leaves the heap before it is sent: a failed send loses only this one.
-        const std::optional<DelayedMessage> due = delayedMessages.pop();
+        const std::optional<DelayedMessage> due = delayedMessages_.pop();
         const OSStatus status = send(due->time, 0, due->message.view());
         if (status != noErr) return status;
     }

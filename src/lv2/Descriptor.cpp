@@ -33,12 +33,12 @@ LV2_Handle instantiate(PluginKind kind, double rate, const LV2_Feature* const* f
 
 LV2_Handle instantiateEffect(const LV2_Descriptor*, double rate, const char*,
                              const LV2_Feature* const* features) {
-    return instantiate(PluginKind::Effect, rate, features);
+    return instantiate(PluginKind::effect, rate, features);
 }
 
 LV2_Handle instantiateInstrument(const LV2_Descriptor*, double rate, const char*,
                                  const LV2_Feature* const* features) {
-    return instantiate(PluginKind::Instrument, rate, features);
+    return instantiate(PluginKind::instrument, rate, features);
 }
 
 void connectPort(LV2_Handle h, std::uint32_t port, void* data) {
@@ -129,11 +129,11 @@ const void* extensionData(const char* uri) {
     return nullptr;
 }
 
-const LV2_Descriptor effect = {kEffectURI, instantiateEffect, connectPort, activate,
-                               run,        deactivate,        cleanup,     extensionData};
+const LV2_Descriptor effect = {effectURI, instantiateEffect, connectPort, activate,
+                               run,       deactivate,        cleanup,     extensionData};
 const LV2_Descriptor instrument = {
-    kInstrumentURI, instantiateInstrument, connectPort, activate, run, deactivate,
-    cleanup,        extensionData};
+    instrumentURI, instantiateInstrument, connectPort, activate, run, deactivate,
+    cleanup,       extensionData};
 
 } // namespace
 

@@ -33,9 +33,8 @@ void MIDIOutputCollector::beginCycle(std::int64_t cycleStart, std::uint32_t fram
 }
 
 void MIDIOutputCollector::updateShortRoom() {
-    shortRoom_ = seq_ == nullptr
-                     ? 0
-                     : std::min<std::size_t>(maxRecords_ - count_, budget_ / kShortEventSize);
+    shortRoom_ =
+        seq_ == nullptr ? 0 : std::min<std::size_t>(maxRecords_ - count_, budget_ / shortEventSize);
 }
 
 void MIDIOutputCollector::beginCycle(std::int64_t cycleStart, std::uint32_t frames,
@@ -66,14 +65,14 @@ bool MIDIOutputCollector::addOther(std::int64_t sampleTime, const std::uint8_t* 
     // The reserved storage is counted in the direct path too, so that a cycle refuses
     // the same messages whichever way it goes.
     if (count_ >= records_.size() || need > budget_ ||
-        (length > kInlineBytes && length > bytes_.size() - used_)) {
+        (length > inlineBytes && length > bytes_.size() - used_)) {
         return false;
     }
     if (seq_ != nullptr) {
         if (sampleTime >= lastTime_ && sampleTime <= directEnd_) {
             writeDirect(sampleTime, bytes, static_cast<std::uint32_t>(length));
             lastTime_ = sampleTime;
-            if (length > kInlineBytes) {
+            if (length > inlineBytes) {
                 used_ += length;
             }
             ++count_;
@@ -90,10 +89,10 @@ bool MIDIOutputCollector::addOther(std::int64_t sampleTime, const std::uint8_t* 
     Record& r = records_[count_];
     r.time = sampleTime;
     r.length = static_cast<std::uint32_t>(length);
-    if (length <= kInlineBytes) {
+    if (length <= inlineBytes) {
         r.offset = 0;
         for (std::size_t i = 0; i < length; ++i) {
-            r.inlineBytes[i] = bytes[i];
+            r.inlineData[i] = bytes[i];
         }
     } else {
         std::memcpy(bytes_.data() + used_, bytes, length);
@@ -124,9 +123,9 @@ void MIDIOutputCollector::moveDirectToRecords() {
         Record& r = records_[n++];
         r.time = cycleStart_ + ev->time.frames;
         r.length = ev->body.size;
-        if (r.length <= kInlineBytes) {
+        if (r.length <= inlineBytes) {
             r.offset = 0;
-            std::memcpy(r.inlineBytes, body, r.length);
+            std::memcpy(r.inlineData, body, r.length);
         } else {
             std::memcpy(bytes_.data() + used_, body, r.length);
             r.offset = static_cast<std::uint32_t>(used_);
@@ -194,10 +193,10 @@ void MIDIOutputCollector::writeTo(LV2_Atom_Sequence& seq, std::uint32_t capacity
         if (seq.atom.size + need > capacity) {
             break;
         }
-        seq.atom.size += writeEvent(
-            reinterpret_cast<std::uint8_t*>(&seq.body) + seq.atom.size,
-            std::clamp<std::int64_t>(r.time - cycleStart_, 0, lastFrame), midiEvent,
-            r.length <= kInlineBytes ? r.inlineBytes : bytes_.data() + r.offset, r.length);
+        seq.atom.size +=
+            writeEvent(reinterpret_cast<std::uint8_t*>(&seq.body) + seq.atom.size,
+                       std::clamp<std::int64_t>(r.time - cycleStart_, 0, lastFrame), midiEvent,
+                       r.length <= inlineBytes ? r.inlineData : bytes_.data() + r.offset, r.length);
     }
     count_ = 0;
     used_ = 0;

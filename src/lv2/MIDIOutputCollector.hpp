@@ -24,13 +24,13 @@ namespace tessivane::lv2 {
 
 class MIDIOutputCollector {
   public:
-    static constexpr std::size_t kDefaultMaxMessages = 8192;
-    static constexpr std::size_t kDefaultMaxBytes = 256 * 1024;
+    static constexpr std::size_t defaultMaxMessages = 8192;
+    static constexpr std::size_t defaultMaxBytes = 256 * 1024;
 
     // Not real-time (activate): reserves the storage once; later calls with no larger
     // sizes keep it.
-    void reserve(std::size_t maxMessages = kDefaultMaxMessages,
-                 std::size_t maxBytes = kDefaultMaxBytes);
+    void reserve(std::size_t maxMessages = defaultMaxMessages,
+                 std::size_t maxBytes = defaultMaxBytes);
     bool reserved() const { return !records_.empty(); }
 
     // Render thread. Starts a cycle; `eventBudget` is the number of bytes of events
@@ -51,7 +51,7 @@ class MIDIOutputCollector {
     // straight into the host's sequence when there is room for it. false, with nothing
     // written, when it is not such a case (then add() decides).
     bool addShort(std::int64_t sampleTime, const std::uint8_t* bytes, std::size_t length) {
-        if (length - 1 >= kInlineBytes || shortRoom_ == 0 || sampleTime < lastTime_ ||
+        if (length - 1 >= inlineBytes || shortRoom_ == 0 || sampleTime < lastTime_ ||
             sampleTime > directEnd_) {
             return false;
         }
@@ -66,10 +66,10 @@ class MIDIOutputCollector {
         std::memcpy(at, &frames, 8);
         std::memcpy(at + 8, &header, 8);
         std::memcpy(at + 16, &body, 8);
-        seq_->atom.size += kShortEventSize;
+        seq_->atom.size += shortEventSize;
         lastTime_ = sampleTime;
         ++count_;
-        budget_ -= kShortEventSize;
+        budget_ -= shortEventSize;
         --shortRoom_;
         return true;
     }
@@ -84,8 +84,7 @@ class MIDIOutputCollector {
     // Whether a message of `length` could be taken by a cycle that starts with
     // `eventRoom` bytes free for events, that is, by any cycle with this output buffer.
     bool couldEverTake(std::size_t length, std::uint32_t eventRoom) const {
-        return eventSize(length) <= eventRoom &&
-               (length <= kInlineBytes || length <= bytes_.size());
+        return eventSize(length) <= eventRoom && (length <= inlineBytes || length <= bytes_.size());
     }
 
     // Bytes one message of `length` takes in a sequence.
@@ -97,9 +96,9 @@ class MIDIOutputCollector {
   private:
     // Messages of up to four bytes (all but system exclusive) travel inside their
     // record: no copy through the byte store on the busy path.
-    static constexpr std::size_t kInlineBytes = 4;
+    static constexpr std::size_t inlineBytes = 4;
     // Bytes of a message of up to four bytes in a sequence.
-    static constexpr std::uint32_t kShortEventSize = sizeof(LV2_Atom_Event) + 8;
+    static constexpr std::uint32_t shortEventSize = sizeof(LV2_Atom_Event) + 8;
     static_assert(sizeof(LV2_Atom_Event) == 16 && offsetof(LV2_Atom_Event, body) == 8 &&
                       offsetof(LV2_Atom, size) == 0 && offsetof(LV2_Atom, type) == 4,
                   "addShort writes an event as three eight-byte words");
@@ -107,11 +106,11 @@ class MIDIOutputCollector {
         std::int64_t time;
         std::uint32_t length;
         union {
-            std::uint8_t inlineBytes[kInlineBytes];
+            std::uint8_t inlineData[inlineBytes];
             std::uint32_t offset; // into bytes_, for longer messages
         };
     };
-    static_assert(kInlineBytes <= 8, "a short message's padded body is eight bytes");
+    static_assert(inlineBytes <= 8, "a short message's padded body is eight bytes");
 
     // Writes one MIDI event (1 byte or more) at `at`, inside a sequence's body; returns
     // the bytes it takes. Inline: every message written to the host goes through here.
@@ -122,7 +121,7 @@ class MIDIOutputCollector {
         ev->body.type = type;
         ev->body.size = length;
         std::uint8_t* const body = at + sizeof(LV2_Atom_Event);
-        if (length <= kInlineBytes) {
+        if (length <= inlineBytes) {
             // The whole padded body, so that the padding is zeros too.
             std::uint8_t padded[8] = {bytes[0]};
             if (length > 1) padded[1] = bytes[1];

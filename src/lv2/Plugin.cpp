@@ -18,7 +18,7 @@ namespace {
 // differ only in the component type.
 platform::AudioComponentDescription componentDescription(PluginKind kind) {
     platform::AudioComponentDescription d;
-    d.componentType = kind == PluginKind::Instrument ? platform::kAudioUnitType_MusicDevice
+    d.componentType = kind == PluginKind::instrument ? platform::kAudioUnitType_MusicDevice
                                                      : platform::kAudioUnitType_MIDIProcessor;
     d.componentSubType = platform::fourCharCode("tsvn");
     d.componentManufacturer = platform::fourCharCode("Tsvn");
@@ -90,7 +90,7 @@ std::unique_ptr<Plugin> Plugin::create(PluginKind kind, double sampleRate,
         return nullptr;
     }
     p->render_ = unit.internalRenderBlock();
-    p->events_.resize(kMaxEventsPerCycle);
+    p->events_.resize(maxEventsPerCycle);
     p->controller_->rulesDidChange = [self] { self->markStateChanged(); };
     return p;
 }
@@ -107,16 +107,16 @@ Plugin::~Plugin() {
 
 void Plugin::connectPort(std::uint32_t port, void* data) {
     switch (port) {
-    case kPortMIDIIn:
+    case portMIDIIn:
         in_ = static_cast<const LV2_Atom_Sequence*>(data);
         break;
-    case kPortMIDIOut:
+    case portMIDIOut:
         out_ = static_cast<LV2_Atom_Sequence*>(data);
         break;
-    case kPortOutLeft:
-    case kPortOutRight:
-        if (kind_ == PluginKind::Instrument) {
-            audioOut_[port - kPortOutLeft] = static_cast<float*>(data);
+    case portOutLeft:
+    case portOutRight:
+        if (kind_ == PluginKind::instrument) {
+            audioOut_[port - portOutLeft] = static_cast<float*>(data);
         }
         break;
     default:
@@ -193,7 +193,7 @@ platform::OSStatus Plugin::sendMIDI(std::int64_t sampleTime, std::int64_t length
         return platform::kMIDIOutputMessageTooLong;
     }
     return output_.add(sampleTime, bytes, static_cast<std::size_t>(length)) ? platform::noErr
-                                                                            : kMIDIOutputFull;
+                                                                            : midiOutputFull;
 }
 
 platform::OSStatus Plugin::sendMIDIFromUnit(void* plugin, platform::AUEventSampleTime sampleTime,

@@ -38,7 +38,7 @@ class AudioUnitViewController;
 
 namespace tessivane::lv2 {
 
-enum class PluginKind { Effect, Instrument };
+enum class PluginKind { effect, instrument };
 
 class Plugin {
   public:
@@ -76,9 +76,9 @@ class Plugin {
     void reportRunFailures();
 
     // Storage of the cycle's render events, reserved at create.
-    static constexpr std::size_t kMaxEventsPerCycle = 8192;
+    static constexpr std::size_t maxEventsPerCycle = 8192;
     // A failing send: the reserved storage or the host's output buffer is full.
-    static constexpr platform::OSStatus kMIDIOutputFull = -1;
+    static constexpr platform::OSStatus midiOutputFull = -1;
 
   private:
     Plugin(PluginKind kind, const Urids& urids);

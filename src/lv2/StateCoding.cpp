@@ -10,7 +10,7 @@ LV2_State_Status storeFullState(const platform::AUStateDictionary& fullState,
     if (store == nullptr) {
         return LV2_STATE_ERR_UNKNOWN;
     }
-    const auto it = fullState.find(kFullStateKey);
+    const auto it = fullState.find(fullStateKey);
     if (it == fullState.end()) {
         return LV2_STATE_SUCCESS;
     }
@@ -41,7 +41,7 @@ platform::AUStateDictionary retrieveFullState(LV2_State_Retrieve_Function retrie
     while (size > 0 && text[size - 1] == '\0') {
         --size;
     }
-    d[kFullStateKey] = platform::AUStateData(text, text + size);
+    d[fullStateKey] = platform::AUStateData(text, text + size);
     return d;
 }
 

@@ -11,7 +11,7 @@
 
 namespace tessivane::lv2 {
 
-inline constexpr const char* kFullStateKey = "midi-tessivane-state";
+inline constexpr const char* fullStateKey = "midi-tessivane-state";
 
 // Stores the entry of `fullState` (when it holds one as a byte buffer) through the
 // host's store function.

@@ -15,7 +15,7 @@ namespace tessivane::lv2 {
 class TransportTracker {
   public:
     // The platform's transport flag bits.
-    static constexpr std::uint32_t kMoving = 2;
+    static constexpr std::uint32_t movingFlag = 2;
 
     // One time:Position seen at `frameOffset` within the cycle; absent fields keep
     // their old value.
@@ -31,7 +31,7 @@ class TransportTracker {
     }
 
     // The changed bit (1) is never set: nothing here knows what the host changed.
-    std::uint32_t flags() const { return moving_ ? kMoving : 0; }
+    std::uint32_t flags() const { return moving_ ? movingFlag : 0; }
     std::int64_t position() const { return position_; }
     bool moving() const { return moving_; }
 

@@ -72,10 +72,10 @@ void report(const LV2_Feature* const* features, const std::string& message) {
     HostLog::from(features).error(message);
 }
 
-template <PluginKind kind>
+template <PluginKind Kind>
 LV2UI_Handle open(const char* pluginURI, const char* bundlePath, LV2UI_Widget* widget,
                   const LV2_Feature* const* features) {
-    const char* expectedURI = kind == PluginKind::Instrument ? kInstrumentURI : kEffectURI;
+    const char* expectedURI = Kind == PluginKind::instrument ? instrumentURI : effectURI;
     if (pluginURI == nullptr || std::strcmp(pluginURI, expectedURI) != 0 || widget == nullptr) {
         report(features, "the editor was asked for another plug-in");
         return nullptr;
@@ -87,7 +87,7 @@ LV2UI_Handle open(const char* pluginURI, const char* bundlePath, LV2UI_Widget* w
                          "(instance-access); the editor cannot open");
         return nullptr;
     }
-    if (plugin->kind() != kind) {
+    if (plugin->kind() != Kind) {
         report(features, "the editor was given an instance of another plug-in");
         return nullptr;
     }
@@ -139,13 +139,13 @@ LV2UI_Handle open(const char* pluginURI, const char* bundlePath, LV2UI_Widget* w
     }
 }
 
-template <PluginKind kind>
+template <PluginKind Kind>
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginURI, const char* bundlePath,
                          LV2UI_Write_Function, LV2UI_Controller, LV2UI_Widget* widget,
                          const LV2_Feature* const* features) {
     try {
         checkEntryFault("ui:instantiate");
-        return open<kind>(pluginURI, bundlePath, widget, features);
+        return open<Kind>(pluginURI, bundlePath, widget, features);
     } catch (...) {
         try {
             report(features, "the editor cannot open: " + describe(std::current_exception()));
@@ -243,13 +243,13 @@ const void* extensionData(const char* uri) {
 } // namespace
 
 const LV2UI_Descriptor* effectUIDescriptor() {
-    static const LV2UI_Descriptor descriptor{kEffectUIURI, instantiate<PluginKind::Effect>, cleanup,
+    static const LV2UI_Descriptor descriptor{effectUIURI, instantiate<PluginKind::effect>, cleanup,
                                              portEvent, extensionData};
     return &descriptor;
 }
 
 const LV2UI_Descriptor* instrumentUIDescriptor() {
-    static const LV2UI_Descriptor descriptor{kInstrumentUIURI, instantiate<PluginKind::Instrument>,
+    static const LV2UI_Descriptor descriptor{instrumentUIURI, instantiate<PluginKind::instrument>,
                                              cleanup, portEvent, extensionData};
     return &descriptor;
 }

@@ -47,7 +47,7 @@ struct Urids {
         r.timeFrame = u(LV2_TIME__frame);
         r.timeSpeed = u(LV2_TIME__speed);
         r.stateChanged = u(LV2_STATE__StateChanged);
-        r.stateProperty = u(kStateURI);
+        r.stateProperty = u(stateURI);
         return r;
     }
 };

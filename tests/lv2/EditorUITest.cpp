@@ -65,7 +65,7 @@ struct EditorUI : ::testing::Test {
 
     // Opens the editor with the given features present.
     LV2UI_Handle open(bool withInstance, bool withParent, LV2UI_Widget* widget,
-                      const char* pluginURI = kEffectURI, const char* bundlePath = "") {
+                      const char* pluginURI = effectURI, const char* bundlePath = "") {
         LV2_Feature instanceFeature{LV2_INSTANCE_ACCESS_URI, plugin->handle()};
         LV2_Feature parentFeature{
             LV2_UI__parent,
@@ -91,11 +91,11 @@ TEST_F(EditorUI, RefusesToOpenWithoutInstanceAccessOrAParentWindow) {
     LV2UI_Widget widget = nullptr;
     EXPECT_EQ(open(false, true, &widget), nullptr);
     EXPECT_EQ(open(true, false, &widget), nullptr);
-    EXPECT_EQ(open(true, true, &widget, kInstrumentURI), nullptr);
+    EXPECT_EQ(open(true, true, &widget, instrumentURI), nullptr);
     EXPECT_FALSE(controller().isViewLoaded());
     // Each binary's editor is only for its own plug-in.
-    EXPECT_STREQ(ui->URI, kEffectUIURI);
-    EXPECT_STREQ(instrumentUIDescriptor()->URI, kInstrumentUIURI);
+    EXPECT_STREQ(ui->URI, effectUIURI);
+    EXPECT_STREQ(instrumentUIDescriptor()->URI, instrumentUIURI);
 }
 
 TEST_F(EditorUI, OpensIntoTheParentClosesAndReopensOnTheSameModel) {
@@ -162,7 +162,7 @@ TEST_F(EditorUI, TheLinkOpensItsOwnBundlesReadmeAndAFailedOpenerShowsTheAlert) {
     setenv("PATH", (folder + ":" + savedPath).c_str(), 1);
 
     LV2UI_Widget widget = nullptr;
-    LV2UI_Handle handle = open(true, true, &widget, kEffectURI, "/opt/my lv2/midi-tessivane.lv2/");
+    LV2UI_Handle handle = open(true, true, &widget, effectURI, "/opt/my lv2/midi-tessivane.lv2/");
     ASSERT_NE(handle, nullptr);
     auto& context = controller().window()->context();
     context.setRecordElements(true);

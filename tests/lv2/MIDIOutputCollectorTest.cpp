@@ -176,7 +176,7 @@ TEST(TransportTracker, FollowsPositionsAndAdvancesWhileMoving) {
     TransportTracker t;
     EXPECT_EQ(t.flags(), 0U);
     t.update(1.0, 0, 0);
-    EXPECT_EQ(t.flags(), TransportTracker::kMoving);
+    EXPECT_EQ(t.flags(), TransportTracker::movingFlag);
     EXPECT_EQ(t.position(), 0);
     t.advance(256);
     EXPECT_EQ(t.position(), 256);

@@ -66,7 +66,7 @@ class InProcessPlugin {
 
     LV2_URID map(const char* uri) { return mapFeature_.map(this, uri); }
     LV2_URID_Map* uridMap() { return &mapFeature_; }
-    LV2_URID stateKey() { return map(lv2::kStateURI); }
+    LV2_URID stateKey() { return map(lv2::stateURI); }
     // The features it was instantiated with (a URID map), null-terminated.
     const LV2_Feature* const* features() const { return features_; }
     const LV2_Feature* mapFeature() const { return &feature_; }
