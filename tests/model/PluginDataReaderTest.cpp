@@ -40,15 +40,13 @@ std::string v1Element(int n, const std::string& trigger = R"({"OnLoad":{}})") {
 }
 
 Rule sysexRule(Byte n, std::string name) {
-    return Rule{RuleOutputV2{RuleOutputVariantsV2::SystemExclusive{{n}}, DelayV2{0}}, onLoad(),
-                std::move(name)};
+    return rule(sysexOut({n}), onLoad(), std::move(name));
 }
 
 Rule programRule(Byte channel, std::string name) {
-    return Rule{RuleOutputV2{protocol(withChannel(StatusV2::programChange, channelValue(channel)),
-                                      byteValue(5), std::nullopt),
-                             DelayV2{0}},
-                onLoad(), std::move(name)};
+    return rule(
+        protocol(StatusV2::programChange, channelValue(channel), byteValue(5), std::nullopt),
+        onLoad(), std::move(name));
 }
 
 PluginData readOk(std::string_view json) {

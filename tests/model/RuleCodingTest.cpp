@@ -19,14 +19,8 @@ namespace {
 // The documented example: note on with any note on channel 0, eating the match; 250 ms
 // later a note on on the trigger's channel with the trigger's note and velocity 100.
 Rule workedExampleRule() {
-    return Rule{
-        RuleOutputV2{protocol(StatusByteV2::WithChannel{StatusV2::noteOn,
-                                                        RuleOutputChannelV2::TriggerChannel{}},
-                              fromTrigger(), byteValue(100)),
-                     DelayV2{250}},
-        onMessage(voice(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue()}, triggerValue(0)),
-                  eatMatching()),
-        "Message #1"};
+    return rule(delayed(noteOnOut(triggerChannel(), fromTrigger(), byteValue(100)), 250),
+                onMessage(noteOnIn(anyValue(), triggerValue(0)), eatMatching()), "Message #1");
 }
 
 constexpr const char* workedExampleText =
@@ -44,8 +38,7 @@ std::vector<Rule> everyShape() {
     const StatusByteV2 just = justStatus(StatusV2::programChange);
     std::vector<Rule> rules;
     auto add = [&](RuleOutputVariantsV2 m, std::int64_t ms, RuleTriggerV2 t, Text name) {
-        rules.push_back(
-            Rule{RuleOutputV2{std::move(m), DelayV2{ms}}, std::move(t), std::move(name)});
+        rules.push_back(rule(delayed(std::move(m), ms), std::move(t), std::move(name)));
     };
     for (StatusV2 s : allStatusV2)
         add(protocol(withChannel(s, channelValue(255)), byteValue(0), std::nullopt), 0, onLoad(),
