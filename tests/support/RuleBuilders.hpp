@@ -90,7 +90,7 @@ inline model::RuleOutputVariantsV2 sysexOut(model::Bytes bytes) {
     return model::RuleOutputVariantsV2::SystemExclusive{std::move(bytes)};
 }
 
-// An output with a delay; a bare message converts to an output sent at once.
+// An output sent `ms` after its trigger; rule() given a bare message sends it at once.
 inline model::RuleOutputV2 delayed(model::RuleOutputVariantsV2 message, std::int64_t ms) {
     return model::RuleOutputV2{std::move(message), model::DelayV2{ms}};
 }
