@@ -10,6 +10,7 @@
 // replays a run (the seed is printed first).
 #include "support/AllocationCounter.hpp"
 #include "support/LilvHost.hpp"
+#include "support/OutputCheck.hpp"
 #include "support/RuleJSON.hpp"
 
 #include <gtest/gtest.h>
@@ -198,33 +199,15 @@ class Torture {
         ++cycles_;
     }
 
-    // What a host relies on: a sequence within the buffer, its events whole, in time
-    // order and inside the cycle; nothing written past the buffer.
+    // What a host relies on (support/OutputCheck.hpp), and nothing written past the buffer.
     void checkOutput(std::uint32_t frames) {
         const auto events = plugin_.output();
         ASSERT_FALSE(plugin_.outputOverflowed()) << "cycle " << cycles_;
-        const LV2_Atom_Sequence* seq = plugin_.outputBuffer();
-        const std::uint32_t capacity = plugin_.outputCapacity();
-        ASSERT_EQ(seq->atom.type, host().map(LV2_ATOM__Sequence));
-        if (capacity < sizeof(LV2_Atom_Sequence_Body)) {
-            ASSERT_EQ(seq->atom.size, 0U);
-            return;
-        }
-        ASSERT_GE(seq->atom.size, sizeof(LV2_Atom_Sequence_Body));
-        ASSERT_LE(seq->atom.size, capacity);
-        std::uint64_t used = sizeof(LV2_Atom_Sequence_Body);
-        std::int64_t last = 0;
-        for (const auto& e : events) {
-            used += sizeof(LV2_Atom_Event) +
-                    lv2_atom_pad_size(static_cast<std::uint32_t>(e.bytes.size()));
-            ASSERT_GE(e.frames, last) << "out of order in cycle " << cycles_;
-            ASSERT_TRUE(e.frames == 0 || e.frames < frames) << "outside the cycle";
-            last = e.frames;
-            if (e.type == LV2_MIDI__MidiEvent) {
-                ASSERT_FALSE(e.bytes.empty()) << "empty MIDI event";
-            }
-        }
-        ASSERT_EQ(used, seq->atom.size) << "events do not fill the sequence exactly";
+        const OutputTypes types{host().map(LV2_ATOM__Sequence), host().map(LV2_MIDI__MidiEvent),
+                                host().map(LV2_ATOM__Object)};
+        const char* fault =
+            outputFault(*plugin_.outputBuffer(), frames, plugin_.outputCapacity(), types);
+        ASSERT_EQ(fault, nullptr) << fault << " in cycle " << cycles_;
         eventsOut_ += events.size();
         mostInACycle_ = std::max(mostInACycle_, events.size());
     }

@@ -15,6 +15,7 @@
 #include "lv2/Identifiers.hpp"
 #include "lv2/Plugin.hpp"
 #include "support/LV2State.hpp"
+#include "support/OutputCheck.hpp"
 
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -184,49 +185,10 @@ class InProcessPlugin {
     }
 
     void checkOutput(const LV2_Atom_Sequence& seq, std::uint32_t frames, std::uint32_t capacity) {
-        if (seq.atom.type != map(LV2_ATOM__Sequence)) {
-            fail("output is not a sequence");
-        }
-        if (seq.atom.size > capacity) {
-            fail("output larger than its buffer");
-        }
-        if (capacity < sizeof(LV2_Atom_Sequence_Body)) {
-            if (seq.atom.size != 0) {
-                fail("output without room for a body has a size");
-            }
-            return;
-        }
-        if (seq.atom.size < sizeof(LV2_Atom_Sequence_Body)) {
-            fail("output sequence without its body");
-        }
-        const auto* body = reinterpret_cast<const std::uint8_t*>(&seq.body);
-        std::uint32_t at = sizeof(LV2_Atom_Sequence_Body);
-        std::int64_t last = 0;
-        while (at < seq.atom.size) {
-            if (seq.atom.size - at < sizeof(LV2_Atom_Event)) {
-                fail("event header past the sequence's end");
-            }
-            const auto* ev = reinterpret_cast<const LV2_Atom_Event*>(body + at);
-            const std::uint32_t whole = sizeof(LV2_Atom_Event) + lv2_atom_pad_size(ev->body.size);
-            if (whole > seq.atom.size - at) {
-                fail("event body past the sequence's end");
-            }
-            if (ev->time.frames < last) {
-                fail("events out of time order");
-            }
-            if (ev->time.frames < 0 || (ev->time.frames >= frames && ev->time.frames != 0)) {
-                fail("event time outside the cycle");
-            }
-            last = ev->time.frames;
-            if (ev->body.type == map(LV2_MIDI__MidiEvent)) {
-                if (ev->body.size == 0) {
-                    fail("empty MIDI event written");
-                }
-            } else if (ev->body.type != map(LV2_ATOM__Object)) {
-                fail("event of an unexpected type");
-            }
-            ++eventsWritten_;
-            at += whole;
+        const OutputTypes types{map(LV2_ATOM__Sequence), map(LV2_MIDI__MidiEvent),
+                                map(LV2_ATOM__Object)};
+        if (const char* fault = outputFault(seq, frames, capacity, types, &eventsWritten_)) {
+            fail(fault);
         }
     }
 
