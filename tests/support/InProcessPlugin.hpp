@@ -143,7 +143,7 @@ class InProcessPlugin {
                                       {0, 0}};
         const auto* input = reinterpret_cast<const std::uint8_t*>(stop);
         for (int i = 0; i < 16; ++i) {
-            if (cycle(input, UINT32_MAX, kDrainRoom, false) == 0) {
+            if (cycle(input, UINT32_MAX, drainRoom, false) == 0) {
                 break;
             }
             input = reinterpret_cast<const std::uint8_t*>(&empty);
@@ -154,7 +154,7 @@ class InProcessPlugin {
     std::size_t eventsWritten() const { return eventsWritten_; }
 
   private:
-    static constexpr std::uint32_t kDrainRoom = 65536;
+    static constexpr std::uint32_t drainRoom = 65536;
 
     // Returns the number of events written. The instrument's audio outputs are given
     // buffers when `audio` is set and left unconnected otherwise.

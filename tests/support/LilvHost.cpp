@@ -13,9 +13,9 @@
 namespace tessivane::testsupport {
 
 namespace {
-constexpr std::uint8_t kGuard = 0xA5;
-constexpr std::size_t kGuardBytes = 256;
-constexpr const char* kStateKey = "urn:midi-tessivane:midi-tessivane-state";
+constexpr std::uint8_t guardByte = 0xA5;
+constexpr std::size_t guardBytes = 256;
+constexpr const char* stateKey = "urn:midi-tessivane:midi-tessivane-state";
 
 int logVprintf(LV2_Log_Handle h, LV2_URID type, const char* fmt, va_list ap) {
     char text[4096];
@@ -157,7 +157,7 @@ void HostedPlugin::setControl(const std::string& symbol, float value) {
 }
 
 void HostedPlugin::buildInput() {
-    in_.assign(1 + (kInputBytes / 8), 0);
+    in_.assign(1 + (inputBytes / 8), 0);
     lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<std::uint8_t*>(in_.data()), in_.size() * 8);
     LV2_Atom_Forge_Frame seqFrame;
     lv2_atom_forge_sequence_head(&forge_, &seqFrame, 0);
@@ -188,12 +188,12 @@ void HostedPlugin::buildInput() {
 }
 
 void HostedPlugin::connectAll(std::uint32_t outCapacity, std::uint32_t frames) {
-    const std::size_t outBytes = sizeof(LV2_Atom) + outCapacity + kGuardBytes;
+    const std::size_t outBytes = sizeof(LV2_Atom) + outCapacity + guardBytes;
     if (out_.size() * 8 < outBytes) {
         out_.assign(outBytes / 8 + 1, 0);
     }
     auto* raw = reinterpret_cast<std::uint8_t*>(out_.data());
-    std::memset(raw, kGuard, out_.size() * 8);
+    std::memset(raw, guardByte, out_.size() * 8);
     // A host resets the output's size to its capacity and its type to a chunk.
     connectedOutCapacity_ = outCapacity;
     chunkType_ = host_.map(LV2_ATOM__Chunk);
@@ -248,8 +248,8 @@ std::vector<OutEvent> HostedPlugin::output() {
     const std::uint32_t outCapacity = connectedOutCapacity_;
     auto* raw = reinterpret_cast<std::uint8_t*>(out_.data());
     for (std::size_t i = sizeof(LV2_Atom) + outCapacity;
-         i < sizeof(LV2_Atom) + outCapacity + kGuardBytes; ++i) {
-        if (raw[i] != kGuard) {
+         i < sizeof(LV2_Atom) + outCapacity + guardBytes; ++i) {
+        if (raw[i] != guardByte) {
             overflow_ = true;
         }
     }
@@ -281,7 +281,7 @@ void HostedPlugin::restoreProperty(const std::optional<std::string>& value, LV2_
     if (iface == nullptr) {
         throw std::runtime_error("no state interface");
     }
-    restoreStateValue(*iface, lilv_instance_get_handle(instance_), host_.map(kStateKey),
+    restoreStateValue(*iface, lilv_instance_get_handle(instance_), host_.map(stateKey),
                       value ? value->c_str() : nullptr, value ? value->size() + 1 : 0, type);
 }
 
@@ -298,7 +298,7 @@ std::vector<std::pair<std::string, std::string>> HostedPlugin::logMessages() {
 std::optional<std::string> HostedPlugin::savedJSON() {
     const auto* iface = static_cast<const LV2_State_Interface*>(
         lilv_instance_get_extension_data(instance_, LV2_STATE__interface));
-    return saveStateValue(*iface, lilv_instance_get_handle(instance_), host_.map(kStateKey),
+    return saveStateValue(*iface, lilv_instance_get_handle(instance_), host_.map(stateKey),
                           host_.map(LV2_ATOM__String))
         .text;
 }

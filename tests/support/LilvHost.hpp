@@ -118,7 +118,7 @@ class HostedPlugin {
         std::optional<double> speed;
         std::optional<std::int64_t> frameValue;
     };
-    static constexpr std::size_t kInputBytes = 64 * 1024;
+    static constexpr std::size_t inputBytes = 64 * 1024;
     void buildInput();
     void connectAll(std::uint32_t outCapacity, std::uint32_t frames);
     std::vector<Pending> pending_;
