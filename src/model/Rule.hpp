@@ -29,17 +29,21 @@ enum class StatusV2 : Byte {
     channelPressure = 208,
     pitchWheel = 224,
 };
-inline constexpr StatusV2 allStatusV2[] = {StatusV2::noteOn,         StatusV2::noteOff,
-                                           StatusV2::CC,             StatusV2::programChange,
-                                           StatusV2::channelPressure, StatusV2::pitchWheel};
-constexpr Byte number(StatusV2 s) { return static_cast<Byte>(s); }
+inline constexpr StatusV2 allStatusV2[] = {
+    StatusV2::noteOn,        StatusV2::noteOff,         StatusV2::CC,
+    StatusV2::programChange, StatusV2::channelPressure, StatusV2::pitchWheel};
+constexpr Byte number(StatusV2 s) {
+    return static_cast<Byte>(s);
+}
 // Only the six numbers above give a StatusV2; every other byte gives none.
 constexpr std::optional<StatusV2> statusV2FromNumber(Byte n) {
     for (StatusV2 s : allStatusV2)
         if (number(s) == n) return s;
     return std::nullopt;
 }
-inline void hashAppend(Hasher& h, StatusV2 s) { h.u8(number(s)); }
+inline void hashAppend(Hasher& h, StatusV2 s) {
+    h.u8(number(s));
+}
 
 // ---- small unions -----------------------------------------------------------------
 
@@ -55,7 +59,8 @@ struct TriggerValueV2Cases {
     };
 };
 // A match condition on one byte.
-struct TriggerValueV2 : TriggerValueV2Cases, TaggedUnion<TriggerValueV2Cases::Value, TriggerValueV2Cases::AnyValue> {
+struct TriggerValueV2 : TriggerValueV2Cases,
+                        TaggedUnion<TriggerValueV2Cases::Value, TriggerValueV2Cases::AnyValue> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -71,8 +76,9 @@ struct GenericByteV2Cases {
     };
 };
 // An output data byte: fixed, or the byte in the same position of the triggering message.
-struct GenericByteV2 : GenericByteV2Cases,
-                       TaggedUnion<GenericByteV2Cases::Value, GenericByteV2Cases::RespectiveTriggerByte> {
+struct GenericByteV2
+    : GenericByteV2Cases,
+      TaggedUnion<GenericByteV2Cases::Value, GenericByteV2Cases::RespectiveTriggerByte> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -88,8 +94,9 @@ struct RuleOutputChannelV2Cases {
     };
 };
 // An output channel: a channel number, or the channel of the triggering message.
-struct RuleOutputChannelV2 : RuleOutputChannelV2Cases,
-                             TaggedUnion<RuleOutputChannelV2Cases::Value, RuleOutputChannelV2Cases::TriggerChannel> {
+struct RuleOutputChannelV2
+    : RuleOutputChannelV2Cases,
+      TaggedUnion<RuleOutputChannelV2Cases::Value, RuleOutputChannelV2Cases::TriggerChannel> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -130,7 +137,8 @@ struct StatusByteV2Cases {
     };
 };
 // The status byte of a Protocol output.
-struct StatusByteV2 : StatusByteV2Cases, TaggedUnion<StatusByteV2Cases::JustStatus, StatusByteV2Cases::WithChannel> {
+struct StatusByteV2 : StatusByteV2Cases,
+                      TaggedUnion<StatusByteV2Cases::JustStatus, StatusByteV2Cases::WithChannel> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -158,9 +166,10 @@ struct RuleOutputVariantsV2Cases {
         bool operator==(const SystemExclusive&) const = default;
     };
 };
-struct RuleOutputVariantsV2 : RuleOutputVariantsV2Cases,
-                              TaggedUnion<RuleOutputVariantsV2Cases::Protocol, RuleOutputVariantsV2Cases::ProgramChange,
-                                          RuleOutputVariantsV2Cases::SystemExclusive> {
+struct RuleOutputVariantsV2
+    : RuleOutputVariantsV2Cases,
+      TaggedUnion<RuleOutputVariantsV2Cases::Protocol, RuleOutputVariantsV2Cases::ProgramChange,
+                  RuleOutputVariantsV2Cases::SystemExclusive> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -204,8 +213,10 @@ struct VoiceCategoryTriggerVariantsV2Cases {
 };
 struct VoiceCategoryTriggerVariantsV2
     : VoiceCategoryTriggerVariantsV2Cases,
-      TaggedUnion<VoiceCategoryTriggerVariantsV2Cases::NoteOn, VoiceCategoryTriggerVariantsV2Cases::NoteOff,
-                  VoiceCategoryTriggerVariantsV2Cases::ControlChange, VoiceCategoryTriggerVariantsV2Cases::ProgramChange> {
+      TaggedUnion<VoiceCategoryTriggerVariantsV2Cases::NoteOn,
+                  VoiceCategoryTriggerVariantsV2Cases::NoteOff,
+                  VoiceCategoryTriggerVariantsV2Cases::ControlChange,
+                  VoiceCategoryTriggerVariantsV2Cases::ProgramChange> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -238,8 +249,10 @@ struct MessageBasedTriggerVariantsV2Cases {
 // Note the order Start, Stop, Continue (unlike the host-transport variants).
 struct MessageBasedTriggerVariantsV2
     : MessageBasedTriggerVariantsV2Cases,
-      TaggedUnion<MessageBasedTriggerVariantsV2Cases::VoiceCategory, MessageBasedTriggerVariantsV2Cases::Start,
-                  MessageBasedTriggerVariantsV2Cases::Stop, MessageBasedTriggerVariantsV2Cases::Continue> {
+      TaggedUnion<MessageBasedTriggerVariantsV2Cases::VoiceCategory,
+                  MessageBasedTriggerVariantsV2Cases::Start,
+                  MessageBasedTriggerVariantsV2Cases::Stop,
+                  MessageBasedTriggerVariantsV2Cases::Continue> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -265,10 +278,10 @@ struct HostTransportTriggerVariantsV2Cases {
     };
 };
 // Note the order Start, Continue, Stop (unlike the message-based variants).
-struct HostTransportTriggerVariantsV2
-    : HostTransportTriggerVariantsV2Cases,
-      TaggedUnion<HostTransportTriggerVariantsV2Cases::Start, HostTransportTriggerVariantsV2Cases::Continue,
-                  HostTransportTriggerVariantsV2Cases::Stop> {
+struct HostTransportTriggerVariantsV2 : HostTransportTriggerVariantsV2Cases,
+                                        TaggedUnion<HostTransportTriggerVariantsV2Cases::Start,
+                                                    HostTransportTriggerVariantsV2Cases::Continue,
+                                                    HostTransportTriggerVariantsV2Cases::Stop> {
     using TaggedUnion::TaggedUnion;
 };
 

@@ -11,7 +11,7 @@
 namespace tessivane::model {
 
 class Text {
-public:
+  public:
     Text() = default;
     Text(std::string utf8) : utf8_(std::move(utf8)) {}
     Text(const char* utf8) : utf8_(utf8) {}
@@ -22,7 +22,7 @@ public:
     friend bool operator==(const Text& a, const Text& b);
     friend void hashAppend(Hasher& h, const Text& t);
 
-private:
+  private:
     std::string utf8_;
 };
 

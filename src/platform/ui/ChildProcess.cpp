@@ -40,7 +40,7 @@ class Reaper {
         std::unique_lock lock(mutex_);
         orphans_.push_back({pid, toldToEnd, std::chrono::steady_clock::now()});
         if (!running_) {
-            if (thread_.joinable()) thread_.join(); // ended by itself: nothing to wait for
+            if (thread_.joinable()) thread_.join();   // ended by itself: nothing to wait for
             thread_ = std::thread([this] { run(); }); // waits for the lock we hold
             running_ = true;
         }
