@@ -455,7 +455,9 @@ TEST(RulesDocument, ReadingWithoutEnoughMemoryIsAnErrorNamingTheCause) {
     GTEST_SKIP() << "a sanitizer's runtime reserves more address space than the limit";
 #endif
 #endif
-    const fs::path path = fs::path(::testing::TempDir()) / "memory-hungry.json";
+    // Named per process: test runs of other build trees share the temporary folder.
+    const fs::path path =
+        fs::path(::testing::TempDir()) / ("memory-hungry-" + std::to_string(getpid()) + ".json");
     {
         std::ofstream out(path, std::ios::binary);
         out << R"({"rules":[{"name":"x","trigger":{"OnLoad":{}},)"
@@ -482,7 +484,8 @@ TEST(RulesDocument, ReadingWithoutEnoughMemoryIsAnErrorNamingTheCause) {
 }
 
 TEST(RulesDocument, ExportPathAddsTheEndingOnlyToANameWithout) {
-    const fs::path folder = fs::path(::testing::TempDir()) / "export-path";
+    const fs::path folder =
+        fs::path(::testing::TempDir()) / ("export-path-" + std::to_string(getpid()));
     fs::create_directories(folder);
     const std::string plain = (folder / "preset").string();
     EXPECT_EQ(exportPath(plain), plain + ".json");
