@@ -284,6 +284,7 @@ TEST(PluginHost, TinyOutputBuffersNeverOverflow) {
         }
         const auto out = p->run(64, c.capacity);
         EXPECT_FALSE(p->outputOverflowed()) << c.capacity;
+        EXPECT_EQ(p->lastOutputFault(), nullptr) << c.capacity;
         EXPECT_EQ(out.size(), c.events) << c.capacity;
         // The next cycle with a normal buffer works again.
         p->midi(0, {0x80, 60, 0});

@@ -10,7 +10,6 @@
 // replays a run (the seed is printed first).
 #include "support/AllocationCounter.hpp"
 #include "support/LilvHost.hpp"
-#include "support/OutputCheck.hpp"
 #include "support/RuleJSON.hpp"
 
 #include <gtest/gtest.h>
@@ -186,7 +185,7 @@ class Torture {
         const auto counts =
             tessivane::testsupport::countAllocations([&] { plugin_.runPrepared(n); });
         ASSERT_EQ(counts.allocations, 0) << "a run allocated (cycle " << cycles_ << ")";
-        checkOutput(n);
+        checkOutput();
         if (instrument_) {
             // Both audio outputs (ports 2 and 3) hold silence for the whole cycle.
             for (std::size_t port : {2U, 3U}) {
@@ -200,13 +199,10 @@ class Torture {
     }
 
     // What a host relies on (support/OutputCheck.hpp), and nothing written past the buffer.
-    void checkOutput(std::uint32_t frames) {
+    void checkOutput() {
         const auto events = plugin_.output();
         ASSERT_FALSE(plugin_.outputOverflowed()) << "cycle " << cycles_;
-        const OutputTypes types{host().map(LV2_ATOM__Sequence), host().map(LV2_MIDI__MidiEvent),
-                                host().map(LV2_ATOM__Object)};
-        const char* fault =
-            outputFault(*plugin_.outputBuffer(), frames, plugin_.outputCapacity(), types);
+        const char* fault = plugin_.lastOutputFault();
         ASSERT_EQ(fault, nullptr) << fault << " in cycle " << cycles_;
         eventsOut_ += events.size();
         mostInACycle_ = std::max(mostInACycle_, events.size());

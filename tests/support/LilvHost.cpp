@@ -1,5 +1,6 @@
 #include "support/LilvHost.hpp"
 #include "support/LV2State.hpp"
+#include "support/OutputCheck.hpp"
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
@@ -235,6 +236,7 @@ void HostedPlugin::runPrepared(std::uint32_t frames) {
     auto* outAtom = reinterpret_cast<LV2_Atom*>(out_.data());
     outAtom->size = connectedOutCapacity_;
     outAtom->type = chunkType_;
+    lastFrames_ = frames;
     lilv_instance_run(instance_, frames);
 }
 
@@ -255,6 +257,9 @@ std::vector<OutEvent> HostedPlugin::output() {
     }
     std::vector<OutEvent> events;
     const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*>(raw);
+    lastOutputFault_ = outputFault(*seq, lastFrames_, outCapacity,
+                                   {host_.map(LV2_ATOM__Sequence), host_.map(LV2_MIDI__MidiEvent),
+                                    host_.map(LV2_ATOM__Object)});
     if (seq->atom.type != host_.map(LV2_ATOM__Sequence) || seq->atom.size > outCapacity) {
         if (seq->atom.size > outCapacity) {
             overflow_ = true;

@@ -109,6 +109,9 @@ class HostedPlugin {
     std::uint32_t outputCapacity() const { return connectedOutCapacity_; }
     // Whether the last run() left a sequence (of at most its capacity) in the output.
     bool lastOutputWasSequence() const { return lastOutputWasSequence_; }
+    // What a host would object to in the output that output() last read (see
+    // OutputCheck.hpp), or null.
+    const char* lastOutputFault() const { return lastOutputFault_; }
 
   private:
     struct Pending {
@@ -123,6 +126,8 @@ class HostedPlugin {
     void connectAll(std::uint32_t outCapacity, std::uint32_t frames);
     std::vector<Pending> pending_;
     bool lastOutputWasSequence_ = false;
+    const char* lastOutputFault_ = nullptr;
+    std::uint32_t lastFrames_ = 0;
 
     LilvHost& host_;
     const LilvPlugin* plugin_ = nullptr;
