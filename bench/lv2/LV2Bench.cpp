@@ -36,13 +36,13 @@ namespace {
 using namespace tessivane::testsupport;
 namespace j = tessivane::testsupport::json;
 
-constexpr std::uint32_t kFrames = 256;
-constexpr int kEventsPerCycle = 64;
+constexpr std::uint32_t framesPerCycle = 256;
+constexpr int eventsPerCycle = 64;
 
-const std::string kOurs = "urn:midi-tessivane:effect";
-const std::string kBare = "urn:midi-tessivane:bench-bare-pass-through";
-const std::string kChannelMap = "http://gareus.org/oss/lv2/midifilter#channelmap";
-const std::string kPassThru = "http://gareus.org/oss/lv2/midifilter#passthru";
+const std::string oursURI = "urn:midi-tessivane:effect";
+const std::string bareURI = "urn:midi-tessivane:bench-bare-pass-through";
+const std::string channelMapURI = "http://gareus.org/oss/lv2/midifilter#channelmap";
+const std::string passThruURI = "http://gareus.org/oss/lv2/midifilter#passthru";
 
 std::string x42Bundle() {
     for (const char* dir :
@@ -132,31 +132,31 @@ struct Case {
 
 const std::map<std::string, Case>& cases() {
     static const std::map<std::string, Case> all = {
-        {"Ours/NoRules", {kOurs, [](HostedPlugin&) {}}},
+        {"Ours/NoRules", {oursURI, [](HostedPlugin&) {}}},
         {"Ours/16NonMatching",
-         {kOurs,
+         {oursURI,
           [](HostedPlugin& p) {
               p.restoreProperty(nonMatching(1), host().map(LV2_ATOM__String));
           }}},
         {"Ours/16Matching",
-         {kOurs,
+         {oursURI,
           [](HostedPlugin& p) {
               p.restoreProperty(channelMapRules(), host().map(LV2_ATOM__String));
           }}},
         {"Ours/4096NonMatching",
-         {kOurs,
+         {oursURI,
           [](HostedPlugin& p) {
               p.restoreProperty(nonMatching(256), host().map(LV2_ATOM__String));
           }}},
-        {"X42/PassThru", {kPassThru, [](HostedPlugin&) {}}},
+        {"X42/PassThru", {passThruURI, [](HostedPlugin&) {}}},
         {"X42/ChannelMap",
-         {kChannelMap,
+         {channelMapURI,
           [](HostedPlugin& p) {
               for (int c = 1; c <= 16; ++c) {
                   p.setControl("chn" + std::to_string(c), static_cast<float>(17 - c));
               }
           }}},
-        {"Bare/PassThrough", {kBare, [](HostedPlugin&) {}}},
+        {"Bare/PassThrough", {bareURI, [](HostedPlugin&) {}}},
     };
     return all;
 }
@@ -175,14 +175,14 @@ std::unique_ptr<HostedPlugin> prepare(const std::string& name, std::string* why)
     }
     c.setup(*p);
     p->activate();
-    for (int i = 0; i < kEventsPerCycle; ++i) {
+    for (int i = 0; i < eventsPerCycle; ++i) {
         p->midi(static_cast<std::uint32_t>(i * 4),
                 {static_cast<std::uint8_t>((i % 2 ? 0x80 : 0x90) | channelOf(i)),
                  static_cast<std::uint8_t>(36 + i), 100});
     }
-    p->prepare(kFrames);
-    p->runPrepared(kFrames);
-    if (p->output().size() != kEventsPerCycle) {
+    p->prepare(framesPerCycle);
+    p->runPrepared(framesPerCycle);
+    if (p->output().size() != eventsPerCycle) {
         *why = "unexpected output";
         return nullptr;
     }
@@ -197,9 +197,9 @@ void cycles(benchmark::State& state, const std::string& name) {
         return;
     }
     for (auto _ : state) {
-        p->runPrepared(kFrames);
+        p->runPrepared(framesPerCycle);
     }
-    state.SetItemsProcessed(state.iterations() * kEventsPerCycle);
+    state.SetItemsProcessed(state.iterations() * eventsPerCycle);
     p->deactivate();
 }
 
@@ -215,7 +215,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
             // With repetitions the median stands for the case; without, the one run.
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (median || (r.run_type == Run::RT_Iteration && r.repetitions <= 1)) {
-                nsPerEvent_[r.run_name.function_name] = r.GetAdjustedCPUTime() / kEventsPerCycle;
+                nsPerEvent_[r.run_name.function_name] = r.GetAdjustedCPUTime() / eventsPerCycle;
             }
         }
     }
@@ -258,7 +258,7 @@ int runCycles(const std::string& name, long n) {
         return 3;
     }
     for (long i = 0; i < n; ++i) {
-        p->runPrepared(kFrames);
+        p->runPrepared(framesPerCycle);
     }
     return 0;
 }

@@ -20,7 +20,7 @@ using namespace testsupport;
 using toolkit::palette;
 using toolkit::secondaryColorFor;
 
-const std::string FromTrigger(UIText::fromTrigger);
+const std::string fromTriggerText(UIText::fromTrigger);
 
 struct OutputRows : FieldRow {
     void SetUp() override {
@@ -217,7 +217,7 @@ TEST_F(OutputRows, FromTriggerIsOfferedOnlyForWhatTheTriggerKindSupplies) {
         entry.output.program = byteValue(0);
         redraw();
         ASSERT_TRUE(open(c.caption, c.occurrence));
-        EXPECT_EQ(shown(FromTrigger), c.offered);
+        EXPECT_EQ(shown(fromTriggerText), c.offered);
         ui.click(ImVec2(880, 380)); // closes a list, ends editing
     }
 }
@@ -232,10 +232,10 @@ TEST_F(OutputRows, ChoosingFromTriggerWritesTheTriggerByte) {
     const auto chooseFromTrigger = [&](const Field& f) {
         SCOPED_TRACE(f.caption);
         ASSERT_TRUE(open(f.caption));
-        ASSERT_TRUE(choose(FromTrigger));
+        ASSERT_TRUE(choose(fromTriggerText));
         EXPECT_TRUE(f.takesTheTriggerByte(entry.output));
         if (f.showsFromTrigger) {
-            EXPECT_EQ(valueAfter(f.caption)->label, FromTrigger);
+            EXPECT_EQ(valueAfter(f.caption)->label, fromTriggerText);
         }
     };
 
@@ -270,10 +270,10 @@ TEST_F(OutputRows, ATriggerTakenValueWithoutTheOfferStaysAndShowsAsItCan) {
     entry.output.controllerValue = fromTrigger();
     redraw();
     EXPECT_EQ(valueAfter("#:")->label, "   "); // a selection outside the list
-    EXPECT_EQ(valueAfter("Value:")->label, FromTrigger);
+    EXPECT_EQ(valueAfter("Value:")->label, fromTriggerText);
     ASSERT_TRUE(open("Value:"));
     EXPECT_TRUE(shown("127"));
-    EXPECT_EQ(ui.context().elementsNamed(FromTrigger).size(),
+    EXPECT_EQ(ui.context().elementsNamed(fromTriggerText).size(),
               0u); // the field shows the text being edited
     ui.key(Key::enter);
     // Submitting the shown text unchanged commits nothing: the value stays from the trigger.

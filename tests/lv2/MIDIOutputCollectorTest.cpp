@@ -9,7 +9,7 @@
 namespace tessivane::lv2 {
 namespace {
 
-constexpr LV2_URID kMidi = 7;
+constexpr LV2_URID midiEventType = 7;
 
 struct Written {
     std::int64_t frames;
@@ -52,7 +52,7 @@ struct OutputBuffer {
 void beginCycle(MIDIOutputCollector& c, bool direct, std::int64_t start, std::uint32_t frames,
                 OutputBuffer& out) {
     if (direct) {
-        c.beginCycle(start, frames, *out.seq(), out.capacity, kMidi);
+        c.beginCycle(start, frames, *out.seq(), out.capacity, midiEventType);
     } else {
         c.beginCycle(start, frames, out.capacity - out.seq()->atom.size);
     }
@@ -108,7 +108,7 @@ TEST(MIDIOutputCollector, WritesInStableTimeOrderWithOffsetsFromCycleStart) {
             for (const Sent& m : k.sent) {
                 ASSERT_TRUE(c.add(m.time, m.bytes.data(), m.bytes.size())) << k.name;
             }
-            c.writeTo(*out.seq(), 1024, kMidi);
+            c.writeTo(*out.seq(), 1024, midiEventType);
             EXPECT_EQ(out.events(), k.want) << k.name << (direct ? " (direct)" : "");
             EXPECT_TRUE(out.guardIntact());
         }
@@ -157,7 +157,7 @@ TEST(MIDIOutputCollector, SortsLargeUnorderedCyclesStably) {
             // In order for the first 300, so that the direct cycle turns on the way.
             ASSERT_TRUE(c.add(i < 300 ? i / 100 : (i * 37) % 10, m, 3));
         }
-        c.writeTo(*out.seq(), 1000 * 24 + 8, kMidi);
+        c.writeTo(*out.seq(), 1000 * 24 + 8, midiEventType);
         const auto ev = out.events();
         ASSERT_EQ(ev.size(), 1000U);
         EXPECT_TRUE(out.guardIntact());

@@ -17,9 +17,9 @@ using namespace testsupport;
 namespace j = testsupport::json;
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string kEffect = "urn:midi-tessivane:effect";
-const std::string kInstrument = "urn:midi-tessivane:instrument";
-const std::string kMidi = LV2_MIDI__MidiEvent;
+const std::string effectURI = "urn:midi-tessivane:effect";
+const std::string instrumentURI = "urn:midi-tessivane:instrument";
+const std::string midiEventType = LV2_MIDI__MidiEvent;
 
 LilvHost& host() {
     static LilvHost h({TESSIVANE_LV2_BUNDLES_DIR "/midi-tessivane.lv2",
@@ -28,7 +28,7 @@ LilvHost& host() {
 }
 
 OutEvent midiOut(std::int64_t frames, Bytes bytes) {
-    return {frames, kMidi, std::move(bytes)};
+    return {frames, midiEventType, std::move(bytes)};
 }
 
 // A plug-in of either bundle, instantiated and activated, rules optionally restored
@@ -47,9 +47,9 @@ std::unique_ptr<HostedPlugin> start(const std::string& uri, const std::string& r
 }
 
 class BothBundles : public ::testing::TestWithParam<std::string> {};
-INSTANTIATE_TEST_SUITE_P(LV2, BothBundles, ::testing::Values(kEffect, kInstrument),
+INSTANTIATE_TEST_SUITE_P(LV2, BothBundles, ::testing::Values(effectURI, instrumentURI),
                          [](const auto& info) {
-                             return info.param == kEffect ? "Effect" : "Instrument";
+                             return info.param == effectURI ? "Effect" : "Instrument";
                          });
 
 TEST_P(BothBundles, IsFoundWithItsPortsAndName) {
@@ -57,9 +57,9 @@ TEST_P(BothBundles, IsFoundWithItsPortsAndName) {
     ASSERT_NE(p, nullptr);
     LilvNode* name = lilv_plugin_get_name(p);
     EXPECT_STREQ(lilv_node_as_string(name),
-                 GetParam() == kEffect ? "MIDI Tessivane" : "MIDI Tessivane Instrument");
+                 GetParam() == effectURI ? "MIDI Tessivane" : "MIDI Tessivane Instrument");
     lilv_node_free(name);
-    EXPECT_EQ(lilv_plugin_get_num_ports(p), GetParam() == kEffect ? 2U : 4U);
+    EXPECT_EQ(lilv_plugin_get_num_ports(p), GetParam() == effectURI ? 2U : 4U);
     EXPECT_TRUE(lilv_plugin_verify(p));
 }
 
@@ -73,7 +73,7 @@ TEST_P(BothBundles, PassesMIDIThroughWithNoRulesAndWritesSilence) {
     EXPECT_EQ(out,
               (std::vector<OutEvent>{midiOut(10, {0x90, 60, 100}), midiOut(30, {0xB3, 7, 99})}));
     for (std::size_t port : {2, 3}) {
-        if (GetParam() == kInstrument) {
+        if (GetParam() == instrumentURI) {
             for (std::size_t i = 0; i < 256; ++i) {
                 ASSERT_EQ(p->audio(port)[i], 0.0f) << port << ":" << i;
             }
@@ -117,19 +117,19 @@ TEST(PluginHost, ReadsLegacyRuleDocuments) {
                            j::output(j::programChange(j::value(2), 0, j::value(5))) +
                            R"(,"trigger":)" +
                            j::voice(j::noteOn(j::value(61)), j::any(), "EatMatching") + "}]";
-    auto a = start(kEffect, v1);
+    auto a = start(effectURI, v1);
     a->midi(3, {0xB5, 7, 1});
     EXPECT_EQ(a->run(64),
               (std::vector<OutEvent>{midiOut(3, {0x90, 60, 100}), midiOut(3, {0xB5, 7, 1})}));
-    auto b = start(kEffect, v2);
+    auto b = start(effectURI, v2);
     b->midi(3, {0x90, 61, 1});
     EXPECT_EQ(b->run(64), (std::vector<OutEvent>{midiOut(3, {0xB2, 0, 0}), midiOut(3, {0xC2, 5})}));
 }
 
 TEST(PluginHost, OnLoadRulesFireOnTheFirstNonEmptyRunOnly) {
-    auto p =
-        start(kEffect, j::document({j::rule(j::output(j::protocol(j::justStatus(192), j::value(9))),
-                                            j::onLoad())}));
+    auto p = start(effectURI,
+                   j::document({j::rule(j::output(j::protocol(j::justStatus(192), j::value(9))),
+                                        j::onLoad())}));
     EXPECT_TRUE(p->run(0).empty()); // a pre-roll spends nothing
     EXPECT_TRUE(p->lastOutputWasSequence());
     EXPECT_EQ(p->run(128), (std::vector<OutEvent>{midiOut(0, {0xC0, 9})}));
@@ -141,8 +141,9 @@ TEST(PluginHost, OnLoadRulesFireOnTheFirstNonEmptyRunOnly) {
 
 TEST(PluginHost, PendingDelaysKeepTheirTimeAcrossDeactivate) {
     auto p =
-        start(kEffect, j::document({j::rule(
-                           j::output(j::protocol(j::justStatus(176), j::value(1), j::value(1)), 10),
+        start(effectURI,
+              j::document(
+                  {j::rule(j::output(j::protocol(j::justStatus(176), j::value(1), j::value(1)), 10),
                            j::voice(j::noteOn(j::any()), j::any(), "EatMatching"))}));
     p->midi(0, {0x90, 1, 1}); // due 480 samples later
     EXPECT_TRUE(p->run(256).empty());
@@ -159,7 +160,7 @@ TEST(PluginHost, DelayRestoredBeforeActivateUsesTheHostRate) {
          {std::pair{48000.0, 4800}, std::pair{44100.0, 4410}, std::pair{96000.0, 9600}}) {
         HostedPlugin::Options options;
         options.sampleRate = rate;
-        auto p = start(kEffect, doc, true, options);
+        auto p = start(effectURI, doc, true, options);
         std::vector<std::int64_t> seen;
         for (int cycle = 0; cycle < 24; ++cycle) {
             for (const auto& e : p->run(512)) {
@@ -171,7 +172,7 @@ TEST(PluginHost, DelayRestoredBeforeActivateUsesTheHostRate) {
 }
 
 TEST(PluginHost, TransportPositionsStartContinueAndStop) {
-    auto p = start(kEffect,
+    auto p = start(effectURI,
                    j::document({
                        j::rule(j::output(j::protocol(j::justStatus(144), j::value(1), j::value(1))),
                                j::host("Start")),
@@ -200,13 +201,13 @@ TEST(PluginHost, StateSavedByLilvReadsBackWithNonASCIIText) {
     const auto doc = j::document(
         {j::rule(j::output(j::sysEx({1, 2, 3})),
                  j::voice(j::noteOn(j::any()), j::any(), "EatMatching"), "Überton ♯ – 音")});
-    auto a = start(kEffect, doc);
+    auto a = start(effectURI, doc);
     const auto saved = a->savedJSON();
     ASSERT_TRUE(saved.has_value());
     EXPECT_NE(saved->find("Überton ♯ – 音"), std::string::npos);
     const std::string ttl = a->saveStateString();
 
-    auto b = start(kInstrument);
+    auto b = start(instrumentURI);
     b->restoreStateString(ttl);
     EXPECT_EQ(b->savedJSON(), saved);
     b->midi(0, {0x90, 1, 1});
@@ -223,7 +224,7 @@ TEST(PluginHost, RestoringAWrongTypeOrNothingEmptiesTheRules) {
     };
     for (const Case& c : {Case{doc, LV2_ATOM__Chunk}, Case{std::nullopt, LV2_ATOM__String},
                           Case{"", LV2_ATOM__String}}) {
-        auto p = start(kEffect, doc);
+        auto p = start(effectURI, doc);
         p->restoreProperty(c.value, host().map(c.type));
         EXPECT_EQ(p->savedJSON(), std::optional<std::string>(R"({"rules":[]})")) << c.type;
         p->midi(0, {0x90, 60, 1});
@@ -245,13 +246,13 @@ TEST(PluginHost, AnUnreadableStateIsKeptAndSavedBackUnchanged) {
          {R"({"rules":[)" + readable + "," + future + "]}", std::string("{not json \u00e9 ♯")}) {
         HostedPlugin::Options options;
         options.withLog = true;
-        auto p = start(kEffect, text, true, options);
+        auto p = start(effectURI, text, true, options);
         EXPECT_EQ(p->savedJSON(), text);
         p->midi(0, {0x90, 60, 1}); // no rule runs: passed on
         EXPECT_EQ(p->run(64), (std::vector<OutEvent>{midiOut(0, {0x90, 60, 1})}));
 
         // Through a host's project file and into another instance, still whole.
-        auto other = start(kInstrument);
+        auto other = start(instrumentURI);
         other->restoreStateString(p->saveStateString());
         EXPECT_EQ(other->savedJSON(), text);
 
@@ -278,7 +279,7 @@ TEST(PluginHost, TinyOutputBuffersNeverOverflow) {
     };
     for (const Case& c : {Case{0, 0}, Case{4, 0}, Case{8, 0}, Case{31, 0}, Case{8 + 64, 1},
                           Case{8 + 64 + 24, 2}, Case{8 + 64 + 24 + 63, 2}}) {
-        auto p = start(kEffect, doc);
+        auto p = start(effectURI, doc);
         for (std::uint32_t f = 0; f < 5; ++f) {
             p->midi(f, {0x90, 60, 1});
         }
@@ -302,7 +303,7 @@ TEST(PluginHost, AMessageTooLongForAnyCycleIsDroppedAloneAndACycleWithoutRoomSpe
         j::rule(j::output(j::protocol(j::justStatus(176), j::value(1), j::value(1)), 1),
                 j::voice(j::noteOn(j::any()), j::any(), "PassThrough")),
     });
-    auto p = start(kEffect, doc);
+    auto p = start(effectURI, doc);
     // No room for a single event: nothing is spent (the on-load rule goes out in the
     // next cycle with room).
     p->midi(0, {0x90, 60, 1});
@@ -331,7 +332,7 @@ TEST(PluginHost, OutputIsAlwaysInTimeOrder) {
     const auto doc = j::document(
         {j::rule(j::output(j::protocol(j::justStatus(176), j::value(1), j::value(1)), 1),
                  j::voice(j::noteOn(j::any()), j::any(), "PassThrough"))});
-    auto p = start(kEffect, doc);
+    auto p = start(effectURI, doc);
     p->midi(250, {0x90, 1, 1}); // echo 1 ms (48 samples) later: 298, the next cycle's frame 42
     ASSERT_EQ(p->run(256).size(), 1U);
     p->midi(20, {0xB0, 2, 2});
@@ -345,11 +346,11 @@ TEST(PluginHost, SurvivesMisbehavingHosts) {
     // Required feature missing: no instance.
     HostedPlugin::Options noMap;
     noMap.withMap = false;
-    HostedPlugin missing(host(), kEffect, noMap);
+    HostedPlugin missing(host(), effectURI, noMap);
     EXPECT_FALSE(missing.ok());
 
     // run before activate: an empty sequence, nothing spent.
-    auto p = start(kEffect,
+    auto p = start(effectURI,
                    j::document({j::rule(j::output(j::protocol(j::justStatus(192), j::value(9))),
                                         j::onLoad())}),
                    /*activate=*/false);
@@ -366,7 +367,7 @@ TEST(PluginHost, SurvivesMisbehavingHosts) {
     lilv_instance_run(p->instance(), 64);
 
     // An input port that holds no sequence.
-    auto q = start(kInstrument);
+    auto q = start(instrumentURI);
     EXPECT_TRUE(q->run(64).empty());
 }
 
@@ -375,7 +376,7 @@ TEST(PluginHost, RestoreFromAnotherThreadWhileCyclesRun) {
         j::document({j::rule(j::output(j::protocol(j::justStatus(144), j::value(1), j::value(1))),
                              j::voice(j::noteOn(j::any()), j::any(), "EatMatching"))});
     const auto b = j::document({});
-    auto p = start(kEffect, a);
+    auto p = start(effectURI, a);
     // Stopped and joined however the test ends: an assertion below returns while it runs.
     std::jthread restorer([&](std::stop_token stop) {
         for (int i = 0; !stop.stop_requested(); ++i) {
