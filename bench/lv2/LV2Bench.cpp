@@ -16,7 +16,7 @@
 //  - Instructions, independent of the machine's load: `bench_lv2 --instructions CASE N`
 //    runs N cycles of one case and nothing else; bench/lv2/instructions-per-event.sh
 //    runs it under cachegrind for two values of N and divides the difference.
-#include "support/LilvHost.hpp"
+#include "support/lv2/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
 
 #include <benchmark/benchmark.h>

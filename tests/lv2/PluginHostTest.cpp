@@ -1,6 +1,6 @@
 // The two bundles as real hosts see them: loaded from the build tree with lilv,
 // instantiated at 48 kHz and driven cycle by cycle.
-#include "support/LilvHost.hpp"
+#include "support/lv2/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
 
 #include <gtest/gtest.h>

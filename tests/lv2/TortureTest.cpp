@@ -9,7 +9,7 @@
 // TESSIVANE_TORTURE_SECONDS (default 30) bounds the time; TESSIVANE_TORTURE_SEED
 // replays a run (the seed is printed first).
 #include "support/AllocationCounter.hpp"
-#include "support/LilvHost.hpp"
+#include "support/lv2/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "support/LilvHost.hpp"
+#include "support/lv2/LilvHost.hpp"
 #include "support/LV2State.hpp"
 #include "support/OutputCheck.hpp"
 
