@@ -16,8 +16,8 @@
 //  - Instructions, independent of the machine's load: `bench_lv2 --instructions CASE N`
 //    runs N cycles of one case and nothing else; bench/lv2/instructions-per-event.sh
 //    runs it under cachegrind for two values of N and divides the difference.
-#include "support/lv2/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
+#include "support/lv2/LilvHost.hpp"
 
 #include <benchmark/benchmark.h>
 #include <lv2/atom/atom.h>

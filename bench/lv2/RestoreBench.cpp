@@ -5,8 +5,8 @@
 // benchmark interposes syscall(), through which the standard library's atomic waits go,
 // and counts the waits made while a run() is in progress.
 //   bench_lv2_restore [seconds per condition, default 4]
-#include "support/lv2/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
+#include "support/lv2/LilvHost.hpp"
 
 #include <lv2/atom/atom.h>
 

@@ -1,8 +1,8 @@
 // The effect bundle's run() must not touch the heap, whatever its rules do. This binary
 // replaces operator new and delete and counts calls made while a run is in progress.
 #include "support/AllocationCounter.hpp"
-#include "support/lv2/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
+#include "support/lv2/LilvHost.hpp"
 
 #include <gtest/gtest.h>
 

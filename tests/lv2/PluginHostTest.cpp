@@ -1,7 +1,7 @@
 // The two bundles as real hosts see them: loaded from the build tree with lilv,
 // instantiated at 48 kHz and driven cycle by cycle.
-#include "support/lv2/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
+#include "support/lv2/LilvHost.hpp"
 
 #include <gtest/gtest.h>
 #include <lv2/midi/midi.h>

@@ -4,8 +4,8 @@
 // files with lv2_validate next to the plug-in's own description.
 //   lv2_save_preset OUTPUT_DIR
 // Writes OUTPUT_DIR/{effect,instrument}.preset.lv2/{manifest.ttl,preset.ttl}.
-#include "support/lv2/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
+#include "support/lv2/LilvHost.hpp"
 
 #include <lv2/atom/atom.h>
 

@@ -9,8 +9,8 @@
 // TESSIVANE_TORTURE_SECONDS (default 30) bounds the time; TESSIVANE_TORTURE_SEED
 // replays a run (the seed is printed first).
 #include "support/AllocationCounter.hpp"
-#include "support/lv2/LilvHost.hpp"
 #include "support/RuleJSON.hpp"
+#include "support/lv2/LilvHost.hpp"
 
 #include <gtest/gtest.h>
 #include <lv2/midi/midi.h>
