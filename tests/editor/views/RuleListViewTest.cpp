@@ -3,7 +3,7 @@
 // output, the name field, and the rules-changed watch of the root view.
 
 #include "EditorViewFixture.hpp"
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 
 #include "editor/logic/UIText.hpp"
 #include "platform/dispatch/MainQueue.hpp"

@@ -4,7 +4,7 @@
 // test output for people to look at; the test checks that each shows what it should.
 
 #include "EditorViewFixture.hpp"
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 #include "support/Xvfb.hpp"
 
 #include "model/RuleCoding.hpp"

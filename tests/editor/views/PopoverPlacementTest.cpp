@@ -3,7 +3,7 @@
 // chosen from.
 
 #include "EditorViewFixture.hpp"
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 
 namespace tessivane::editor::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include "editor/logic/RuleEntry.hpp"
 
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 
 #include <gtest/gtest.h>
 

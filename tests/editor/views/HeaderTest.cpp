@@ -3,7 +3,7 @@
 // shown in the "Error" alert and the rules kept.
 
 #include "EditorViewFixture.hpp"
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 
 #include "editor/views/RulesDocument.hpp"
 #include "model/RuleCoding.hpp"

@@ -3,7 +3,7 @@
 // editor's settle frames. A press that starts on a control and ends off it does nothing.
 
 #include "EditorViewFixture.hpp"
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 
 namespace tessivane::editor::testing {
 namespace {

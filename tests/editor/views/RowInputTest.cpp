@@ -3,7 +3,7 @@
 // in reach in the editor's default size.
 
 #include "EditorViewFixture.hpp"
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 
 namespace tessivane::editor::testing {
 namespace {

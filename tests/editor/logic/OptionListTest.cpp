@@ -3,7 +3,7 @@
 #include "editor/logic/TriggerOptions.hpp"
 #include "editor/logic/UIText.hpp"
 
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "editor/logic/RuleEntryIdentifiable.hpp"
 #include "editor/logic/RuleListActions.hpp"
 
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 
 #include <gtest/gtest.h>
 

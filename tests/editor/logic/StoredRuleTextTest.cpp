@@ -3,7 +3,7 @@
 
 #include "editor/logic/StoredRuleText.hpp"
 
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 
 #include <gtest/gtest.h>
 

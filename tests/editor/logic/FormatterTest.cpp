@@ -2,7 +2,7 @@
 #include "editor/logic/Formatters.hpp"
 #include "editor/logic/SystemExclusiveFormatter.hpp"
 
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "editor/controller/AudioUnitViewController.hpp"
 
-#include "Fixtures.hpp"
 #include "audio_unit/UnitHarness.hpp"
+#include "editor/Fixtures.hpp"
 #include "editor/views/TessivaneView.hpp"
 #include "platform/dispatch/MainQueue.hpp"
 #include "support/ui/Headless.hpp"

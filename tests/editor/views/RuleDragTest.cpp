@@ -3,7 +3,7 @@
 // row travels with it; the dragged row is marked while it moves.
 
 #include "EditorViewFixture.hpp"
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 
 namespace tessivane::editor::testing {
 namespace {

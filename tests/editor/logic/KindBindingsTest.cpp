@@ -1,6 +1,6 @@
 #include "editor/logic/KindBindings.hpp"
 
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 
 #include <gtest/gtest.h>
 

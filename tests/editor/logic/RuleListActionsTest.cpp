@@ -1,6 +1,6 @@
 #include "editor/logic/RuleListActions.hpp"
 
-#include "Fixtures.hpp"
+#include "editor/Fixtures.hpp"
 #include "support/CountingBinding.hpp"
 
 #include <gtest/gtest.h>
