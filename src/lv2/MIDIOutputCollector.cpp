@@ -10,7 +10,6 @@ void MIDIOutputCollector::reserve(std::size_t maxMessages, std::size_t maxBytes)
     if (records_.size() < maxMessages) {
         records_.resize(maxMessages);
         scratch_.resize(maxMessages);
-        maxRecords_ = maxMessages;
     }
     if (bytes_.size() < maxBytes) {
         bytes_.resize(maxBytes);
@@ -33,8 +32,9 @@ void MIDIOutputCollector::beginCycle(std::int64_t cycleStart, std::uint32_t fram
 }
 
 void MIDIOutputCollector::updateShortRoom() {
-    shortRoom_ =
-        seq_ == nullptr ? 0 : std::min<std::size_t>(maxRecords_ - count_, budget_ / shortEventSize);
+    shortRoom_ = seq_ == nullptr
+                     ? 0
+                     : std::min<std::size_t>(records_.size() - count_, budget_ / shortEventSize);
 }
 
 void MIDIOutputCollector::beginCycle(std::int64_t cycleStart, std::uint32_t frames,

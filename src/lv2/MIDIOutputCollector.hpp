@@ -145,7 +145,6 @@ class MIDIOutputCollector {
     std::vector<Record> scratch_;
     std::vector<std::uint8_t> bytes_;
     std::size_t count_ = 0;
-    std::size_t maxRecords_ = 0; // records_.size()
     std::size_t used_ = 0;
     std::int64_t cycleStart_ = 0;
     std::uint32_t frames_ = 0;

@@ -180,14 +180,13 @@ void Plugin::writeStateChanged(std::uint32_t capacity) {
 
 platform::OSStatus Plugin::sendMIDI(std::int64_t sampleTime, std::int64_t length,
                                     const std::uint8_t* bytes) {
-    // The busy path first: a short message that goes straight into the host's sequence.
-    // Taken there, it could be taken by any cycle too (it fit this one's room).
-    if (length > 0 && bytes != nullptr &&
-        output_.addShort(sampleTime, bytes, static_cast<std::size_t>(length))) {
-        return platform::noErr;
-    }
     if (length <= 0 || bytes == nullptr) {
         return platform::noErr; // an empty message is never written to the host
+    }
+    // The busy path: a short message that goes straight into the host's sequence. Taken
+    // there, it could be taken by any cycle too (it fit this one's room).
+    if (output_.addShort(sampleTime, bytes, static_cast<std::size_t>(length))) {
+        return platform::noErr;
     }
     if (!output_.couldEverTake(static_cast<std::size_t>(length), cycleEventRoom_)) {
         return platform::kMIDIOutputMessageTooLong;
@@ -256,7 +255,7 @@ void Plugin::run(std::uint32_t frames) {
     // spend on-load rules and due delayed messages on sends that must fail. Such a
     // cycle renders nothing; they wait for a cycle with room.
     if (frames > 0 && cycleEventRoom_ >= MIDIOutputCollector::eventSize(1)) {
-        if (haveOutput && stateChanged_.load(std::memory_order_acquire)) {
+        if (stateChanged_.load(std::memory_order_acquire)) {
             writeStateChanged(outputCapacity_);
         }
         output_.beginCycle(cycleStart, frames, *out_, outputCapacity_, urids_.midiEvent);
