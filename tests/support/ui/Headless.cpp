@@ -83,8 +83,16 @@ void Headless::drag(ImVec2 from, ImVec2 to, int steps) {
 }
 
 void Headless::type(const std::string& utf8) {
-    context_.input().push(InputEvent::typed(utf8));
-    settle();
+    // One character at a time, each in frames of its own, as a person types: a field
+    // that drops or reorders what arrives between its frames shows it here.
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t n = 1;
+        while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80)
+            ++n;
+        context_.input().push(InputEvent::typed(utf8.substr(i, n)));
+        settle();
+        i += n;
+    }
 }
 
 void Headless::key(Key k) {

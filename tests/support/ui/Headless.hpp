@@ -46,6 +46,7 @@ class Headless {
     void release();       // button up
     // Presses at `from`, moves to `to` in `steps` frames, releases.
     void drag(ImVec2 from, ImVec2 to, int steps = 8);
+    // Types one character (code point) at a time, settling after each.
     void type(const std::string& utf8);
     void key(Key k);
 
