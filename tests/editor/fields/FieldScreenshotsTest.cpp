@@ -8,6 +8,7 @@
 #include "platform/ui/Window.hpp"
 #include "support/Xvfb.hpp"
 #include "support/ui/Screenshot.hpp"
+#include "support/ui/SyntheticClick.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -185,11 +186,8 @@ TEST_F(Screens, AnOpenNotePickerOfferingFromTrigger) {
         window->idle();
     const auto* note = window->context().element("126 (F\u266F8)");
     ASSERT_TRUE(note);
-    // A click through the window's own input queue, as the X events would give it.
-    auto& input = window->context().input();
-    input.push(platform::ui::InputEvent::move(note->rect.GetCenter()));
-    input.push(platform::ui::InputEvent::mouse(0, true));
-    input.push(platform::ui::InputEvent::mouse(0, false));
+    // A person's click through the X server: the button held over a few frames.
+    platform::ui::sendSyntheticClick(*window, note->rect.GetCenter());
     window->context().setNeedsDisplay();
     shoot("open-note-picker");
     EXPECT_TRUE(window->context().element("From Trigger"));

@@ -11,6 +11,7 @@
 #include "platform/ui/ChildProcess.hpp"
 #include "platform/ui/Window.hpp"
 #include "support/ui/Screenshot.hpp"
+#include "support/ui/SyntheticClick.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -72,11 +73,9 @@ struct EditorScreenshots : testsupport::XvfbSuite {
     const platform::ui::ElementRecord* element(const std::string& label) const {
         return window->context().element(label);
     }
+    // A person's click through the X server: the button held over a few frames.
     void click(ImVec2 at) {
-        auto& input = window->context().input();
-        input.push(InputEvent::move(at));
-        input.push(InputEvent::mouse(0, true));
-        input.push(InputEvent::mouse(0, false));
+        platform::ui::sendSyntheticClick(*window, at);
         settle();
     }
     void click(const std::string& label) {
