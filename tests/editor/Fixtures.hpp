@@ -17,8 +17,7 @@ using namespace testsupport;
 // One stored rule of every shape that the editor's entry does not give back unchanged,
 // each named after its shape.
 inline std::vector<Rule> unrepresentableRules() {
-    const RuleTriggerV2 noteOn =
-        onMessage(voice(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue()}, anyValue()));
+    const RuleTriggerV2 noteOn = onMessage(noteOnIn(anyValue()));
     return {
         rule(delayed(protocol(justStatus(StatusV2::CC), byteValue(7), byteValue(100)), 5), onLoad(),
              "bare status"),

@@ -20,7 +20,7 @@ const Rule bareStatus = rule(
     delayed(protocol(justStatus(StatusV2::CC), byteValue(7), byteValue(100)), 5), onLoad(), "c");
 const Rule pitchFromTrigger =
     rule(protocol(StatusV2::pitchWheel, triggerChannel(), fromTrigger(), byteValue(64)),
-         onMessage(voice(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue()}, anyValue())), "d");
+         onMessage(noteOnIn(anyValue())), "d");
 
 TEST(RuleEntryIdentifiable, UuidsAreRandomVersion4) {
     std::set<std::string> seen;

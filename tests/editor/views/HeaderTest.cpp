@@ -162,8 +162,7 @@ TEST_F(HeaderView, ImportOfACurrentFileReplacesTheListInFileOrderWithNewIdentiti
              onLoad(), "Volume"),
         rule(RuleOutputVariantsV2::SystemExclusive{{0x7e, 0x7f}}, onLoad(), "Sys"),
         rule(protocol(StatusV2::noteOn, triggerChannel(), fromTrigger(), fromTrigger()),
-             onMessage(voice(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue()}, anyValue())),
-             "Echo")};
+             onMessage(noteOnIn(anyValue())), "Echo")};
     importFile(file("three.json", writePluginData(PluginData{fileRules})));
     EXPECT_FALSE(header.importerOpen);
     ASSERT_EQ(model.rules().size(), 3u);

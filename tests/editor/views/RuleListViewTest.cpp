@@ -282,9 +282,9 @@ TEST_F(RuleListView, ANameBeingTypedSurvivesScrollingItsRowOutOfSight) {
 TEST_F(RuleListView, ARuleNoEntryHoldsShowsWhatItSendsAndOnlyItsNameEdits) {
     setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
     const size_t editableFields = count("Ch:");
-    const model::Rule pitch = rule(
-        protocol(StatusV2::pitchWheel, channelValue(0), fromTrigger(), byteValue(64)),
-        onMessage(voice(VoiceCategoryTriggerVariantsV2::NoteOn{anyValue()}, anyValue())), "Bend");
+    const model::Rule pitch =
+        rule(protocol(StatusV2::pitchWheel, channelValue(0), fromTrigger(), byteValue(64)),
+             onMessage(noteOnIn(anyValue())), "Bend");
     const model::Rule program =
         rule(protocol(StatusV2::programChange, channelValue(2), byteValue(7), std::nullopt),
              onLoad(), "Program");
