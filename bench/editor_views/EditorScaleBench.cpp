@@ -10,11 +10,11 @@
 //
 // Run: build/bench/editor_views/bench_editor_scale
 
+#include "editor/Fixtures.hpp"
 #include "editor/views/RulesDocument.hpp"
 #include "editor/views/TessivaneView.hpp"
 #include "model/RuleCoding.hpp"
 #include "platform/dispatch/MainQueue.hpp"
-#include "support/RuleBuilders.hpp"
 #include "support/ui/Headless.hpp"
 
 #include <benchmark/benchmark.h>
@@ -31,17 +31,10 @@ using model::StatusV2;
 // N rules of mixed kinds as the engine holds them, a few of shapes the editor keeps as
 // stored (a pitch wheel taken from the trigger, a program change without bank select).
 std::vector<model::Rule> engineRules(int n, std::size_t sysExBytes = 4) {
-    const OutputEntryType outputs[] = {
-        OutputEntryType::NoteOn,          OutputEntryType::NoteOff,
-        OutputEntryType::ControlChange,   OutputEntryType::ProgramChange,
-        OutputEntryType::ChannelPressure, OutputEntryType::PitchWheel,
-        OutputEntryType::SystemExclusive};
     std::vector<model::Rule> rules;
     rules.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        RuleEntry e = RuleEntry::newRule(outputs[i % 7], i + 1);
-        e.trigger.type = static_cast<TriggerEntryType>(i % 11);
-        e.output.systemExclusive.assign(sysExBytes, 0x42);
+        const RuleEntry e = fixtures::mixedEntry(i, model::Bytes(sysExBytes, 0x42));
         model::Rule rule = e.toRule();
         if (i % 50 == 7)
             rule.output.message =

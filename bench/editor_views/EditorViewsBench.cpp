@@ -1,6 +1,7 @@
 // CPU time of one editor frame (building ImGui's draw lists, no GPU) with 100 rules of
 // mixed kinds, headless: collapsed and expanded log, at the host's size and a large one.
 
+#include "editor/Fixtures.hpp"
 #include "editor/views/TessivaneView.hpp"
 #include "support/ui/Headless.hpp"
 
@@ -12,18 +13,9 @@ using namespace tessivane::editor;
 namespace {
 
 void fill(TessivaneModel& model) {
-    const OutputEntryType outputs[] = {
-        OutputEntryType::NoteOn,          OutputEntryType::NoteOff,
-        OutputEntryType::ControlChange,   OutputEntryType::ProgramChange,
-        OutputEntryType::ChannelPressure, OutputEntryType::PitchWheel,
-        OutputEntryType::SystemExclusive};
     RuleList rules;
-    for (int i = 0; i < 100; ++i) {
-        RuleEntry e = RuleEntry::newRule(outputs[i % 7], i + 1);
-        e.trigger.type = static_cast<TriggerEntryType>(i % 11);
-        e.output.systemExclusive = {0x7e, 0x7f, 0x09, 0x01};
-        rules.push_back(RuleEntryIdentifiable::make(e));
-    }
+    for (int i = 0; i < 100; ++i)
+        rules.push_back(RuleEntryIdentifiable::make(fixtures::mixedEntry(i)));
     model.setRules(std::move(rules));
     for (std::int64_t t = 0; t < 100; ++t) {
         model.appendToInLog({t * 64, audio_unit::EventLogEntryVariants::MIDI{{0x90, 0x3c, 0x64}}});

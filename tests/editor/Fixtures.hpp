@@ -2,10 +2,12 @@
 // Stored rule shapes the editor tests share, built with the shared rule builders (which
 // `using namespace fixtures` brings in as well).
 
+#include "editor/logic/RuleEntry.hpp"
 #include "model/Rule.hpp"
 #include "support/RuleBuilders.hpp"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tessivane::editor::fixtures {
@@ -42,6 +44,15 @@ inline std::vector<Rule> unrepresentableRules() {
         rule(protocol(StatusV2::channelPressure, channelValue(0), byteValue(5), byteValue(6)),
              noteOn, "pressure with a second byte"),
     };
+}
+
+// The i-th rule of a mixed list: the seven output kinds in turn, the eleven trigger kinds
+// in turn, numbered i + 1, a system-exclusive rule sending `sysEx`.
+inline RuleEntry mixedEntry(int i, Bytes sysEx = {0x7e, 0x7f, 0x09, 0x01}) {
+    RuleEntry e = RuleEntry::newRule(static_cast<OutputEntryType>(i % 7), i + 1);
+    e.trigger.type = static_cast<TriggerEntryType>(i % 11);
+    e.output.systemExclusive = std::move(sysEx);
+    return e;
 }
 
 } // namespace tessivane::editor::fixtures

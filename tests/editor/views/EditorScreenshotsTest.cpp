@@ -107,19 +107,9 @@ struct EditorScreenshots : testsupport::XvfbSuite {
     }
     // Eleven rules: every trigger kind, with the seven output kinds in turn.
     void everyKind() {
-        const OutputEntryType outputs[] = {
-            OutputEntryType::NoteOn,          OutputEntryType::NoteOff,
-            OutputEntryType::ControlChange,   OutputEntryType::ProgramChange,
-            OutputEntryType::ChannelPressure, OutputEntryType::PitchWheel,
-            OutputEntryType::SystemExclusive};
         std::vector<RuleEntry> entries;
-        for (int t = 0; t <= static_cast<int>(TriggerEntryType::HostStop); ++t) {
-            RuleEntry e = RuleEntry::newRule(outputs[t % 7], t + 1);
-            e.trigger.type = static_cast<TriggerEntryType>(t);
-            if (e.output.type == OutputEntryType::SystemExclusive)
-                e.output.systemExclusive = {0x7e, 0x7f, 0x09, 0x01};
-            entries.push_back(e);
-        }
+        for (int t = 0; t <= static_cast<int>(TriggerEntryType::HostStop); ++t)
+            entries.push_back(fixtures::mixedEntry(t));
         setRules(entries);
     }
 };
