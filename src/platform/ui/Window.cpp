@@ -13,6 +13,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <thread>
 
@@ -205,18 +206,18 @@ void Window::drawFrame(bool swap) {
     double t = now();
     double delta = t - lastFrameTime_;
     lastFrameTime_ = t;
+    // A view that fails still has what it drew before shown (an alert, at least), then
+    // the failure is reported.
+    std::exception_ptr failure;
     try {
         context_.frame(size(), delta, view_);
     } catch (...) {
-        // Show what the view drew before it failed (an alert, at least), then report.
-        x_->renderer.clear(ImVec4(0, 0, 0, 1), size());
-        x_->renderer.render(ImGui::GetDrawData(), size());
-        if (swap) glXSwapBuffers(x_->display, x_->window);
-        throw;
+        failure = std::current_exception();
     }
     x_->renderer.clear(ImVec4(0, 0, 0, 1), size());
     x_->renderer.render(ImGui::GetDrawData(), size());
     if (swap) glXSwapBuffers(x_->display, x_->window);
+    if (failure) std::rethrow_exception(failure);
 }
 
 bool Window::idle(int maxFrames) {
