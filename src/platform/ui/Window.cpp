@@ -37,8 +37,6 @@ struct Window::X11 {
 
 namespace {
 
-using ErrorTrap = X11ErrorTrap;
-
 double now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -58,7 +56,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, View view,
     X11& x = *self->x_;
     x.display = XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str());
     if (!x.display) return fail("cannot open the X display");
-    ErrorTrap trap(x.display);
+    X11ErrorTrap trap(x.display);
     int screen = DefaultScreen(x.display);
     int attributes[] = {
         GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
@@ -138,7 +136,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, View view,
 Window::~Window() {
     if (!x_ || !x_->display) return;
     {
-        ErrorTrap trap(x_->display);
+        X11ErrorTrap trap(x_->display);
         if (x_->gl) {
             x_->makeCurrent();
             context_.makeCurrent();
@@ -227,7 +225,7 @@ bool Window::idle(int maxFrames) {
     }
     // An embedded window can vanish with its parent at any moment, before we hear of it:
     // the idle step then runs with X errors caught, and one marks the window gone.
-    std::optional<ErrorTrap> trap;
+    std::optional<X11ErrorTrap> trap;
     if (!x_->topLevel) trap.emplace(x_->display);
     pumpEvents();
     if (!x_->gone) {
