@@ -5,116 +5,70 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace tessivane::platform::ui {
 
 namespace {
 
-bool translateKey(KeySym sym, Key& key) {
-    switch (sym) {
-    case XK_Tab:
-    case XK_ISO_Left_Tab:
-        key = Key::tab;
-        return true;
-    case XK_Left:
-    case XK_KP_Left:
-        key = Key::left;
-        return true;
-    case XK_Right:
-    case XK_KP_Right:
-        key = Key::right;
-        return true;
-    case XK_Up:
-    case XK_KP_Up:
-        key = Key::up;
-        return true;
-    case XK_Down:
-    case XK_KP_Down:
-        key = Key::down;
-        return true;
-    case XK_Page_Up:
-        key = Key::pageUp;
-        return true;
-    case XK_Page_Down:
-        key = Key::pageDown;
-        return true;
-    case XK_Home:
-    case XK_KP_Home:
-        key = Key::home;
-        return true;
-    case XK_End:
-    case XK_KP_End:
-        key = Key::end;
-        return true;
-    case XK_Insert:
-        key = Key::insert;
-        return true;
-    case XK_Delete:
-    case XK_KP_Delete:
-        key = Key::forwardDelete;
-        return true;
-    case XK_BackSpace:
-        key = Key::backspace;
-        return true;
-    case XK_space:
-        key = Key::space;
-        return true;
-    case XK_Return:
-        key = Key::enter;
-        return true;
-    case XK_KP_Enter:
-        key = Key::keypadEnter;
-        return true;
-    case XK_Escape:
-        key = Key::escape;
-        return true;
-    case XK_a:
-    case XK_A:
-        key = Key::a;
-        return true;
-    case XK_c:
-    case XK_C:
-        key = Key::c;
-        return true;
-    case XK_v:
-    case XK_V:
-        key = Key::v;
-        return true;
-    case XK_x:
-    case XK_X:
-        key = Key::x;
-        return true;
-    case XK_y:
-    case XK_Y:
-        key = Key::y;
-        return true;
-    case XK_z:
-    case XK_Z:
-        key = Key::z;
-        return true;
-    case XK_Control_L:
-    case XK_Control_R:
-        key = Key::control;
-        return true;
-    case XK_Shift_L:
-    case XK_Shift_R:
-        key = Key::shift;
-        return true;
-    case XK_Alt_L:
-    case XK_Alt_R:
-    case XK_Meta_L:
-    case XK_Meta_R:
-        key = Key::alt;
-        return true;
-    case XK_Super_L:
-    case XK_Super_R:
-        key = Key::super;
-        return true;
-    default:
-        return false;
-    }
+// The keys the editor knows, by their X key symbols (keypad twins included).
+constexpr std::pair<KeySym, Key> keyOfSymbol[] = {
+    {XK_Tab, Key::tab},
+    {XK_ISO_Left_Tab, Key::tab},
+    {XK_Left, Key::left},
+    {XK_KP_Left, Key::left},
+    {XK_Right, Key::right},
+    {XK_KP_Right, Key::right},
+    {XK_Up, Key::up},
+    {XK_KP_Up, Key::up},
+    {XK_Down, Key::down},
+    {XK_KP_Down, Key::down},
+    {XK_Page_Up, Key::pageUp},
+    {XK_Page_Down, Key::pageDown},
+    {XK_Home, Key::home},
+    {XK_KP_Home, Key::home},
+    {XK_End, Key::end},
+    {XK_KP_End, Key::end},
+    {XK_Insert, Key::insert},
+    {XK_Delete, Key::forwardDelete},
+    {XK_KP_Delete, Key::forwardDelete},
+    {XK_BackSpace, Key::backspace},
+    {XK_space, Key::space},
+    {XK_Return, Key::enter},
+    {XK_KP_Enter, Key::keypadEnter},
+    {XK_Escape, Key::escape},
+    {XK_a, Key::a},
+    {XK_A, Key::a},
+    {XK_c, Key::c},
+    {XK_C, Key::c},
+    {XK_v, Key::v},
+    {XK_V, Key::v},
+    {XK_x, Key::x},
+    {XK_X, Key::x},
+    {XK_y, Key::y},
+    {XK_Y, Key::y},
+    {XK_z, Key::z},
+    {XK_Z, Key::z},
+    {XK_Control_L, Key::control},
+    {XK_Control_R, Key::control},
+    {XK_Shift_L, Key::shift},
+    {XK_Shift_R, Key::shift},
+    {XK_Alt_L, Key::alt},
+    {XK_Alt_R, Key::alt},
+    {XK_Meta_L, Key::alt},
+    {XK_Meta_R, Key::alt},
+    {XK_Super_L, Key::super},
+    {XK_Super_R, Key::super},
+};
+
+std::optional<Key> translateKey(KeySym sym) {
+    for (auto [symbol, key] : keyOfSymbol)
+        if (symbol == sym) return key;
+    return std::nullopt;
 }
+
 ImVec2 point(int x, int y) {
     return ImVec2(static_cast<float>(x), static_cast<float>(y));
 }
@@ -212,9 +166,8 @@ bool X11Input::handleEvent(XEvent& event, InputQueue& input) {
     case KeyPress:
     case KeyRelease: {
         bool down = event.type == KeyPress;
-        Key key;
-        if (translateKey(XLookupKeysym(&event.xkey, 0), key))
-            input.push(InputEvent::keyChange(key, down));
+        if (const auto key = translateKey(XLookupKeysym(&event.xkey, 0)))
+            input.push(InputEvent::keyChange(*key, down));
         if (down && !(event.xkey.state & ControlMask)) typeText(event.xkey, input);
         return true;
     }
