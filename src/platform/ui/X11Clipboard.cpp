@@ -1,6 +1,7 @@
 #include "platform/ui/X11Clipboard.hpp"
 
 #include "platform/ui/X11ErrorTrap.hpp"
+#include "platform/ui/X11Text.hpp"
 
 #include <X11/Xatom.h>
 #include <poll.h>
@@ -23,21 +24,6 @@ double now() {
 std::vector<X11Clipboard*>& clipboards() {
     static std::vector<X11Clipboard*> all;
     return all;
-}
-
-std::string latin1ToUtf8(const unsigned char* data, std::size_t size) {
-    std::string out;
-    out.reserve(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        unsigned char c = data[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 // Latin-1 for readers that ask for STRING: characters beyond it become '?'.

@@ -195,15 +195,9 @@ void X11Input::typeText(XKeyEvent& event, InputQueue& input) {
     } else {
         char latin1[64] = {};
         int length = XLookupString(&event, latin1, sizeof latin1 - 1, &ignored, nullptr);
-        for (int i = 0; i < length; ++i) { // Latin-1 to UTF-8
-            auto c = static_cast<unsigned char>(latin1[i]);
-            if (c < 0x80) {
-                text += static_cast<char>(c);
-            } else {
-                text += static_cast<char>(0xC0 | (c >> 6));
-                text += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
+        if (length > 0)
+            text = latin1ToUtf8(reinterpret_cast<const unsigned char*>(latin1),
+                                static_cast<std::size_t>(length));
     }
     if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f)
         input.push(InputEvent::typed(std::move(text)));

@@ -1,12 +1,15 @@
 #pragma once
-// Text of key presses from an X input method. A composed text (a whole word or sentence
-// an input method commits at once) can be longer than any fixed buffer: the lookup then
-// reports XBufferOverflow with the length it needs, and is asked again with that much.
+// Text from X: of key presses from an X input method, and Latin-1 text (a key's text
+// without an input method, a clipboard's STRING). A composed text (a whole word or
+// sentence an input method commits at once) can be longer than any fixed buffer: the
+// lookup then reports XBufferOverflow with the length it needs, and is asked again with
+// that much.
 //
 // Thread: the editor's thread.
 
 #include <X11/Xlib.h>
 
+#include <cstddef>
 #include <string>
 
 namespace tessivane::platform::ui {
@@ -25,6 +28,22 @@ template <class Lookup> std::string lookupWholeText(Lookup&& lookup) {
     if ((status != XLookupChars && status != XLookupBoth) || length <= 0) return {};
     text.resize(std::min(static_cast<std::size_t>(length), text.size()));
     return text;
+}
+
+// Latin-1 bytes as UTF-8 (a Latin-1 byte is the code point of its character).
+inline std::string latin1ToUtf8(const unsigned char* data, std::size_t size) {
+    std::string out;
+    out.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        unsigned char c = data[i];
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 } // namespace tessivane::platform::ui
