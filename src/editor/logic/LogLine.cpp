@@ -6,16 +6,20 @@
 
 namespace tessivane::editor {
 
+void appendHexByte(std::string& text, unsigned byte) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", byte & 0xFF);
+    text.append(hex, 2);
+}
+
 std::string logLine(const audio_unit::EventLogEntry& entry) {
     using V = audio_unit::EventLogEntryVariants;
     using H = model::HostTransportTriggerVariantsV2;
     std::string line = "[" + std::to_string(entry.timestamp) + "] ";
     const auto appendHex = [&line](const model::Bytes& bytes) {
-        char hex[3];
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (i > 0) line.push_back(' ');
-            std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
-            line.append(hex, 2);
+            appendHexByte(line, bytes[i]);
         }
     };
     if (const auto* midi = entry.variants.getIf<V::MIDI>()) {

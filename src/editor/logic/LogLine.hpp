@@ -11,4 +11,7 @@ namespace tessivane::editor {
 
 std::string logLine(const audio_unit::EventLogEntry& entry);
 
+// Appends one byte in the log's notation: two lower-case hexadecimal digits.
+void appendHexByte(std::string& text, unsigned byte);
+
 } // namespace tessivane::editor

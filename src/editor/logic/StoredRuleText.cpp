@@ -1,5 +1,6 @@
 #include "editor/logic/StoredRuleText.hpp"
 
+#include "editor/logic/LogLine.hpp"
 #include "editor/logic/TriggerOptions.hpp"
 #include "editor/logic/UIText.hpp"
 
@@ -20,16 +21,10 @@ constexpr std::string_view fromTriggerByte = "??";
 // System-exclusive bytes shown before the rest is left out.
 constexpr std::size_t shownSysExBytes = 16;
 
-void appendHex(std::string& text, unsigned value) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", value & 0xFF);
-    text.append(hex, 2);
-}
-
 void appendData(std::string& text, const GenericByteV2& byte) {
     text.push_back(' ');
     if (const auto* v = byte.getIf<GenericByteV2::Value>())
-        appendHex(text, v->value);
+        appendHexByte(text, v->value);
     else
         text += fromTriggerByte;
 }
@@ -37,7 +32,7 @@ void appendData(std::string& text, const GenericByteV2& byte) {
 // A status nibble with its channel; the channel is ORed in unmasked, as the engine does.
 void appendStatus(std::string& text, unsigned status, const RuleOutputChannelV2& channel) {
     if (const auto* c = channel.getIf<RuleOutputChannelV2::Value>()) {
-        appendHex(text, (status | c->value) & 0xFF);
+        appendHexByte(text, (status | c->value) & 0xFF);
     } else {
         char high[2];
         std::snprintf(high, sizeof high, "%x", (status >> 4) & 0xF);
@@ -86,8 +81,8 @@ std::string sentBytesText(const RuleOutputVariantsV2& message) {
         if (const auto* wc = p->status.getIf<StatusByteV2::WithChannel>())
             appendStatus(text, static_cast<unsigned>(wc->status), wc->channel);
         else
-            appendHex(text,
-                      static_cast<unsigned>(p->status.get<StatusByteV2::JustStatus>().status));
+            appendHexByte(text,
+                          static_cast<unsigned>(p->status.get<StatusByteV2::JustStatus>().status));
         appendData(text, p->data1);
         if (p->data2) appendData(text, *p->data2);
         return text;
@@ -95,7 +90,7 @@ std::string sentBytesText(const RuleOutputVariantsV2& message) {
     if (const auto* pc = message.getIf<RuleOutputVariantsV2::ProgramChange>()) {
         appendStatus(text, 0xB0, pc->channel);
         text += " 00 ";
-        appendHex(text, pc->bank);
+        appendHexByte(text, pc->bank);
         text += ", ";
         appendStatus(text, 0xC0, pc->channel);
         appendData(text, pc->program);
@@ -105,7 +100,7 @@ std::string sentBytesText(const RuleOutputVariantsV2& message) {
     text = "f0";
     for (std::size_t i = 0; i < bytes.size() && i < shownSysExBytes; ++i) {
         text.push_back(' ');
-        appendHex(text, bytes[i]);
+        appendHexByte(text, bytes[i]);
     }
     if (bytes.size() > shownSysExBytes)
         text += " ... (" + std::to_string(bytes.size() + 2) + " bytes)";
