@@ -42,10 +42,12 @@ struct ImportAccessSecurityError {
     static constexpr std::string_view description = "The file could not be accessed.";
 };
 
-// The largest rule file that import reads. Real rule sets take kilobytes (10,000 rules
-// about 3 MB); decoding takes up to eight times the text's size in memory for a while,
-// so this keeps a host's memory safe from a wrong pick (a recording, a disk image) and
-// still takes a single system-exclusive rule of several megabytes.
+// The largest rule file that import reads and export writes, so that every exported file
+// imports again. Real rule sets take kilobytes (10,000 rules about 3 MB); decoding takes
+// up to eight times the text's size in memory for a while, so this keeps a host's memory
+// safe from a wrong pick (a recording, a disk image) and still takes a single
+// system-exclusive rule of several megabytes (up to about 8 MB). Larger rules stay in the
+// host's project; export refuses them.
 inline constexpr std::uint64_t maximumRuleFileSize = 32ull * 1024 * 1024;
 
 // A rule file read and decoded, not yet turned into entries: the part of an import
@@ -96,11 +98,16 @@ ImportOutcome importRulesFile(const std::string& path);
 // fits the file system.
 std::string exportPath(const std::string& picked);
 
-// Writes the rules to the file at `path`: through symbolic links to their target, which
-// keeps its permissions. Normally through a temporary file beside it, renamed over it,
-// so that an existing file is replaced whole or not at all; a file of another owner or
-// with several names, or one in a folder that takes no new file, is overwritten in place
-// (its old contents put back should that fail). Returns the alert's text on failure.
+// Writes the rules to the file at `path`: through symbolic links to their target. Normally
+// through a temporary file beside it, renamed over it, so that an existing file is
+// replaced whole or not at all and keeps its group, extended attributes and mode. A file
+// of another owner or with several names, one whose group or attributes the new file
+// cannot take, or one in a folder that takes no new file, is overwritten in place: the
+// part of the old contents that the new ones cover is kept aside (so never more than
+// maximumRuleFileSize) and put back should a write fail. Rules larger than
+// maximumRuleFileSize, or than the process's file-size limit, are refused before anything
+// is written, and no temporary file outlives a failure. Returns the alert's text on
+// failure.
 std::optional<std::string> exportRulesFile(const RuleList& rules, const std::string& path);
 
 } // namespace tessivane::editor

@@ -11,9 +11,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tessivane::editor::testing {
@@ -44,6 +50,101 @@ class NoFilePermissionOverride {
     bool dropped_ = false;
 };
 
+// Lowers this process's file-size limit while it lives: a write past it raises SIGXFSZ,
+// which ends the process, as it would end a host.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+};
+
+// The exit code of `work` run in a child process (a fresh run of this test up to here),
+// for what must not touch the test process: mounts, another user, address-space limits.
+// The child exits with cannotSetUp when the machine does not let it prepare its ground,
+// and says on its standard error what went wrong otherwise.
+constexpr int cannotSetUp = 77;
+int exitCodeInChild(const std::function<int()>& work) {
+    static int code = -1;
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        std::_Exit(work()),
+        [](int status) {
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return code == 0 || code == cannotSetUp;
+        },
+        "");
+    return code;
+}
+
+// Sanitizer runtimes reserve more address space than an address-space limit leaves.
+constexpr bool addressSpaceLimitsWork() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+    return false;
+#endif
+#endif
+    return true;
+}
+
+std::vector<RuleEntry> noteRules(int count) {
+    std::vector<RuleEntry> rules;
+    for (int i = 0; i < count; ++i)
+        rules.push_back(RuleEntry::newRule(OutputEntryType::NoteOn, i + 1));
+    return rules;
+}
+
+RuleList identified(std::vector<RuleEntry> entries) {
+    RuleList list;
+    for (RuleEntry& e : entries)
+        list.push_back(RuleEntryIdentifiable::make(std::move(e)));
+    return list;
+}
+
+// A folder of this process's own under the test's temporary folder, removed with what it
+// holds (and what is mounted on it) when the object goes.
+struct ProcessFolder {
+    fs::path path;
+    explicit ProcessFolder(const std::string& prefix)
+        : path(fs::path(::testing::TempDir()) / (prefix + std::to_string(getpid()))) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~ProcessFolder() {
+        umount2(path.c_str(), MNT_DETACH);
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    ProcessFolder(const ProcessFolder&) = delete;
+    ProcessFolder& operator=(const ProcessFolder&) = delete;
+};
+
+// The files of a folder, temporary ones included.
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 struct HeaderView : EditorFixture {
     fs::path folder;
 
@@ -62,10 +163,7 @@ struct HeaderView : EditorFixture {
         std::ofstream(p, std::ios::binary) << contents;
         return p.string();
     }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string read(const std::string& path) { return readFile(path); }
 
     void importFile(const std::string& path) {
         dialogs->pick(path);
@@ -395,6 +493,45 @@ TEST_F(HeaderView, AFileInAReadOnlyFolderIsWrittenInPlaceAndAFailureKeepsTheOldF
     fs::permissions(folder / "locked", fs::perms::owner_all);
 }
 
+// A limit on the size of the files the host may write refuses the export before anything
+// is written: the host lives on, the alert says why, and old files stay whole.
+TEST_F(HeaderView, AnExportPastTheFileSizeLimitShowsTheAlertAndLeavesEveryFileAsItWas) {
+    setRules(noteRules(60));
+    const std::size_t size = writePluginData(PluginData{toRules(model.rules())}).size();
+    ASSERT_GT(size, 9000u);
+    const std::string replaced = file("replaced.json", "old rules");
+    const std::string linked = file("linked.json", "linked rules"); // written in place
+    fs::create_hard_link(linked, folder / "other-name.json");
+    {
+        FileSizeLimit limit(8 * 1024);
+        for (const std::string name : {"new.json", "replaced.json", "linked.json"}) {
+            SCOPED_TRACE(name);
+            exportTo((folder / name).string());
+            EXPECT_TRUE(alertShows("The file \"" + name + "\" could not be saved: the rules take " +
+                                   std::to_string((size + 1023) / 1024) +
+                                   " KB, and this program may write files of up to 8 KB."));
+            tap("OK");
+        }
+    }
+    EXPECT_EQ(read(replaced), "old rules");
+    EXPECT_EQ(read(linked), "linked rules");
+    EXPECT_EQ(filesIn(folder),
+              (std::vector<std::string>{"linked.json", "other-name.json", "replaced.json"}));
+
+    // Under a limit below the old file's size, a shorter file is still written in place:
+    // nothing is written past the new contents, the old tail is cut.
+    const std::string large = file("large.json", std::string(64 * 1024, 'x'));
+    fs::create_hard_link(large, folder / "large-other-name.json");
+    setRules(noteRules(1));
+    const std::string expected = writePluginData(PluginData{toRules(model.rules())});
+    {
+        FileSizeLimit limit(8 * 1024);
+        exportTo(large);
+    }
+    EXPECT_FALSE(header.alertErrorMessage) << header.alertErrorMessage.value_or("");
+    EXPECT_EQ(read((folder / "large-other-name.json").string()), expected);
+}
+
 // A name holding a line break answers as two lines; the first names another file.
 TEST_F(HeaderView, APanelAnswerThatIsNotOnePathShowsTheAlertAndTouchesNoFile) {
     setRules({RuleEntry::newRule(OutputEntryType::NoteOn, 1)});
@@ -446,14 +583,8 @@ TEST_F(HeaderView, ALargeFileIsReadWhileTheEditorKeepsDrawing) {
 
 // Decoding a file takes memory; when there is none to be had, the alert says so.
 TEST(RulesDocument, ReadingWithoutEnoughMemoryIsAnErrorNamingTheCause) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's runtime reserves more address space than the limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
-    __has_feature(memory_sanitizer)
-    GTEST_SKIP() << "a sanitizer's runtime reserves more address space than the limit";
-#endif
-#endif
+    if (!addressSpaceLimitsWork())
+        GTEST_SKIP() << "a sanitizer's runtime reserves more address space than the limit";
     // Named per process: test runs of other build trees share the temporary folder.
     const fs::path path =
         fs::path(::testing::TempDir()) / ("memory-hungry-" + std::to_string(getpid()) + ".json");
@@ -508,6 +639,154 @@ TEST(RulesDocument, ReadsWhatItWritesAndReportsTheReadersError) {
     auto broken = RulesDocument::read("[1]");
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.error(), readPluginData("[1]").error());
+}
+
+// Every exported file imports again: rules larger than import reads (a system-exclusive
+// rule of 9 MB) are refused before anything is written.
+TEST(RulesDocument, RulesLargerThanARuleFileHoldsAreNotExported) {
+    RuleEntry big = RuleEntry::newRule(OutputEntryType::SystemExclusive, 1);
+    big.output.systemExclusive = model::Bytes(9'000'000, 0x7f);
+    const fs::path path = fs::path(::testing::TempDir()) / ("big-" + std::to_string(getpid()));
+    const std::optional<std::string> error =
+        exportRulesFile(identified({std::move(big)}), path.string());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->rfind("The file \"" + path.filename().string() +
+                               "\" could not be saved: the rules take 35 MB",
+                           0),
+              0u)
+        << *error;
+    EXPECT_NE(error->find(", and rule files hold up to 32 MB."), std::string::npos) << *error;
+    EXPECT_FALSE(fs::exists(path));
+}
+
+// A full file system (a small tmpfs mounted in a mount namespace of the child's own)
+// refuses the new file and the room to write in place alike; old files stay whole and
+// no temporary file is left.
+TEST(RulesDocument, AFullFileSystemRefusesTheExportAndKeepsTheOldFiles) {
+    const int code = exitCodeInChild([] {
+        const ProcessFolder scratch("full-");
+        const fs::path& folder = scratch.path;
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return cannotSetUp;
+        std::ofstream(folder / "replaced.json") << "old rules";
+        std::ofstream(folder / "linked.json") << "linked rules";
+        fs::create_hard_link(folder / "linked.json", folder / "other-name.json");
+        RuleEntry big = RuleEntry::newRule(OutputEntryType::SystemExclusive, 1);
+        big.output.systemExclusive = model::Bytes(100'000, 0x7f);
+        const RuleList rules = identified({big});
+        int failures = 0;
+        for (const char* name : {"replaced.json", "linked.json", "new.json"}) {
+            const auto error = exportRulesFile(rules, (folder / name).string());
+            if (error != "The file \"" + std::string(name) +
+                             "\" could not be saved: No space left on device.") {
+                std::fprintf(stderr, "%s: %s\n", name, error.value_or("saved").c_str());
+                ++failures;
+            }
+        }
+        if (readFile((folder / "replaced.json").string()) != "old rules" ||
+            readFile((folder / "linked.json").string()) != "linked rules" ||
+            filesIn(folder) !=
+                std::vector<std::string>{"linked.json", "other-name.json", "replaced.json"}) {
+            std::fprintf(stderr, "the old files changed or another file was left\n");
+            ++failures;
+        }
+        return failures;
+    });
+    if (code == cannotSetUp) GTEST_SKIP() << "no tmpfs can be mounted here";
+}
+
+// As a user (nobody, in group "users" too): replacing a file keeps its group, extended
+// attributes and mode; a file whose group the user is not in is written in place, so
+// that it keeps them as well.
+TEST(RulesDocument, AnExportKeepsTheGroupExtendedAttributesAndModeOfTheFile) {
+    const int code = exitCodeInChild([] {
+        constexpr uid_t nobody = 65534;
+        constexpr gid_t nogroup = 65534, users = 100, daemonGroup = 1;
+        if (geteuid() != 0) return cannotSetUp;
+        const ProcessFolder scratch("attributes-"); // the user removes it: it is the owner
+        const fs::path& folder = scratch.path;
+        struct Case {
+            const char* name;
+            gid_t group;
+            mode_t mode;
+            bool replaced; // else written in place, the same inode
+        };
+        const Case cases[] = {{"shared.json", users, 0664, true},
+                              {"foreign.json", daemonGroup, 0640, false}};
+        bool attributes = true;
+        for (const Case& c : cases) {
+            const std::string path = (folder / c.name).string();
+            std::ofstream(path) << "old rules";
+            if (chown(path.c_str(), nobody, c.group) != 0 || chmod(path.c_str(), c.mode) != 0)
+                return cannotSetUp;
+            attributes = attributes && setxattr(path.c_str(), "user.origin", "kept", 4, 0) == 0;
+        }
+        const gid_t groups[] = {users};
+        if (chown(folder.c_str(), nobody, nogroup) != 0 || setgroups(1, groups) != 0 ||
+            setgid(nogroup) != 0 || setuid(nobody) != 0)
+            return cannotSetUp;
+        umask(022);
+        const RuleList rules = identified(noteRules(2));
+        const std::string expected = writePluginData(PluginData{toRules(rules)});
+        int failures = 0;
+        for (const Case& c : cases) {
+            const std::string path = (folder / c.name).string();
+            struct stat before {};
+            struct stat after {};
+            stat(path.c_str(), &before);
+            const auto error = exportRulesFile(rules, path);
+            stat(path.c_str(), &after);
+            char origin[16] = {};
+            const bool originKept =
+                !attributes || getxattr(path.c_str(), "user.origin", origin, sizeof origin) == 4;
+            if (error || readFile(path) != expected || after.st_gid != c.group ||
+                (after.st_mode & 07777) != c.mode || !originKept ||
+                (after.st_ino != before.st_ino) != c.replaced) {
+                std::fprintf(stderr, "%s: %s, group %u, mode %o, attribute %s, inode %s\n", c.name,
+                             error.value_or("saved").c_str(), unsigned(after.st_gid),
+                             unsigned(after.st_mode & 07777), origin,
+                             after.st_ino == before.st_ino ? "kept" : "new");
+                ++failures;
+            }
+        }
+        if (filesIn(folder).size() != 2) {
+            std::fprintf(stderr, "a temporary file was left\n");
+            ++failures;
+        }
+        return failures;
+    });
+    if (code == cannotSetUp) GTEST_SKIP() << "cannot act as the user nobody here";
+}
+
+// A file written in place (it has another name) is not read whole to keep it safe: only
+// what the new contents cover is kept aside, so a file of gigabytes takes no more memory
+// than the rules.
+TEST(RulesDocument, AHugeFileWrittenInPlaceIsNotReadWhole) {
+    if (!addressSpaceLimitsWork())
+        GTEST_SKIP() << "a sanitizer's runtime reserves more address space than the limit";
+    const int code = exitCodeInChild([] {
+        const ProcessFolder scratch("huge-in-place-");
+        const fs::path& folder = scratch.path;
+        const std::string path = (folder / "huge.json").string();
+        std::ofstream(path) << "old";
+        fs::resize_file(path, 6ull << 30); // sparse: it takes no room on the disk
+        fs::create_hard_link(path, folder / "other-name.json");
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = 300ull * 1024 * 1024;
+        setrlimit(RLIMIT_AS, &limit);
+        const RuleList rules = identified(noteRules(3));
+        const auto error = exportRulesFile(rules, path);
+        if (error || readFile((folder / "other-name.json").string()) !=
+                         writePluginData(PluginData{toRules(rules)})) {
+            std::fprintf(stderr, "%s\n", error.value_or("other contents").c_str());
+            return 1;
+        }
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 } // namespace
