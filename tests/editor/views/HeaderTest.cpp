@@ -657,6 +657,7 @@ TEST(RulesDocument, RulesLargerThanARuleFileHoldsAreNotExported) {
         << *error;
     EXPECT_NE(error->find(", and rule files hold up to 32 MB."), std::string::npos) << *error;
     EXPECT_FALSE(fs::exists(path));
+    fs::remove(path); // what a faulty export would leave
 }
 
 // A full file system (a small tmpfs mounted in a mount namespace of the child's own)
