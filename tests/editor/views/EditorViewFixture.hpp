@@ -6,6 +6,7 @@
 #include "editor/views/TessivaneView.hpp"
 #include "platform/ui/FileDialogs.hpp"
 #include "support/HeadlessFixture.hpp"
+#include "support/ScriptedDialogs.hpp"
 #include "support/TapAppeared.hpp"
 #include "support/ui/Headless.hpp"
 
@@ -24,45 +25,7 @@ namespace tessivane::editor::testing {
 using platform::ui::FileDialogRequest;
 using platform::ui::FileDialogResult;
 
-// File panels that answer from a script, each after one poll without an answer (as a
-// real panel is still open for a while).
-struct ScriptedDialogs : platform::ui::FileDialogs {
-    std::deque<FileDialogResult> answers;
-    std::vector<FileDialogRequest> requests;
-
-    struct Panel : platform::ui::FileDialog {
-        FileDialogResult answer;
-        int polls = 0;
-        std::optional<FileDialogResult> poll() override {
-            if (polls++ == 0) return std::nullopt;
-            return answer;
-        }
-    };
-
-    std::unique_ptr<platform::ui::FileDialog> present(const FileDialogRequest& request) override {
-        requests.push_back(request);
-        auto panel = std::make_unique<Panel>();
-        if (!answers.empty()) {
-            panel->answer = answers.front();
-            answers.pop_front();
-        }
-        return panel;
-    }
-
-    void pick(std::string path) {
-        FileDialogResult r;
-        r.kind = FileDialogResult::Kind::picked;
-        r.path = std::move(path);
-        answers.push_back(r);
-    }
-    void fail(std::string error) {
-        FileDialogResult r;
-        r.kind = FileDialogResult::Kind::failed;
-        r.error = std::move(error);
-        answers.push_back(r);
-    }
-    void cancel() { answers.push_back(FileDialogResult{}); }
-};
+using testsupport::ScriptedDialogs;
 
 struct EditorFixture : testsupport::HeadlessFixture {
     EditorFixture() : HeadlessFixture(ImVec2(900, 600)) {}
