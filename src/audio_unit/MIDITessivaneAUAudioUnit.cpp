@@ -223,11 +223,17 @@ OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64
 std::optional<AUStateDictionary> MIDITessivaneAUAudioUnit::fullState() {
     // Should the base supply nothing, the rules are still saved.
     AUStateDictionary state = AUAudioUnit::fullState().value_or(AUStateDictionary{});
+    // The base gives back the last restored dictionary: how that document was stored
+    // describes only a document still kept.
+    state.erase(fullStateTypeKey);
+    state.erase(fullStateFlagsKey);
     std::vector<model::Rule> rules;
     {
         std::lock_guard lock(stateMutex_);
         if (keptState_) {
-            state[fullStateKey] = *keptState_;
+            state[fullStateKey] = keptState_->data;
+            if (keptState_->type) state[fullStateTypeKey] = *keptState_->type;
+            if (keptState_->flags) state[fullStateFlagsKey] = *keptState_->flags;
             return state;
         }
         rules = processor.copyRules();
@@ -237,35 +243,62 @@ std::optional<AUStateDictionary> MIDITessivaneAUAudioUnit::fullState() {
     return state;
 }
 
+namespace {
+
+// The "Error" alert's text for a document that is there but could not be read.
+std::string unreadableStateReason(const std::string& why) {
+    return "The rules saved with this project could not be read: " + why +
+           " No rule runs; the saved rules are kept as they are and saved back unchanged "
+           "until the rules are edited, imported or restored.";
+}
+
+// Why text that does not decode could not be read.
+std::string textReadFailure(std::string_view text, const model::DecodingError& error) {
+    // The reader reports its last attempt, the old bare-array form; for a document of
+    // the current form its own error says what is wrong.
+    const auto start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string_view::npos && text[start] == '{') {
+        const auto current = model::readCurrentDocument(text);
+        if (!current) return current.error().what();
+    }
+    return error.what();
+}
+
+const AUStateValue* entryOf(const AUStateDictionary& state, const char* key) {
+    const auto entry = state.find(key);
+    return entry == state.end() ? nullptr : &entry->second;
+}
+
+} // namespace
+
 void MIDITessivaneAUAudioUnit::setFullState(std::optional<AUStateDictionary> state) {
     if (!state) return;
-    // A missing key, a value that is no byte buffer and JSON that does not decode all
-    // leave an empty rule list. Text that is there but does not decode is kept.
+    // A missing key, a value that is no byte buffer and an empty one leave an empty rule
+    // list. A document that is there but cannot be read is kept, as it came.
     std::vector<model::Rule> rules;
-    std::optional<AUStateData> kept;
+    std::optional<KeptState> kept;
     std::optional<std::string> reason;
-    if (const auto entry = state->find(fullStateKey); entry != state->end()) {
-        if (const auto* data = std::get_if<AUStateData>(&entry->second); data && !data->empty()) {
-            auto decoded = model::readPluginData(
-                std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-            if (decoded) {
-                rules = std::move(decoded.value().rules);
-            } else {
-                kept = *data;
-                const std::string_view text(reinterpret_cast<const char*>(data->data()),
-                                            data->size());
-                // The reader reports its last attempt, the old bare-array form; for a
-                // document of the current form its own error says what is wrong.
-                const auto start = text.find_first_not_of(" \t\r\n");
-                std::string why = decoded.error().what();
-                if (start != std::string_view::npos && text[start] == '{') {
-                    const auto current = model::readCurrentDocument(text);
-                    if (!current) why = current.error().what();
-                }
-                reason = "The rules saved with this project could not be read: " + why +
-                         " No rule runs; the saved rules are kept as they are and saved "
-                         "back unchanged until the rules are edited, imported or restored.";
-            }
+    const auto* entry = entryOf(*state, fullStateKey);
+    const auto* data = entry ? std::get_if<AUStateData>(entry) : nullptr;
+    if (data && !data->empty()) {
+        const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
+        if (const AUStateValue* type = entryOf(*state, fullStateTypeKey)) {
+            // Not read, even when it would decode: another type is another version's way
+            // of storing its rules, and what that version means by them is not known here.
+            const auto* name = std::get_if<std::string>(type);
+            reason = unreadableStateReason("they are stored as " +
+                                           (name ? *name : std::string("a value of another type")) +
+                                           ", not as text.");
+        } else if (auto decoded = model::readPluginData(text)) {
+            rules = std::move(decoded.value().rules);
+        } else {
+            reason = unreadableStateReason(textReadFailure(text, decoded.error()));
+        }
+        if (reason) {
+            const AUStateValue* type = entryOf(*state, fullStateTypeKey);
+            const AUStateValue* flags = entryOf(*state, fullStateFlagsKey);
+            kept = KeptState{*data, type ? std::optional(*type) : std::nullopt,
+                             flags ? std::optional(*flags) : std::nullopt};
         }
     }
     {
@@ -282,11 +315,13 @@ void MIDITessivaneAUAudioUnit::setFullState(std::optional<AUStateDictionary> sta
     announceAllParameterValuesChange();
 }
 
-bool MIDITessivaneAUAudioUnit::setRulesFromEditor(const std::vector<model::Rule>& rules) {
+bool MIDITessivaneAUAudioUnit::setRulesFromEditor(const std::vector<model::Rule>& rules,
+                                                  RulesSource source) {
     std::lock_guard lock(stateMutex_);
     // Compared and compiled outside the processor's barrier: the render thread waits at
     // most for the swap, whatever the number of rules.
-    const bool changed = !processor.hasRules(rules);
+    const bool changed =
+        !processor.hasRules(rules) || (source == RulesSource::import && keptState_);
     // Set even when equal: the tables are rebuilt at the sample rate of this moment.
     processor.setRules(rules);
     if (changed) {

@@ -35,6 +35,11 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     static constexpr platform::AVAudioChannelCount busMaximumChannelCount = 8;
     static constexpr const char* midiOutputName = "MIDITessivane";
     static constexpr const char* fullStateKey = "midi-tessivane-state";
+    // Beside the document, a host that stores typed values (LV2) says how it stored it,
+    // when not as text: the type's name (an integer when the host names no types) and
+    // its flags. A document of another type is never read, only kept (see setFullState).
+    static constexpr const char* fullStateTypeKey = "midi-tessivane-state-type";
+    static constexpr const char* fullStateFlagsKey = "midi-tessivane-state-flags";
     static constexpr std::int32_t renderResourcesError =
         platform::kAudioUnitErr_FailedInitialization; // -10875
     static constexpr double minimumViewSize = 200;
@@ -57,25 +62,30 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     // Host thread. The block holds the unit weakly and returns noErr once it is gone.
     platform::AUInternalRenderBlock internalRenderBlock() override;
     // Host thread. The base state plus the rules as JSON under "midi-tessivane-state";
-    // while an unreadable document is kept (see setFullState), that document's text
-    // instead, byte for byte.
+    // while an unreadable document is kept (see setFullState), that document instead,
+    // byte for byte, with the type and flags it came with.
     std::optional<platform::AUStateDictionary> fullState() override;
     // Host thread. Replaces the rules (a value that does not decode leaves none), hands
     // the dictionary to the base class, then announces a change of allParameterValues
     // so that an open editor reloads. None changes nothing.
     //
     // A document that is there but cannot be read (a rule kind of a newer version,
-    // damaged text) runs no rules, yet its text is kept and saved back unchanged until
-    // the rules are set anew (setRulesFromEditor with other rules, or a readable
+    // damaged text, anything stored under another type than text, whatever it holds)
+    // runs no rules, yet it is kept and saved back unchanged, type included, until the
+    // rules are set anew (setRulesFromEditor with other rules or an import, or another
     // restore): one save must not turn a project's rules into an empty list. The reason
     // is then available from stateReadFailure().
     void setFullState(std::optional<platform::AUStateDictionary> state) override;
 
-    // Any non-render thread (the editor's): sets the processor's rules.
-    // True when they differ from the rules it had; only then does a kept unreadable
-    // document give way to them (an editor echoing back the empty list it reloaded
-    // changes nothing).
-    bool setRulesFromEditor(const std::vector<model::Rule>& rules);
+    // How the editor came by the rules it sets: an edit of the list (a reload echoed
+    // back included), or an import, which replaces whatever was there.
+    enum class RulesSource { edit, import };
+    // Any non-render thread (the editor's): sets the processor's rules. True when what
+    // a save writes changed: the rules differ from those it had, or an import replaced
+    // a kept unreadable document (an empty rule file included). An edit that changes no
+    // rule (an editor echoing back the empty list it reloaded) leaves such a document kept.
+    bool setRulesFromEditor(const std::vector<model::Rule>& rules,
+                            RulesSource source = RulesSource::edit);
 
     // Why the last restore could not read its document, numbered so that each failure
     // is told once; nothing once the rules were set anew. Any thread.
@@ -181,8 +191,14 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     // The text of an unreadable restored document, kept for saving, and why it could
     // not be read. One lock (host and editor threads, never the render thread) covers
     // them and the rule writes, so that rules and kept text always change together.
+    struct KeptState {
+        platform::AUStateData data;
+        // The entries beside it (fullStateTypeKey, fullStateFlagsKey), when present.
+        std::optional<platform::AUStateValue> type;
+        std::optional<platform::AUStateValue> flags;
+    };
     mutable std::mutex stateMutex_;
-    std::optional<platform::AUStateData> keptState_;
+    std::optional<KeptState> keptState_;
     std::optional<StateReadFailure> stateReadFailure_;
     std::uint64_t stateReadFailures_ = 0;
 };

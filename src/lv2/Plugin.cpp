@@ -9,8 +9,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace tessivane::lv2 {
+
+// The unit reads what the state coding writes.
+static_assert(
+    std::string_view(fullStateKey) == audio_unit::MIDITessivaneAUAudioUnit::fullStateKey &&
+    std::string_view(fullStateTypeKey) == audio_unit::MIDITessivaneAUAudioUnit::fullStateTypeKey &&
+    std::string_view(fullStateFlagsKey) == audio_unit::MIDITessivaneAUAudioUnit::fullStateFlagsKey);
 
 namespace {
 
@@ -25,14 +32,24 @@ platform::AudioComponentDescription componentDescription(PluginKind kind) {
     return d;
 }
 
-const LV2_URID_Map* findMap(const LV2_Feature* const* features) {
+const void* findFeature(const LV2_Feature* const* features, const char* uri) {
     for (auto f = features; f != nullptr && *f != nullptr; ++f) {
-        if (std::strcmp((*f)->URI, LV2_URID__map) == 0 && (*f)->data != nullptr) {
-            const auto* map = static_cast<const LV2_URID_Map*>((*f)->data);
-            return map->map != nullptr ? map : nullptr;
+        if (std::strcmp((*f)->URI, uri) == 0) {
+            return (*f)->data;
         }
     }
     return nullptr;
+}
+
+const LV2_URID_Map* findMap(const LV2_Feature* const* features) {
+    const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map));
+    return map != nullptr && map->map != nullptr ? map : nullptr;
+}
+
+// Optional: without it a stored value of another type keeps its URID, not its name.
+const LV2_URID_Unmap* findUnmap(const LV2_Feature* const* features) {
+    const auto* unmap = static_cast<const LV2_URID_Unmap*>(findFeature(features, LV2_URID__unmap));
+    return unmap != nullptr && unmap->unmap != nullptr ? unmap : nullptr;
 }
 
 // Bus formats at the host's rate, keeping each bus's channel count.
@@ -59,6 +76,8 @@ std::unique_ptr<Plugin> Plugin::create(PluginKind kind, double sampleRate,
         return nullptr;
     }
     std::unique_ptr<Plugin> p(new Plugin(kind, Urids::map(*map)));
+    p->map_ = map;
+    p->unmap_ = findUnmap(features);
     p->log_ = HostLog::from(features);
     p->controller_ = std::make_shared<editor::AudioUnitViewController>();
     platform::AUError error;
@@ -309,11 +328,11 @@ LV2_State_Status Plugin::save(LV2_State_Store_Function store, LV2_State_Handle h
     if (!state) {
         return LV2_STATE_SUCCESS;
     }
-    return storeFullState(*state, store, handle, urids_);
+    return storeFullState(*state, store, handle, urids_, *map_);
 }
 
 LV2_State_Status Plugin::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
-    unit_->setFullState(retrieveFullState(retrieve, handle, urids_));
+    unit_->setFullState(retrieveFullState(retrieve, handle, urids_, unmap_));
     // Each unreadable document is told once; an open editor shows it too (the
     // controller picks it up with the reload this restore announced).
     if (const auto failure = unit_->stateReadFailure();

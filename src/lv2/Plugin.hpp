@@ -23,6 +23,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
 
 #include <atomic>
 #include <cstdint>
@@ -96,6 +97,9 @@ class Plugin {
 
     PluginKind kind_;
     Urids urids_;
+    // The host's, valid for the life of the instance (unmap may be absent).
+    const LV2_URID_Map* map_ = nullptr;
+    const LV2_URID_Unmap* unmap_ = nullptr;
     HostLog log_;
     std::atomic<std::uint64_t> loggedStateFailure_{0};
     std::atomic<std::uint64_t> runFailures_{0};

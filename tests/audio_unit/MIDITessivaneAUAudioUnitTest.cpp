@@ -379,6 +379,48 @@ TEST(MIDITessivaneAUAudioUnit, FullStateThatDoesNotDecodeLeavesNoRules) {
     }
 }
 
+// A document stored under another type (as a later version might store it) is never
+// read, even when it would decode: it is kept with its type and flags, and only an edit
+// that changes the rules, or an import (even of no rules), gives way to new rules.
+TEST(MIDITessivaneAUAudioUnit, ADocumentOfAnotherTypeIsKeptAsItCameUntilAnImport) {
+    const auto readable = bytesOf(writePluginData(PluginData{{rule(marker(1), onLoad())}}));
+    const std::string type = "urn:example:rules-of-a-later-version";
+    UnitHarness h;
+    h.unit->setFullState(AUStateDictionary{
+        {MIDITessivaneAUAudioUnit::fullStateKey, readable},
+        {MIDITessivaneAUAudioUnit::fullStateTypeKey, type},
+        {MIDITessivaneAUAudioUnit::fullStateFlagsKey, std::int64_t(1)},
+    });
+    EXPECT_TRUE(h.rules().empty());
+    ASSERT_TRUE(h.unit->stateReadFailure());
+    EXPECT_NE(h.unit->stateReadFailure()->reason.find("stored as " + type + ", not as text"),
+              std::string::npos);
+    auto saved = [&] { return h.unit->fullState().value(); };
+    auto expectKept = [&] {
+        const auto state = saved();
+        EXPECT_EQ(std::get<AUStateData>(state.at(MIDITessivaneAUAudioUnit::fullStateKey)),
+                  readable);
+        EXPECT_EQ(std::get<std::string>(state.at(MIDITessivaneAUAudioUnit::fullStateTypeKey)),
+                  type);
+        EXPECT_EQ(std::get<std::int64_t>(state.at(MIDITessivaneAUAudioUnit::fullStateFlagsKey)), 1);
+    };
+    expectKept();
+
+    using Source = MIDITessivaneAUAudioUnit::RulesSource;
+    EXPECT_FALSE(h.unit->setRulesFromEditor({})); // the editor's echo of its reload
+    expectKept();
+    EXPECT_TRUE(h.unit->setRulesFromEditor({}, Source::import)); // an empty rule file
+    const auto state = saved();
+    EXPECT_EQ(std::get<AUStateData>(state.at(MIDITessivaneAUAudioUnit::fullStateKey)),
+              bytesOf(R"({"rules":[]})"));
+    EXPECT_FALSE(state.contains(MIDITessivaneAUAudioUnit::fullStateTypeKey));
+    EXPECT_FALSE(state.contains(MIDITessivaneAUAudioUnit::fullStateFlagsKey));
+    EXPECT_FALSE(h.unit->stateReadFailure());
+    // Nothing kept any more: importing no rules again changes nothing a save writes.
+    EXPECT_FALSE(h.unit->setRulesFromEditor({}, Source::import));
+    EXPECT_TRUE(h.unit->setRulesFromEditor({rule(marker(2), onLoad())}, Source::import));
+}
+
 TEST(MIDITessivaneAUAudioUnit, RestoringNoStateChangesNothing) {
     UnitHarness h;
     const std::vector<Rule> rules{rule(marker(1), onLoad())};

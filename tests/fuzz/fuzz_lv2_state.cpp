@@ -1,7 +1,7 @@
 // A host hands restore whatever its project file holds under the plug-in's state key:
 // any bytes, of any atom type, with or without a closing NUL, or nothing. Restore must
 // never crash, the restored rules must run, and what is saved then must read back to
-// the same rules (saving twice gives the same text).
+// the same saved value (saving twice gives the same bytes, of the same type).
 //
 // Input: one byte picks the value's form, the rest is the value.
 
@@ -68,16 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.activate();
     runOnce(p);
 
-    const auto first = p.save();
-    if (first) {
+    // What is saved, whatever its type (a value that could not be read goes back as it
+    // came), must read back to the same saved value.
+    const SavedStateValue first = p.saveValue();
+    if (first.bytes) {
         static InProcessPlugin q(false);
-        if (q.restoreText(*first) != LV2_STATE_SUCCESS) {
+        const LV2_URID type = q.map(p.unmap(first.type).c_str()); // each has its own map
+        if (q.restore(first.bytes->data(), first.bytes->size(), type, first.flags) !=
+            LV2_STATE_SUCCESS) {
             fail("restore of a saved state failed");
         }
-        const auto second = q.save();
-        if (!second || *second != *first) {
-            std::fprintf(stderr, "saved:\n%s\nread back and saved:\n%s\n", first->c_str(),
-                         second ? second->c_str() : "(nothing)");
+        const SavedStateValue second = q.saveValue();
+        if (second.bytes != first.bytes || second.type != type) {
+            std::fprintf(stderr, "saved:\n%s\nread back and saved:\n%s\n", first.bytes->c_str(),
+                         second.bytes ? second.bytes->c_str() : "(nothing)");
             fail("a saved state did not read back to the same rules");
         }
     }

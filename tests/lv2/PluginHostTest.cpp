@@ -214,7 +214,7 @@ TEST(PluginHost, StateSavedByLilvReadsBackWithNonASCIIText) {
     EXPECT_EQ(b->run(64), (std::vector<OutEvent>{midiOut(0, {0xF0, 1, 2, 3, 0xF7})}));
 }
 
-TEST(PluginHost, RestoringAWrongTypeOrNothingEmptiesTheRules) {
+TEST(PluginHost, RestoringNothingOrAnEmptyValueEmptiesTheRules) {
     const auto doc =
         j::document({j::rule(j::output(j::protocol(j::justStatus(144), j::value(1), j::value(1))),
                              j::voice(j::noteOn(j::any()), j::any(), "EatMatching"))});
@@ -222,13 +222,56 @@ TEST(PluginHost, RestoringAWrongTypeOrNothingEmptiesTheRules) {
         std::optional<std::string> value;
         const char* type;
     };
-    for (const Case& c : {Case{doc, LV2_ATOM__Chunk}, Case{std::nullopt, LV2_ATOM__String},
-                          Case{"", LV2_ATOM__String}}) {
+    for (const Case& c : {Case{std::nullopt, LV2_ATOM__String}, Case{"", LV2_ATOM__String}}) {
         auto p = start(effectURI, doc);
         p->restoreProperty(c.value, host().map(c.type));
         EXPECT_EQ(p->savedJSON(), std::optional<std::string>(R"({"rules":[]})")) << c.type;
         p->midi(0, {0x90, 60, 1});
         EXPECT_EQ(p->run(64), (std::vector<OutEvent>{midiOut(0, {0x90, 60, 1})}));
+    }
+}
+
+// A readable document under another type than atom:String (as a later version might
+// store it) is not read: no rule runs, the log says what type it came as, and it is
+// saved back as it came, type and flags included, also through a host's project file.
+TEST(PluginHost, AStateOfAnotherTypeIsKeptWithItsTypeAndFlags) {
+    const auto doc =
+        j::document({j::rule(j::output(j::protocol(j::justStatus(144), j::value(1), j::value(1))),
+                             j::voice(j::noteOn(j::any()), j::any(), "EatMatching"))});
+    struct Case {
+        const char* type;
+        std::uint32_t flags;
+    };
+    for (const Case& c : {Case{LV2_ATOM__Chunk, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE},
+                          Case{"urn:midi-tessivane:test-later-type", LV2_STATE_IS_POD}}) {
+        SCOPED_TRACE(c.type);
+        HostedPlugin::Options options;
+        options.withLog = true;
+        auto p = start(effectURI, doc, true, options);
+        p->restoreProperty(doc, host().map(c.type), c.flags);
+        p->midi(0, {0x90, 60, 1});
+        EXPECT_EQ(p->run(64), (std::vector<OutEvent>{midiOut(0, {0x90, 60, 1})}));
+        const auto messages = p->logMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].second.find(std::string("stored as ") + c.type + ", not as text"),
+                  std::string::npos)
+            << messages[0].second;
+
+        const std::string stored = doc + '\0'; // the bytes restoreProperty handed over
+        const auto saved = p->savedValue();
+        EXPECT_EQ(saved.bytes, stored);
+        EXPECT_EQ(saved.type, host().map(c.type));
+        EXPECT_EQ(saved.flags, c.flags);
+
+        auto other = start(instrumentURI);
+        other->restoreStateString(p->saveStateString());
+        const auto reloaded = other->savedValue();
+        EXPECT_EQ(reloaded.bytes, stored);
+        EXPECT_EQ(reloaded.type, host().map(c.type));
+
+        // A readable restore sets the rules anew, as text.
+        p->restoreProperty(doc, host().map(LV2_ATOM__String));
+        EXPECT_EQ(p->savedJSON(), doc);
     }
 }
 

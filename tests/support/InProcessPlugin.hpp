@@ -66,6 +66,12 @@ class InProcessPlugin {
     InProcessPlugin& operator=(const InProcessPlugin&) = delete;
 
     LV2_URID map(const char* uri) { return mapFeature_.map(this, uri); }
+    // The URI mapped to `urid` (empty when none); the plug-in itself is given no unmap.
+    std::string unmap(LV2_URID urid) const {
+        for (const auto& [uri, id] : ids_)
+            if (id == urid) return uri;
+        return {};
+    }
     LV2_URID_Map* uridMap() { return &mapFeature_; }
     LV2_URID stateKey() { return map(lv2::stateURI); }
     // The features it was instantiated with (a URID map), null-terminated.
@@ -82,11 +88,22 @@ class InProcessPlugin {
 
     // Hands the plug-in a value of `size` bytes and `type` under the full-state key
     // (nothing at all when `value` is null), copied into storage of exactly that size.
-    LV2_State_Status restore(const void* value, std::size_t size, LV2_URID type) {
-        return restoreStateValue(*state_, h_, stateKey(), value, size, type);
+    LV2_State_Status restore(const void* value, std::size_t size, LV2_URID type,
+                             std::uint32_t flags = plainStateFlags) {
+        return restoreStateValue(*state_, h_, stateKey(), value, size, type, flags);
     }
     LV2_State_Status restoreText(const std::string& text) {
         return restore(text.c_str(), text.size() + 1, map(LV2_ATOM__String));
+    }
+
+    // What a save stores under the full-state key, whatever its type.
+    SavedStateValue saveValue() {
+        const SavedStateValue saved =
+            saveStateValue(*state_, h_, stateKey(), map(LV2_ATOM__String));
+        if (saved.status != LV2_STATE_SUCCESS) {
+            fail("save failed");
+        }
+        return saved;
     }
 
     // The text stored under the full-state key, as an atom:String (nothing if absent).

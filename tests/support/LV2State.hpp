@@ -14,18 +14,21 @@
 
 namespace tessivane::testsupport {
 
-// Hands the plug-in a value of `size` bytes and `type` under `key` (nothing at all when
-// `value` is null), copied into storage of exactly that size so that a sanitizer sees a
-// read past it.
+inline constexpr std::uint32_t plainStateFlags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+
+// Hands the plug-in a value of `size` bytes, `type` and `flags` under `key` (nothing at
+// all when `value` is null), copied into storage of exactly that size so that a
+// sanitizer sees a read past it.
 inline LV2_State_Status restoreStateValue(const LV2_State_Interface& state, LV2_Handle instance,
                                           LV2_URID key, const void* value, std::size_t size,
-                                          LV2_URID type) {
+                                          LV2_URID type, std::uint32_t flags = plainStateFlags) {
     struct Source {
         std::unique_ptr<std::uint8_t[]> bytes;
         std::size_t size;
         LV2_URID key, type;
+        std::uint32_t flags;
         bool present;
-    } src{std::make_unique<std::uint8_t[]>(size), size, key, type, value != nullptr};
+    } src{std::make_unique<std::uint8_t[]>(size), size, key, type, flags, value != nullptr};
     if (value != nullptr && size > 0) {
         std::memcpy(src.bytes.get(), value, size);
     }
@@ -37,7 +40,7 @@ inline LV2_State_Status restoreStateValue(const LV2_State_Interface& state, LV2_
         }
         *sz = s->size;
         *t = s->type;
-        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        *flags = s->flags;
         return s->bytes.get();
     };
     const LV2_Feature* none[] = {nullptr};
@@ -49,6 +52,10 @@ struct SavedStateValue {
     LV2_State_Status status = LV2_STATE_SUCCESS;
     std::optional<std::string> text; // the value, when it is a NUL-terminated atom:String
     bool wrongType = false;          // a value was stored, but not as such a string
+    // The value as stored, whatever its type (nothing stored: bytes absent).
+    std::optional<std::string> bytes;
+    LV2_URID type = 0;
+    std::uint32_t flags = 0;
 };
 
 inline SavedStateValue saveStateValue(const LV2_State_Interface& state, LV2_Handle instance,
@@ -58,12 +65,15 @@ inline SavedStateValue saveStateValue(const LV2_State_Interface& state, LV2_Hand
         SavedStateValue saved;
     } sink{key, stringType, {}};
     auto store = [](LV2_State_Handle h, std::uint32_t k, const void* value, std::size_t size,
-                    std::uint32_t type, std::uint32_t) -> LV2_State_Status {
+                    std::uint32_t type, std::uint32_t flags) -> LV2_State_Status {
         auto* s = static_cast<Sink*>(h);
         if (k != s->key) {
             return LV2_STATE_SUCCESS;
         }
         const auto* text = static_cast<const char*>(value);
+        s->saved.bytes = std::string(text, size);
+        s->saved.type = type;
+        s->saved.flags = flags;
         if (type != s->stringType || size == 0 || text[size - 1] != '\0') {
             s->saved.wrongType = true;
         } else {

@@ -280,14 +280,15 @@ std::vector<OutEvent> HostedPlugin::output() {
     return events;
 }
 
-void HostedPlugin::restoreProperty(const std::optional<std::string>& value, LV2_URID type) {
+void HostedPlugin::restoreProperty(const std::optional<std::string>& value, LV2_URID type,
+                                   std::uint32_t flags) {
     const auto* iface = static_cast<const LV2_State_Interface*>(
         lilv_instance_get_extension_data(instance_, LV2_STATE__interface));
     if (iface == nullptr) {
         throw std::runtime_error("no state interface");
     }
     restoreStateValue(*iface, lilv_instance_get_handle(instance_), host_.map(stateKey),
-                      value ? value->c_str() : nullptr, value ? value->size() + 1 : 0, type);
+                      value ? value->c_str() : nullptr, value ? value->size() + 1 : 0, type, flags);
 }
 
 void HostedPlugin::appendLog(LV2_URID type, const std::string& text) {
@@ -301,11 +302,14 @@ std::vector<std::pair<std::string, std::string>> HostedPlugin::logMessages() {
 }
 
 std::optional<std::string> HostedPlugin::savedJSON() {
+    return savedValue().text;
+}
+
+SavedStateValue HostedPlugin::savedValue() {
     const auto* iface = static_cast<const LV2_State_Interface*>(
         lilv_instance_get_extension_data(instance_, LV2_STATE__interface));
     return saveStateValue(*iface, lilv_instance_get_handle(instance_), host_.map(stateKey),
-                          host_.map(LV2_ATOM__String))
-        .text;
+                          host_.map(LV2_ATOM__String));
 }
 
 std::string HostedPlugin::saveStateString() {

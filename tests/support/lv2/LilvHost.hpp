@@ -5,6 +5,8 @@
 // linked into the test itself, without its bundle, is hosted by InProcessPlugin.hpp; both
 // hand over and read back the state through LV2State.hpp.
 
+#include "support/LV2State.hpp"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -89,12 +91,15 @@ class HostedPlugin {
     void setControl(const std::string& symbol, float value);
 
     // State through the plug-in's state interface with a hand-made value.
-    void restoreProperty(const std::optional<std::string>& value, LV2_URID type);
+    void restoreProperty(const std::optional<std::string>& value, LV2_URID type,
+                         std::uint32_t flags = plainStateFlags);
     // State through lilv, as a host saves and reloads a project.
     std::string saveStateString();
     void restoreStateString(const std::string& ttl);
-    // The value stored under the full-state property by the last save.
+    // The value stored under the full-state property by a save now: as text when it is
+    // an atom:String, else nothing; savedValue gives it whatever its type.
     std::optional<std::string> savedJSON();
+    SavedStateValue savedValue();
 
     std::vector<float>& audio(std::size_t i) { return audio_[i]; }
     // What the plug-in wrote to the host's log (with Options::withLog), type URI first.
