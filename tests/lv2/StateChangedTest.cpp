@@ -76,6 +76,35 @@ TEST(StateChanged, IsSentOnceWhenTheEditorChangesTheRules) {
     EXPECT_EQ(host.run(), (std::vector<std::string>{"StateChanged"}));
 }
 
+// A state of another type kept unread (this host gives no unmap, so the plug-in knows
+// the type by its URID only): the editor's echo of the empty list it reloads leaves it
+// and says nothing; an import of no rules replaces it, is saved as text and is told once.
+TEST(StateChanged, AnImportOfNoRulesReplacesAKeptStateOfAnotherType) {
+    InProcessHost host;
+    const auto doc = j::document(
+        {j::rule(j::output(j::protocol(j::justStatus(192), j::value(1))), j::onLoad())});
+    const LV2_URID chunk = host.map(LV2_ATOM__Chunk);
+    ASSERT_EQ(host.InProcessPlugin::restore(doc.data(), doc.size(), chunk, LV2_STATE_IS_POD),
+              LV2_STATE_SUCCESS);
+    EXPECT_NE(host.plugin().controller().audioUnit->stateReadFailure()->reason.find(
+                  "stored as a value of another type"),
+              std::string::npos);
+    EXPECT_EQ(host.run(), (std::vector<std::string>{})); // no rule runs, nothing told
+
+    host.controller().sendRulesToAudioUnit({});
+    EXPECT_EQ(host.run(), (std::vector<std::string>{}));
+    auto saved = host.saveValue();
+    EXPECT_EQ(saved.bytes, doc);
+    EXPECT_EQ(saved.type, chunk);
+    EXPECT_EQ(saved.flags, std::uint32_t(LV2_STATE_IS_POD));
+
+    host.controller().sendImportedRulesToAudioUnit({});
+    EXPECT_EQ(host.run(), (std::vector<std::string>{"StateChanged"}));
+    EXPECT_EQ(host.save(), std::optional<std::string>(R"({"rules":[]})"));
+    host.controller().sendImportedRulesToAudioUnit({}); // nothing left to replace
+    EXPECT_EQ(host.run(), (std::vector<std::string>{}));
+}
+
 // Each entry point made to throw: the host sees a plain failure value (or none), never
 // the exception, and the instance goes on working.
 const char* faultyEntry = "";

@@ -112,10 +112,20 @@ void AudioUnitViewController::reloadRules() {
 }
 
 void AudioUnitViewController::sendRulesToAudioUnit(const std::vector<model::Rule>& rules) {
+    setUnitRules(rules, audio_unit::MIDITessivaneAUAudioUnit::RulesSource::edit);
+}
+
+void AudioUnitViewController::sendImportedRulesToAudioUnit(const std::vector<model::Rule>& rules) {
+    setUnitRules(rules, audio_unit::MIDITessivaneAUAudioUnit::RulesSource::import);
+}
+
+void AudioUnitViewController::setUnitRules(
+    const std::vector<model::Rule>& rules,
+    audio_unit::MIDITessivaneAUAudioUnit::RulesSource source) {
     if (!audioUnit) {
         return;
     }
-    const bool changed = audioUnit->setRulesFromEditor(rules);
+    const bool changed = audioUnit->setRulesFromEditor(rules, source);
     if (changed && rulesDidChange) {
         rulesDidChange();
     }
@@ -196,6 +206,8 @@ void AudioUnitViewController::loadView() {
     auto root = std::make_unique<TessivaneView>(
         model, [this](const std::vector<model::Rule>& rules) { sendRulesToAudioUnit(rules); },
         [this](const model::RuleOutputVariantsV2& message) { sendInstantMessage(message); });
+    root->setOnRulesImported(
+        [this](const std::vector<model::Rule>& rules) { sendImportedRulesToAudioUnit(rules); });
     if (bundlePath && settings::docsURL.empty()) {
         root->setDocsURL(docsURLOfBundle(*bundlePath));
     }

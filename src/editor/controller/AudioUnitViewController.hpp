@@ -83,6 +83,10 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     // swaps or appends it under a barrier on the processor's queue (waiting at most for
     // a running render cycle). Without a unit, nothing.
     void sendRulesToAudioUnit(const std::vector<model::Rule>& rules);
+    // Main thread, the root view's import: as sendRulesToAudioUnit, but the rules replace
+    // whatever the unit had, even when equal (an empty rule file over a project whose
+    // rules could not be read drops the document kept for saving).
+    void sendImportedRulesToAudioUnit(const std::vector<model::Rule>& rules);
     void sendInstantMessage(const model::RuleOutputVariantsV2& message);
 
     // Render thread (the unit's log callbacks): puts the record into the ring that the
@@ -108,8 +112,10 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
                                       const std::vector<platform::AUParameterAddress>& addresses,
                                       platform::AUParameterAddress address);
 
-    // Called (on the caller's thread) after sendRulesToAudioUnit replaced rules that
-    // differ from the processor's; a reload echoed back unchanged calls nothing. The
+    // Called (on the caller's thread) after sendRulesToAudioUnit or
+    // sendImportedRulesToAudioUnit changed what a save writes (rules that differ from the
+    // processor's, or an import over a kept document); a reload echoed back unchanged
+    // calls nothing. The
     // Linux host uses it to tell the host that the project changed.
     std::function<void()> rulesDidChange;
 
@@ -152,6 +158,8 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     void showStateReadFailure();
 
   private:
+    void setUnitRules(const std::vector<model::Rule>& rules,
+                      audio_unit::MIDITessivaneAUAudioUnit::RulesSource source);
     static void postReload(const std::weak_ptr<AudioUnitViewController>& controller,
                            const std::string& key);
 

@@ -81,9 +81,10 @@ void pollReading(const toolkit::Binding<RuleList>& rules, HeaderState& state) {
     }
     state.reading.reset();
     ImportOutcome outcome = importedRules(std::move(*read));
-    if (outcome.rules)
+    if (outcome.rules) {
         rules.set(std::move(*outcome.rules));
-    else
+        if (const auto imported = ui::environment<RulesImportedKey>()) imported();
+    } else
         state.alertErrorMessage = outcome.error.value_or("The rules could not be imported.");
 }
 

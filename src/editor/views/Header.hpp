@@ -13,6 +13,7 @@
 #include "editor/views/EditorSettings.hpp"
 #include "toolkit/Binding.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,14 @@ struct DocsURLKey {
 };
 // The file:// address of the README inside a bundle folder.
 std::string docsURLOfBundle(std::string_view bundlePath);
+
+// Told (with no argument) when an import replaced the rule list, even by an equal list
+// (an empty rule file over no rules): the root's change watch hands the list on as an
+// import, which replaces whatever the engine kept.
+struct RulesImportedKey {
+    using Value = std::function<void()>;
+    static Value defaultValue() { return {}; }
+};
 
 // `shortVersion` defaults to the build's setting, `docsURL` to the environment's DocsURLKey.
 void Header(const toolkit::Binding<RuleList>& rules);

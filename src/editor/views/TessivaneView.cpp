@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace tessivane::editor {
 
@@ -18,10 +19,11 @@ constexpr float rootPadding = ui::defaultPadding;
 
 // The list last handed to onRulesChanged, or the one shown first, and the revision of
 // the list it was compared with last (a list that offers revisions is compared only
-// after a write).
+// after a write), and whether the header imported rules since.
 struct RulesWatch {
     std::optional<RuleList> last;
     std::optional<std::uint64_t> revision;
+    bool imported = false;
 };
 
 } // namespace
@@ -30,7 +32,8 @@ namespace detail {
 
 void tessivaneViewBody(const toolkit::Binding<RuleList>& rules, const RulesChanged& onRulesChanged,
                        const SendMessage& onInstantMessageClick,
-                       const std::function<void(float)>& logger) {
+                       const std::function<void(float)>& logger,
+                       const RulesChanged& onRulesImported) {
     const toolkit::Palette palette = toolkit::palette();
     ui::Context* context = ui::Context::current();
     const ImGuiID watchId = ImGui::GetID("##rulesWatch");
@@ -55,7 +58,9 @@ void tessivaneViewBody(const toolkit::Binding<RuleList>& rules, const RulesChang
                 ImGui::BeginGroup();
                 const float spacing = ImGui::GetStyle().ItemSpacing.y;
 
-                Header(rules);
+                ui::withEnvironment<RulesImportedKey>(
+                    [context, watchId] { context->viewState<RulesWatch>(watchId).imported = true; },
+                    [&] { Header(rules); });
 
                 // The list and the opened log panel share what is left; the collapsed panel
                 // takes one line.
@@ -84,16 +89,19 @@ void tessivaneViewBody(const toolkit::Binding<RuleList>& rules, const RulesChang
 
     // The change watch, after the views have made this frame's edits. Only a change of
     // content is sent: a write of an equal list is not.
+    // An import is handed on even when it changed nothing.
     RulesWatch& seen = context->viewState<RulesWatch>(watchId);
+    const bool imported = std::exchange(seen.imported, false);
     const std::optional<std::uint64_t> revision = rules.revision();
-    if (revision && revision == seen.revision) return;
+    if (!imported && revision && revision == seen.revision) return;
     seen.revision = revision;
     const bool changed = rules.read([&](const RuleList& list) { return !(list == *seen.last); });
-    if (changed) {
+    if (changed || imported) {
         RuleList current = rules.get();
         std::vector<model::Rule> converted = toRules(current);
         seen.last = std::move(current);
-        if (onRulesChanged) onRulesChanged(converted);
+        const RulesChanged& send = imported && onRulesImported ? onRulesImported : onRulesChanged;
+        if (send) send(converted);
     }
 }
 

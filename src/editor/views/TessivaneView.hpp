@@ -12,7 +12,10 @@
 // of the window's width and the controls' background colour set for everything inside.
 // After every change of the rule list (an edit, an addition, a deletion, a duplicate, a
 // move, an import, a reload by the view controller) it hands the whole list, converted
-// to rules, to `onRulesChanged`; the list shown first is not sent.
+// to rules, to `onRulesChanged`; the list shown first is not sent. An import is handed
+// on even when it leaves the list as it was (an empty rule file over no rules), to
+// `onRulesImported` when given, else to `onRulesChanged`: it replaces whatever the
+// engine had, a document it kept unread included.
 //
 // Editor's thread.
 
@@ -41,16 +44,19 @@ namespace detail {
 // change watch; `logger` draws the log panel in the height it is given.
 void tessivaneViewBody(const toolkit::Binding<RuleList>& rules, const RulesChanged& onRulesChanged,
                        const SendMessage& onInstantMessageClick,
-                       const std::function<void(float)>& logger);
+                       const std::function<void(float)>& logger,
+                       const RulesChanged& onRulesImported);
 } // namespace detail
 
 // The body, generic over the logs' container.
 template <toolkit::LogContainer C>
 void TessivaneViewImpl(const toolkit::Binding<RuleList>& rules, const toolkit::Binding<C>& inLog,
                        const toolkit::Binding<C>& outLog, const RulesChanged& onRulesChanged,
-                       const SendMessage& onInstantMessageClick) {
-    detail::tessivaneViewBody(rules, onRulesChanged, onInstantMessageClick,
-                              [&](float height) { InOutLogger(inLog, outLog, height); });
+                       const SendMessage& onInstantMessageClick,
+                       const RulesChanged& onRulesImported = {}) {
+    detail::tessivaneViewBody(
+        rules, onRulesChanged, onInstantMessageClick,
+        [&](float height) { InOutLogger(inLog, outLog, height); }, onRulesImported);
 }
 
 class TessivaneView {
@@ -65,7 +71,8 @@ class TessivaneView {
         platform::ui::withEnvironment<platform::ui::ErrorInboxKey>(errors_, [&] {
             auto body = [&] {
                 TessivaneViewImpl(model_.rulesBinding(), model_.inLogBinding(),
-                                  model_.outLogBinding(), onRulesChanged_, onInstantMessageClick_);
+                                  model_.outLogBinding(), onRulesChanged_, onInstantMessageClick_,
+                                  onRulesImported_);
             };
             if (docsURL_)
                 platform::ui::withEnvironment<DocsURLKey>(*docsURL_, body);
@@ -76,6 +83,10 @@ class TessivaneView {
 
     // Failures from outside the views, shown in the header's "Error" alert.
     platform::ui::ErrorInbox& errors() { return *errors_; }
+    // Where an import goes, when not to onRulesChanged.
+    void setOnRulesImported(RulesChanged onRulesImported) {
+        onRulesImported_ = std::move(onRulesImported);
+    }
     // The page the header's link opens, when not the build's default.
     void setDocsURL(std::optional<std::string> url) { docsURL_ = std::move(url); }
 
@@ -86,6 +97,7 @@ class TessivaneView {
     TessivaneModel& model_;
     RulesChanged onRulesChanged_;
     SendMessage onInstantMessageClick_;
+    RulesChanged onRulesImported_;
 };
 
 } // namespace tessivane::editor

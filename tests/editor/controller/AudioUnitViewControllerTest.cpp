@@ -9,13 +9,18 @@
 #include "editor/Fixtures.hpp"
 #include "editor/views/TessivaneView.hpp"
 #include "platform/dispatch/MainQueue.hpp"
+#include "support/ScriptedDialogs.hpp"
 #include "support/ui/Headless.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace tessivane::editor {
 namespace {
@@ -258,6 +263,51 @@ TEST_F(ViewController, AnUnreadableRestoreIsShownOnceAndKeptUntilAnEdit) {
     controller->sendRulesToAudioUnit({noteRule});
     EXPECT_NE(saved(), text);
     EXPECT_FALSE(controller->audioUnit->stateReadFailure());
+}
+
+// After a restore that could not be read, the editor's list is empty, so an empty rule
+// file leaves it as it was; the import still replaces the kept text, and the host is
+// told once.
+TEST_F(ViewController, AnEmptyRuleFileImportedAfterAnUnreadableRestoreReplacesTheKeptText) {
+    ASSERT_TRUE(create());
+    const std::string text = R"({"rules":[{"name":"new","trigger":{"Someday":{}}}]})";
+    controller->audioUnit->setFullState(platform::AUStateDictionary{
+        {"midi-tessivane-state", platform::AUStateData(text.begin(), text.end())}});
+    int changes = 0;
+    controller->rulesDidChange = [&] { ++changes; };
+    auto saved = [&] {
+        const auto state = controller->audioUnit->fullState();
+        const auto& data = std::get<platform::AUStateData>(state->at("midi-tessivane-state"));
+        return std::string(data.begin(), data.end());
+    };
+    const std::string path =
+        ::testing::TempDir() + "empty-rules-" + std::to_string(::getpid()) + ".json";
+    std::ofstream(path) << R"({"rules":[]})";
+
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    auto dialogs = std::make_shared<testsupport::ScriptedDialogs>();
+    platform::ui::Headless ui(ImVec2(500, 250));
+    ui.setView([&] {
+        platform::ui::withEnvironment<platform::ui::FileDialogsKey>(
+            dialogs, [&] { controller->rootView()->draw(); });
+    });
+    ui.settle();
+    ui.click(ui.center("OK")); // the alert that tells why the rules could not be read
+    EXPECT_EQ(saved(), text);
+
+    dialogs->pick(path);
+    ui.click(ui.center("icon-import"));
+    // The file is read on a thread of its own while frames go on.
+    for (int frame = 0; frame < 2000 && changes == 0; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ui.step();
+    }
+    ui.settle();
+    std::remove(path.c_str());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(saved(), R"({"rules":[]})");
+    EXPECT_FALSE(controller->audioUnit->stateReadFailure());
+    EXPECT_EQ(ui.element("Error"), nullptr);
 }
 
 TEST_F(ViewController, LogRecordsArriveInOrderAndTheNewestHundredAreKept) {

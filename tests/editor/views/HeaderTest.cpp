@@ -289,6 +289,16 @@ TEST_F(HeaderView, ImportOfAnEmptyRuleListEmptiesTheEditorAndTheEngine) {
     EXPECT_TRUE(model.rules().empty());
     ASSERT_EQ(rulesSent.size(), 1u);
     EXPECT_TRUE(rulesSent[0].empty());
+    // Over no rules the list stays as it was, yet the import is handed on (it replaces
+    // whatever the engine kept), to the import callback when there is one.
+    importFile(file("empty.json", R"({"rules":[]})"));
+    ASSERT_EQ(rulesSent.size(), 2u);
+    EXPECT_TRUE(rulesSent[1].empty());
+    std::vector<std::vector<model::Rule>> imported;
+    view->setOnRulesImported([&](const std::vector<model::Rule>& r) { imported.push_back(r); });
+    importFile(file("empty.json", R"({"rules":[]})"));
+    EXPECT_EQ(rulesSent.size(), 2u);
+    EXPECT_EQ(imported, (std::vector<std::vector<model::Rule>>{{}}));
 }
 
 TEST_F(HeaderView, EveryImportFailureShowsTheAlertAndKeepsTheRules) {
