@@ -34,11 +34,34 @@ struct EventLogEntryVariantsCases {
         auto fields() const { return std::tie(bytes, length); }
         bool operator==(const Dropped&) const = default;
     };
+    // A message the output refused because this cycle's output was full: its first
+    // bytes and its whole length. The cycle ended with it: nothing after it was sent.
+    struct Unsent {
+        model::Bytes bytes;
+        std::uint64_t length = 0;
+        auto fields() const { return std::tie(bytes, length); }
+        bool operator==(const Unsent&) const = default;
+    };
+    // Incoming events of one cycle beyond what a cycle can hold: they were not processed.
+    struct NotProcessed {
+        std::uint64_t count = 0;
+        auto fields() const { return std::tie(count); }
+        bool operator==(const NotProcessed&) const = default;
+    };
+    // Records the log itself lost (its ring overflowed between two drains), shown where
+    // they are missing.
+    struct LeftOut {
+        std::uint64_t count = 0;
+        auto fields() const { return std::tie(count); }
+        bool operator==(const LeftOut&) const = default;
+    };
 };
 struct EventLogEntryVariants
     : EventLogEntryVariantsCases,
       model::TaggedUnion<EventLogEntryVariantsCases::Host, EventLogEntryVariantsCases::MIDI,
-                         EventLogEntryVariantsCases::Dropped> {
+                         EventLogEntryVariantsCases::Dropped, EventLogEntryVariantsCases::Unsent,
+                         EventLogEntryVariantsCases::NotProcessed,
+                         EventLogEntryVariantsCases::LeftOut> {
     using TaggedUnion::TaggedUnion;
 };
 
@@ -53,13 +76,14 @@ struct EventLogEntry {
 // EventLogEntry, but over bytes it does not own, so that making one allocates nothing.
 // Valid during the call only; entry() makes the owning copy.
 struct EventLogRecord {
-    enum class Kind : std::uint8_t { host, midi, dropped };
+    enum class Kind : std::uint8_t { host, midi, dropped, unsent, notProcessed, leftOut };
 
     std::int64_t timestamp = 0;
     Kind kind = Kind::midi;
     model::HostTransportTriggerVariantsV2 transport = // Host
         model::HostTransportTriggerVariantsV2::Start{};
-    std::span<const std::uint8_t> bytes; // MIDI, Dropped (the whole message)
+    std::span<const std::uint8_t> bytes; // MIDI, Dropped and Unsent (the whole message)
+    std::uint64_t count = 0;             // NotProcessed, LeftOut
 
     static EventLogRecord host(std::int64_t t, model::HostTransportTriggerVariantsV2 kind) {
         return {t, Kind::host, kind, {}};
@@ -70,21 +94,38 @@ struct EventLogRecord {
     static EventLogRecord dropped(std::int64_t t, std::span<const std::uint8_t> message) {
         return {t, Kind::dropped, model::HostTransportTriggerVariantsV2::Start{}, message};
     }
+    static EventLogRecord unsent(std::int64_t t, std::span<const std::uint8_t> message) {
+        return {t, Kind::unsent, model::HostTransportTriggerVariantsV2::Start{}, message};
+    }
+    static EventLogRecord notProcessed(std::int64_t t, std::uint64_t events) {
+        return {t, Kind::notProcessed, model::HostTransportTriggerVariantsV2::Start{}, {}, events};
+    }
+    static EventLogRecord leftOut(std::int64_t t, std::uint64_t records) {
+        return {t, Kind::leftOut, model::HostTransportTriggerVariantsV2::Start{}, {}, records};
+    }
 
-    // How many of a dropped message's bytes its entry keeps.
+    // How many of a dropped or unsent message's bytes its entry keeps.
     static constexpr std::size_t droppedHeadLength = 8;
+    // Whether the entry keeps only the head of the message (Dropped, Unsent).
+    bool keepsHeadOnly() const { return kind == Kind::dropped || kind == Kind::unsent; }
 
     EventLogEntry entry() const {
+        const auto head = [this] {
+            return model::Bytes(bytes.begin(),
+                                bytes.begin() +
+                                    std::ptrdiff_t(std::min(bytes.size(), droppedHeadLength)));
+        };
         switch (kind) {
         case Kind::host:
             return {timestamp, EventLogEntryVariants::Host{transport}};
         case Kind::dropped:
-            return {timestamp,
-                    EventLogEntryVariants::Dropped{
-                        model::Bytes(bytes.begin(),
-                                     bytes.begin() +
-                                         std::ptrdiff_t(std::min(bytes.size(), droppedHeadLength))),
-                        bytes.size()}};
+            return {timestamp, EventLogEntryVariants::Dropped{head(), bytes.size()}};
+        case Kind::unsent:
+            return {timestamp, EventLogEntryVariants::Unsent{head(), bytes.size()}};
+        case Kind::notProcessed:
+            return {timestamp, EventLogEntryVariants::NotProcessed{count}};
+        case Kind::leftOut:
+            return {timestamp, EventLogEntryVariants::LeftOut{count}};
         case Kind::midi:
             break;
         }

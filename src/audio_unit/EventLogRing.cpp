@@ -46,17 +46,23 @@ EventLogRing::EventLogRing(std::size_t recordCapacity, std::size_t byteCapacity)
 
 void EventLogRing::push(const EventLogRecord& record) noexcept {
     const std::span<const std::uint8_t> bytes = record.bytes;
-    // A dropped message keeps only its head, inline.
-    const std::size_t kept = record.kind == EventLogRecord::Kind::dropped
+    // A dropped or unsent message keeps only its head, inline.
+    const std::size_t kept = record.keepsHeadOnly()
                                  ? std::min(bytes.size(), EventLogRecord::droppedHeadLength)
                                  : bytes.size();
     std::uint64_t payload = 0;
-    if (kept <= inlineBytes) {
+    if (record.kind == EventLogRecord::Kind::notProcessed ||
+        record.kind == EventLogRecord::Kind::leftOut) {
+        payload = record.count;
+    } else if (kept <= inlineBytes) {
         payload = packBytes(bytes.data(), kept);
     } else {
         const std::uint64_t words = (kept + 7) / 8;
         if (words > wordCount_) {
+            // Longer than the byte ring can ever hold: the reader is told where it went
+            // missing.
             lost_.fetch_add(1, std::memory_order_relaxed);
+            push(EventLogRecord::leftOut(record.timestamp, 1));
             return;
         }
         // A message never wraps: when it would, it starts at the ring's beginning.
@@ -103,13 +109,23 @@ bool EventLogRing::read(std::uint64_t index, EventLogEntry& entry) {
 
     const auto length = static_cast<std::uint32_t>(header);
     const auto kind = static_cast<EventLogRecord::Kind>((header >> 32) & 0xFF);
-    if (kind == EventLogRecord::Kind::host) {
+    switch (kind) {
+    case EventLogRecord::Kind::host:
         entry = {timestamp, EventLogEntryVariants::Host{transportOf((header >> 40) & 0xFF)}};
         return true;
+    case EventLogRecord::Kind::notProcessed:
+        entry = {timestamp, EventLogEntryVariants::NotProcessed{payload}};
+        return true;
+    case EventLogRecord::Kind::leftOut:
+        entry = {timestamp, EventLogEntryVariants::LeftOut{payload}};
+        return true;
+    default:
+        break;
     }
-    const std::size_t kept = kind == EventLogRecord::Kind::dropped
-                                 ? std::min<std::size_t>(length, EventLogRecord::droppedHeadLength)
-                                 : length;
+    const bool headOnly =
+        kind == EventLogRecord::Kind::dropped || kind == EventLogRecord::Kind::unsent;
+    const std::size_t kept =
+        headOnly ? std::min<std::size_t>(length, EventLogRecord::droppedHeadLength) : length;
     model::Bytes bytes(kept);
     if (kept <= inlineBytes) {
         if (kept != 0) std::memcpy(bytes.data(), &payload, kept);
@@ -126,6 +142,8 @@ bool EventLogRing::read(std::uint64_t index, EventLogEntry& entry) {
     }
     if (kind == EventLogRecord::Kind::dropped) {
         entry = {timestamp, EventLogEntryVariants::Dropped{std::move(bytes), length}};
+    } else if (kind == EventLogRecord::Kind::unsent) {
+        entry = {timestamp, EventLogEntryVariants::Unsent{std::move(bytes), length}};
     } else {
         entry = {timestamp, EventLogEntryVariants::MIDI{std::move(bytes)}};
     }

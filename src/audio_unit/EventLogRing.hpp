@@ -9,7 +9,9 @@
 // reader checks every record and every long message it copies against what the writer
 // has begun since (a sequence lock per record, a reservation count for the words), so
 // an overwritten record is skipped, never read torn. The reader only ever wants the
-// newest ones (the editor shows the last 100), so losing old records costs nothing.
+// newest ones (the editor shows the last 100), so losing records older than those costs
+// nothing; losing one among them (long messages overrunning the word ring between two
+// drains) is handed on as a gap, so that the editor can say so.
 //
 // All storage is made by the constructor, off the render path.
 
@@ -20,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace tessivane::audio_unit {
@@ -37,8 +40,11 @@ class EventLogRing {
     void push(const EventLogRecord& record) noexcept;
 
     // Reader (one thread). Hands the newest `limit` records not read yet to `sink` as
-    // owning entries, oldest first, and returns how many it handed. Records the writer
-    // overwrote before or while they were read are skipped.
+    // owning entries, oldest first, and returns how many entries it handed. Records
+    // missing among them (overwritten before or while they were read, or too long to
+    // keep) are handed as one LeftOut entry per run, in their place, at the time of the
+    // entry after them (the last time known when none follows): whoever shows the
+    // entries shows the gap, never a silent one.
     template <class Sink> std::size_t drain(std::size_t limit, Sink&& sink);
 
     // Records the reader skipped or that could not be kept (either thread; approximate
@@ -71,27 +77,54 @@ class EventLogRing {
     std::uint64_t nextWord_ = 0;                        // writer's own copy
     // Reader side.
     alignas(64) std::uint64_t read_ = 0;
+    std::int64_t lastTimestamp_ = 0; // of the last entry handed
     alignas(64) std::atomic<std::uint64_t> lost_{0};
 };
 
 template <class Sink> std::size_t EventLogRing::drain(std::size_t limit, Sink&& sink) {
+    using LeftOut = EventLogEntryVariants::LeftOut;
     const std::uint64_t end = written_.load(std::memory_order_acquire);
     std::uint64_t begin = read_;
     const std::uint64_t window = std::min<std::uint64_t>(limit, slotMask_ + 1);
+    std::uint64_t skipped = 0;
     if (end - begin > window) {
-        lost_.fetch_add(end - begin - window, std::memory_order_relaxed);
+        skipped = end - begin - window;
+        lost_.fetch_add(skipped, std::memory_order_relaxed);
         begin = end - window;
     }
+    // Records missing since the last entry handed, and when the last of them that said
+    // its own time (a LeftOut the writer logged) happened.
+    std::uint64_t gap = 0;
+    std::optional<std::int64_t> gapTime;
+    bool first = true;
     std::size_t handed = 0;
+    const auto handGap = [&](std::int64_t timestamp) {
+        // The records skipped as older than the window count only when they border a
+        // gap: alone, they are older than anything handed and would not be shown.
+        sink(EventLogEntry{timestamp, LeftOut{gap + (first ? skipped : 0)}});
+        ++handed;
+        gap = 0;
+        gapTime.reset();
+    };
     for (std::uint64_t i = begin; i < end; ++i) {
         EventLogEntry entry{0, EventLogEntryVariants::MIDI{}};
         if (!read(i, entry)) {
             lost_.fetch_add(1, std::memory_order_relaxed);
+            ++gap;
             continue;
         }
+        if (const auto* left = entry.variants.getIf<LeftOut>()) {
+            gap += left->count;
+            gapTime = entry.timestamp;
+            continue;
+        }
+        if (gap > 0) handGap(entry.timestamp);
+        first = false;
+        lastTimestamp_ = entry.timestamp;
         sink(std::move(entry));
         ++handed;
     }
+    if (gap > 0) handGap(gapTime.value_or(lastTimestamp_));
     read_ = end;
     return handed;
 }

@@ -202,6 +202,12 @@ OSStatus MIDITessivaneAUAudioUnit::sendMIDIMessages(std::int64_t sampleTime, std
                 sampleTime, cable, messages);
 }
 
+void MIDITessivaneAUAudioUnit::logUnprocessedInput(std::int64_t sampleTime, std::uint64_t count) {
+    refreshLogCallbacks();
+    if (count > 0 && renderLogOutput_ && logsEnabled_.load(std::memory_order_relaxed))
+        (*renderLogOutput_)(EventLogRecord::notProcessed(sampleTime, count));
+}
+
 OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64_t sampleTime,
                                               std::uint8_t cable, engine::MessageList messages) {
     const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
@@ -214,7 +220,12 @@ OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64
             log(EventLogRecord::dropped(sampleTime, message));
             continue;
         }
-        if (status != noErr) return status;
+        if (status != noErr) {
+            // The output took no more: the cycle ends here, and the log says so rather
+            // than going quiet.
+            log(EventLogRecord::unsent(sampleTime, message));
+            return status;
+        }
         log(EventLogRecord::midi(sampleTime, message));
     }
     return noErr;

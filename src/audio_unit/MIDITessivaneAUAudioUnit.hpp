@@ -100,11 +100,17 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
         override;
 
     // Render thread (the processor's send function): sends each message in order on
-    // `cable` through the host's MIDI output and logs it; stops at the first failure.
-    // Without an output block the messages are dropped, unlogged. A message the output
-    // can never take (kMIDIOutputMessageTooLong) is logged as dropped and skipped.
+    // `cable` through the host's MIDI output and logs it; stops at the first failure,
+    // logging the refused message as unsent. Without an output block the messages are
+    // dropped, unlogged. A message the output can never take (kMIDIOutputMessageTooLong)
+    // is logged as dropped and skipped.
     platform::OSStatus sendMIDIMessages(std::int64_t sampleTime, std::uint8_t cable,
                                         engine::MessageList messages);
+
+    // Render thread, around a render: tells the output log that `count` incoming events
+    // of the cycle at `sampleTime` never reached the render block (the host side could
+    // not hold them all), so their outputs are missing. Nothing while logs are paused.
+    void logUnprocessedInput(std::int64_t sampleTime, std::uint64_t count);
 
     // Any thread. Called on the render thread with each record; an empty callback does
     // nothing (no record is even built). A replaced callback is let go on a setter's

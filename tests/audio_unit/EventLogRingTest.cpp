@@ -37,6 +37,8 @@ TEST(EventLogRing, EveryKindOfRecordComesOutAsItWent) {
     ring.push(EventLogRecord::midi(4, sysex));
     ring.push(EventLogRecord::dropped(5, huge));
     ring.push(EventLogRecord::midi(6, Bytes{1, 2, 3, 4, 5, 6, 7, 8})); // exactly inline
+    ring.push(EventLogRecord::unsent(7, sysex));
+    ring.push(EventLogRecord::notProcessed(8, 1078));
 
     const std::vector<EventLogEntry> expected{
         {1, EventLogEntryVariants::Host{HT::Continue{}}},
@@ -45,12 +47,15 @@ TEST(EventLogRing, EveryKindOfRecordComesOutAsItWent) {
         {4, EventLogEntryVariants::MIDI{sysex}},
         {5, EventLogEntryVariants::Dropped{Bytes(huge.begin(), huge.begin() + 8), 70'000}},
         {6, EventLogEntryVariants::MIDI{{1, 2, 3, 4, 5, 6, 7, 8}}},
+        {7, EventLogEntryVariants::Unsent{Bytes(sysex.begin(), sysex.begin() + 8), 1000}},
+        {8, EventLogEntryVariants::NotProcessed{1078}},
     };
     EXPECT_EQ(drainAll(ring), expected);
     EXPECT_TRUE(drainAll(ring).empty());
     EXPECT_EQ(ring.lost(), 0u);
     // The record view and the ring agree on what an entry is.
     EXPECT_EQ(EventLogRecord::dropped(5, huge).entry(), expected[4]);
+    EXPECT_EQ(EventLogRecord::unsent(7, sysex).entry(), expected[6]);
 }
 
 TEST(EventLogRing, AnUndrainedRingKeepsTheNewestAndTheReaderTakesOnlyWhatItWants) {
@@ -62,17 +67,46 @@ TEST(EventLogRing, AnUndrainedRingKeepsTheNewestAndTheReaderTakesOnlyWhatItWants
     for (int k = 0; k < 100; ++k)
         EXPECT_EQ(newest[k].timestamp, 4900 + k);
 
-    // Long messages wrap around a small byte ring: only those whose bytes were not
-    // written over come out, whole.
+    EXPECT_EQ(ring.lost(), 4900u); // older than the reader wanted: no gap shown for them
+}
+
+TEST(EventLogRing, RecordsLostBetweenDrainsAreHandedAsOneGapWhereTheyWere) {
+    using V = EventLogEntryVariants;
+    // A small byte ring: long messages written over before the drain come out as one
+    // LeftOut in their place; one longer than the ring ever holds as a LeftOut at its
+    // own time.
+    EventLogRing small(256, 64);
     for (int t = 0; t < 5; ++t)
-        ring.push(EventLogRecord::midi(t, pattern(t, 24)));
-    ring.push(EventLogRecord::midi(99, pattern(99, 100))); // more than the ring ever holds
-    const auto wrapped = drainAll(ring);
-    ASSERT_FALSE(wrapped.empty());
-    for (const auto& e : wrapped)
-        EXPECT_EQ(e.variants.get<EventLogEntryVariants::MIDI>().bytes, pattern(e.timestamp, 24));
-    EXPECT_EQ(wrapped.back().timestamp, 4);
-    EXPECT_GT(ring.lost(), 0u);
+        small.push(EventLogRecord::midi(t, pattern(t, 24))); // 3 of 8 words each
+    small.push(EventLogRecord::midi(99, pattern(99, 100)));
+    EXPECT_EQ(drainAll(small), (std::vector<EventLogEntry>{{3, V::LeftOut{3}},
+                                                           {3, V::MIDI{pattern(3, 24)}},
+                                                           {4, V::MIDI{pattern(4, 24)}},
+                                                           {99, V::LeftOut{1}}}));
+
+    // Five 64 KiB messages into the editor's 256 KiB ring: four whole, the gap said.
+    EventLogRing out(1024, 256 * 1024);
+    out.push(EventLogRecord::host(0, HT::Start{}));
+    for (int t = 1; t <= 5; ++t)
+        out.push(EventLogRecord::midi(t, pattern(t, 64 * 1024)));
+    const auto entries = drainAll(out, 100);
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[0], (EventLogEntry{0, V::Host{HT::Start{}}}));
+    EXPECT_EQ(entries[1], (EventLogEntry{2, V::LeftOut{1}}));
+    for (int t = 2; t <= 5; ++t)
+        EXPECT_EQ(entries[t], (EventLogEntry{t, V::MIDI{pattern(t, 64 * 1024)}}));
+
+    // Records older than what the reader wants count only beside a gap: with the oldest
+    // wanted one lost, the gap says how many are missing before the first shown.
+    EventLogRing ring(16, 64);
+    for (int t = 0; t < 10; ++t)
+        ring.push(EventLogRecord::midi(t, t == 6 ? pattern(t, 24) : Bytes{0x90, 1, 1}));
+    ring.push(EventLogRecord::midi(10, pattern(10, 48))); // overruns message 6's bytes
+    EXPECT_EQ(drainAll(ring, 5), (std::vector<EventLogEntry>{{7, V::LeftOut{7}},
+                                                             {7, V::MIDI{{0x90, 1, 1}}},
+                                                             {8, V::MIDI{{0x90, 1, 1}}},
+                                                             {9, V::MIDI{{0x90, 1, 1}}},
+                                                             {10, V::MIDI{pattern(10, 48)}}}));
 }
 
 TEST(EventLogRing, AReaderBesideAWriterNeverSeesATornRecord) {
@@ -93,7 +127,17 @@ TEST(EventLogRing, AReaderBesideAWriterNeverSeesATornRecord) {
     bool finished = false;
     while (!finished) {
         finished = done.load();
+        bool gapBefore = false;
         ring.drain(100, [&](EventLogEntry e) {
+            if (const auto* gap = e.variants.getIf<EventLogEntryVariants::LeftOut>()) {
+                // In place of the lost ones: never empty, never two in a row.
+                ASSERT_GT(gap->count, 0u);
+                ASSERT_FALSE(gapBefore);
+                ASSERT_GE(e.timestamp, last);
+                gapBefore = true;
+                return;
+            }
+            gapBefore = false;
             ASSERT_GT(e.timestamp, last);
             last = e.timestamp;
             ++seen;

@@ -26,10 +26,31 @@ std::string logLine(const audio_unit::EventLogEntry& entry) {
         appendHex(midi->bytes);
         return line;
     }
+    // A message not sent: its first bytes, a mark when there were more, then why.
+    const auto appendHead = [&](const model::Bytes& head, std::uint64_t length) {
+        appendHex(head);
+        if (length > head.size()) line += " ...";
+    };
     if (const auto* dropped = entry.variants.getIf<V::Dropped>()) {
-        appendHex(dropped->bytes);
-        if (dropped->length > dropped->bytes.size()) line += " ...";
+        appendHead(dropped->bytes, dropped->length);
         line += " dropped: " + std::to_string(dropped->length) + " bytes do not fit the output";
+        return line;
+    }
+    if (const auto* unsent = entry.variants.getIf<V::Unsent>()) {
+        appendHead(unsent->bytes, unsent->length);
+        line += " not sent: the output was full, and the cycle ended here";
+        return line;
+    }
+    const auto counted = [](std::uint64_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    if (const auto* skipped = entry.variants.getIf<V::NotProcessed>()) {
+        line += counted(skipped->count, "incoming event", "incoming events") +
+                " not processed: more than one cycle holds";
+        return line;
+    }
+    if (const auto* left = entry.variants.getIf<V::LeftOut>()) {
+        line += counted(left->count, "entry", "entries") + " left out";
         return line;
     }
     const auto& transport = entry.variants.get<V::Host>().transport;
