@@ -58,7 +58,7 @@ void activate(LV2_Handle h) {
             checkEntryFault("activate");
             plugin(h)->activate();
         } catch (...) {
-            // storage could not be reserved: the plug-in stays inactive and silent
+            // the plug-in stays inactive and silent
         }
     }
 }

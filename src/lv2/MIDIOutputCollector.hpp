@@ -24,14 +24,15 @@ namespace tessivane::lv2 {
 
 class MIDIOutputCollector {
   public:
-    static constexpr std::size_t defaultMaxMessages = 8192;
-    static constexpr std::size_t defaultMaxBytes = 256 * 1024;
-
-    // Not real-time (activate): reserves the storage once; later calls with no larger
+    // Not real-time (instantiate): reserves the storage once; later calls with no larger
     // sizes keep it.
-    void reserve(std::size_t maxMessages = defaultMaxMessages,
-                 std::size_t maxBytes = defaultMaxBytes);
+    void reserve(std::size_t maxMessages, std::size_t maxBytes);
     bool reserved() const { return !records_.empty(); }
+    struct Capacity {
+        std::size_t messages = 0;
+        std::size_t bytes = 0; // of messages longer than four bytes, together
+    };
+    Capacity capacity() const { return {records_.size(), bytes_.size()}; }
 
     // Render thread. Starts a cycle; `eventBudget` is the number of bytes of events
     // (headers and padded bodies) the host's sequence can still take.

@@ -5,8 +5,11 @@
 #include "lv2/InputSequence.hpp"
 #include "lv2/StateCoding.hpp"
 
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -52,6 +55,28 @@ const LV2_URID_Unmap* findUnmap(const LV2_Feature* const* features) {
     return unmap != nullptr && unmap->unmap != nullptr ? unmap : nullptr;
 }
 
+// The sequence size the host announces in its options, in bytes; nothing when it
+// announces none, or not as an integer.
+std::optional<std::int64_t> announcedSequenceSize(const LV2_Feature* const* features,
+                                                  const LV2_URID_Map& map, const Urids& urids) {
+    const auto* options =
+        static_cast<const LV2_Options_Option*>(findFeature(features, LV2_OPTIONS__options));
+    if (options == nullptr) return std::nullopt;
+    const LV2_URID key = map.map(map.handle, LV2_BUF_SIZE__sequenceSize);
+    for (auto o = options; o->key != 0; ++o) {
+        if (o->key != key || o->value == nullptr) {
+            continue;
+        }
+        if (o->type == urids.atomInt && o->size == sizeof(std::int32_t)) {
+            return *static_cast<const std::int32_t*>(o->value);
+        }
+        if (o->type == urids.atomLong && o->size == sizeof(std::int64_t)) {
+            return *static_cast<const std::int64_t*>(o->value);
+        }
+    }
+    return std::nullopt;
+}
+
 // Bus formats at the host's rate, keeping each bus's channel count.
 bool setBusRate(platform::AUAudioUnitBusArray& busses, double sampleRate) {
     for (const auto& bus : busses.busses()) {
@@ -68,6 +93,13 @@ bool setBusRate(platform::AUAudioUnitBusArray& busses, double sampleRate) {
 
 Plugin::Plugin(PluginKind kind, const Urids& urids) : kind_(kind), urids_(urids) {}
 
+Plugin::CycleStorage Plugin::cycleStorageFor(std::optional<std::int64_t> sequenceSize) {
+    const std::int64_t size =
+        std::clamp<std::int64_t>(sequenceSize.value_or(0), minSequenceSize, maxSequenceSize);
+    return {static_cast<std::size_t>(size) / MIDIOutputCollector::eventSize(1),
+            static_cast<std::size_t>(size)};
+}
+
 std::unique_ptr<Plugin> Plugin::create(PluginKind kind, double sampleRate,
                                        const LV2_Feature* const* features) {
     const LV2_URID_Map* map = findMap(features);
@@ -79,6 +111,10 @@ std::unique_ptr<Plugin> Plugin::create(PluginKind kind, double sampleRate,
     p->map_ = map;
     p->unmap_ = findUnmap(features);
     p->log_ = HostLog::from(features);
+    // All of a cycle's storage, now: run() never allocates.
+    const CycleStorage storage = cycleStorageFor(announcedSequenceSize(features, *map, p->urids_));
+    p->events_.resize(storage.events);
+    p->output_.reserve(storage.events, storage.bytes);
     p->controller_ = std::make_shared<editor::AudioUnitViewController>();
     platform::AUError error;
     p->unit_ =
@@ -109,7 +145,6 @@ std::unique_ptr<Plugin> Plugin::create(PluginKind kind, double sampleRate,
         return nullptr;
     }
     p->render_ = unit.internalRenderBlock();
-    p->events_.resize(maxEventsPerCycle);
     p->controller_->rulesDidChange = [self] { self->markStateChanged(); };
     return p;
 }
@@ -144,7 +179,6 @@ void Plugin::connectPort(std::uint32_t port, void* data) {
 }
 
 void Plugin::activate() {
-    output_.reserve();
     active_ = true;
 }
 
@@ -235,12 +269,18 @@ void Plugin::run(std::uint32_t frames) {
     }
 
     std::size_t count = 0;
-    // A pre-roll renders nothing; beyond the reserved storage is lost.
+    // A pre-roll renders nothing. Beyond the storage (a host that sends more than the
+    // sequence size it announced) is not processed; the log says so after the render.
     const std::size_t room = frames == 0 ? 0 : events_.size();
+    std::uint64_t unprocessed = 0;
+    std::uint32_t firstUnprocessed = 0;
     readInputSequence(
         in_, urids_, frames,
         [&](std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t size) {
             if (count == room) {
+                if (unprocessed++ == 0) {
+                    firstUnprocessed = offset;
+                }
                 return;
             }
             // Filled in place: building a temporary and copying it stalls on the
@@ -285,10 +325,17 @@ void Plugin::run(std::uint32_t frames) {
         }
         platform::AudioUnitRenderActionFlags flags = 0;
         const platform::AudioTimeStamp timeStamp{static_cast<double>(cycleStart)};
-        // A failing status (output full) has ended the cycle early; the host has no
-        // use for it beyond what was written.
-        (void)render_(&flags, &timeStamp, frames, 0, nullptr, head, nullptr);
+        // A failing status (output full) has ended the cycle early, and the unit's log
+        // says so; the host has no use for it beyond what was written.
+        const platform::OSStatus status =
+            render_(&flags, &timeStamp, frames, 0, nullptr, head, nullptr);
         output_.writeTo(*out_, outputCapacity_, urids_.midiEvent);
+        if (unprocessed > 0) {
+            unit_->logUnprocessedInput(cycleStart + firstUnprocessed, unprocessed);
+        }
+        if (status == midiOutputFull || unprocessed > 0) {
+            overflowedCycles_.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     transport_.advance(frames);
     sampleTime_ += frames;
@@ -320,6 +367,12 @@ void Plugin::reportRunFailures() {
     if (loggedRunFailures_.exchange(failures) != failures) {
         log_.error("a processing cycle failed; its MIDI was dropped (" + std::to_string(failures) +
                    " so far)");
+    }
+    const std::uint64_t overflows = overflowedCycles_.load(std::memory_order_relaxed);
+    if (loggedOverflowedCycles_.exchange(overflows) != overflows) {
+        log_.warning("a processing cycle had more MIDI than it could hold; the rest of it was "
+                     "dropped (" +
+                     std::to_string(overflows) + " so far)");
     }
 }
 

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tessivane::audio_unit {
@@ -73,11 +74,31 @@ class Plugin {
     void runFailed(std::uint32_t frames) noexcept;
     // How many cycles failed so far (any thread).
     std::uint64_t runFailures() const { return runFailures_.load(std::memory_order_relaxed); }
-    // Non-real-time thread: tells the host's log of cycles that failed since last told.
+    // Non-real-time thread: tells the host's log of cycles that failed, and of cycles
+    // that overflowed, since last told.
     void reportRunFailures();
 
-    // Storage of the cycle's render events, reserved at create.
-    static constexpr std::size_t maxEventsPerCycle = 8192;
+    // The storage of one cycle: made at create from the sequence size the host
+    // announces (buf-size:sequenceSize), as many events as a sequence of that size can
+    // hold, incoming and outgoing alike (at least 24 bytes each), and a message as long
+    // as the whole sequence. A host that announces nothing gets the floor, one that
+    // announces more than the ceiling the ceiling.
+    static constexpr std::uint32_t minSequenceSize = 256 * 1024;
+    static constexpr std::uint32_t maxSequenceSize = 4 * 1024 * 1024;
+    struct CycleStorage {
+        std::size_t events = 0;
+        std::size_t bytes = 0;
+        bool operator==(const CycleStorage&) const = default;
+    };
+    // The storage for an announced sequence size in bytes (none: not announced).
+    static CycleStorage cycleStorageFor(std::optional<std::int64_t> sequenceSize);
+    // What this instance made.
+    CycleStorage cycleStorage() const { return {events_.size(), output_.capacity().bytes}; }
+    // How many cycles lost MIDI because their events did not fit the cycle's storage or
+    // the host's output (any thread).
+    std::uint64_t overflowedCycles() const {
+        return overflowedCycles_.load(std::memory_order_relaxed);
+    }
     // A failing send: the reserved storage or the host's output buffer is full.
     static constexpr platform::OSStatus midiOutputFull = -1;
 
@@ -104,6 +125,8 @@ class Plugin {
     std::atomic<std::uint64_t> loggedStateFailure_{0};
     std::atomic<std::uint64_t> runFailures_{0};
     std::atomic<std::uint64_t> loggedRunFailures_{0};
+    std::atomic<std::uint64_t> overflowedCycles_{0};
+    std::atomic<std::uint64_t> loggedOverflowedCycles_{0};
     std::shared_ptr<editor::AudioUnitViewController> controller_;
     std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> unit_;
     platform::AUInternalRenderBlock render_;
