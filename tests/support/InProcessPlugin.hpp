@@ -20,7 +20,9 @@
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
@@ -45,14 +47,36 @@ namespace tessivane::testsupport {
 
 class InProcessPlugin {
   public:
-    // A fresh, inactive instance of the effect or the instrument.
-    explicit InProcessPlugin(bool instrument = false, double rate = 48000) {
+    // The sequence size a host announces in its options, as an atom of `type`.
+    struct SequenceSize {
+        std::int64_t bytes = 0;
+        const char* type = LV2_ATOM__Int;
+    };
+
+    // A fresh, inactive instance of the effect or the instrument; with `sequenceSize`,
+    // the host announces it.
+    explicit InProcessPlugin(bool instrument = false, double rate = 48000,
+                             std::optional<SequenceSize> sequenceSize = std::nullopt) {
         mapFeature_ = {
             this, [](LV2_URID_Map_Handle h, const char* uri) {
                 auto& ids = static_cast<InProcessPlugin*>(h)->ids_;
                 return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
             }};
         feature_ = {LV2_URID__map, &mapFeature_};
+        if (sequenceSize) {
+            sequenceSize_ = sequenceSize->bytes;
+            sequenceSize32_ = static_cast<std::int32_t>(sequenceSize->bytes);
+            const bool isLong = std::string(sequenceSize->type) == LV2_ATOM__Long;
+            options_[0] = {LV2_OPTIONS_INSTANCE,
+                           0,
+                           map(LV2_BUF_SIZE__sequenceSize),
+                           isLong ? 8u : 4u,
+                           map(sequenceSize->type),
+                           isLong ? static_cast<const void*>(&sequenceSize_)
+                                  : static_cast<const void*>(&sequenceSize32_)};
+            optionsFeature_ = {LV2_OPTIONS__options, options_};
+            features_[1] = &optionsFeature_;
+        }
         d_ = instrument ? lv2::instrumentDescriptor() : lv2::effectDescriptor();
         h_ = d_->instantiate(d_, rate, "", features_);
         if (h_ == nullptr) {
@@ -74,7 +98,8 @@ class InProcessPlugin {
     }
     LV2_URID_Map* uridMap() { return &mapFeature_; }
     LV2_URID stateKey() { return map(lv2::stateURI); }
-    // The features it was instantiated with (a URID map), null-terminated.
+    // The features it was instantiated with (a URID map, the options when a sequence
+    // size was given), null-terminated.
     const LV2_Feature* const* features() const { return features_; }
     const LV2_Feature* mapFeature() const { return &feature_; }
 
@@ -212,7 +237,11 @@ class InProcessPlugin {
     std::map<std::string, LV2_URID> ids_;
     LV2_URID_Map mapFeature_{};
     LV2_Feature feature_{};
-    const LV2_Feature* features_[2] = {&feature_, nullptr};
+    const LV2_Feature* features_[3] = {&feature_, nullptr, nullptr};
+    std::int64_t sequenceSize_ = 0;
+    std::int32_t sequenceSize32_ = 0;
+    LV2_Options_Option options_[2] = {};
+    LV2_Feature optionsFeature_{};
     std::unique_ptr<std::uint64_t[]> out_;
     const LV2_Descriptor* d_ = nullptr;
     LV2_Handle h_ = nullptr;

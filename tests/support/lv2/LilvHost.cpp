@@ -6,6 +6,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -91,8 +92,13 @@ HostedPlugin::HostedPlugin(LilvHost& host, const std::string& uri, Options optio
          intType, &options_.maxBlock},
         {LV2_OPTIONS_INSTANCE, 0, host.map(LV2_BUF_SIZE__nominalBlockLength), sizeof(std::int32_t),
          intType, &options_.maxBlock},
-        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
     };
+    if (options_.sequenceSize) {
+        sequenceSize_ = *options_.sequenceSize;
+        optionList_.push_back({LV2_OPTIONS_INSTANCE, 0, host.map(LV2_BUF_SIZE__sequenceSize),
+                               sizeof(std::int32_t), intType, &sequenceSize_});
+    }
+    optionList_.push_back({LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr});
     featureStore_.reserve(5);
     if (options_.withLog) {
         logFeature_.handle = this;
@@ -158,7 +164,12 @@ void HostedPlugin::setControl(const std::string& symbol, float value) {
 }
 
 void HostedPlugin::buildInput() {
-    in_.assign(1 + (inputBytes / 8), 0);
+    // Each event's header and padded body; a position object takes at most 64 bytes.
+    std::size_t need = sizeof(LV2_Atom_Sequence);
+    for (const auto& p : pending_) {
+        need += sizeof(LV2_Atom_Event) + (p.isPosition ? 64 : (p.bytes.size() + 7) / 8 * 8);
+    }
+    in_.assign(1 + (std::max(inputBytes, need) / 8), 0);
     lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<std::uint8_t*>(in_.data()), in_.size() * 8);
     LV2_Atom_Forge_Frame seqFrame;
     lv2_atom_forge_sequence_head(&forge_, &seqFrame, 0);

@@ -63,6 +63,8 @@ class HostedPlugin {
         bool withOptions = true;
         std::uint32_t maxBlock = 4096;
         bool withLog = false; // log:log, whose messages land in logMessages()
+        // buf-size:sequenceSize among the options, in bytes; none: not announced.
+        std::optional<std::int32_t> sequenceSize;
     };
     HostedPlugin(LilvHost& host, const std::string& uri, Options options);
     HostedPlugin(LilvHost& host, const std::string& uri) : HostedPlugin(host, uri, Options{}) {}
@@ -126,6 +128,7 @@ class HostedPlugin {
         std::optional<double> speed;
         std::optional<std::int64_t> frameValue;
     };
+    // The input's room, or more when the events given need it.
     static constexpr std::size_t inputBytes = 64 * 1024;
     void buildInput();
     void connectAll(std::uint32_t outCapacity, std::uint32_t frames);
@@ -139,6 +142,7 @@ class HostedPlugin {
     LilvInstance* instance_ = nullptr;
     Options options_;
     std::vector<LV2_Options_Option> optionList_;
+    std::int32_t sequenceSize_ = 0;
     std::vector<LV2_Feature> featureStore_;
     std::vector<const LV2_Feature*> features_;
     std::vector<std::uint64_t> in_; // 8-byte aligned atom storage

@@ -1,0 +1,163 @@
+// Cycles busier than a fixed cap would hold, in-process through the descriptor: the
+// storage of a cycle follows the sequence size the host announces, every event of a
+// 10,000-event cycle goes out, and a cycle that still overflows says so in the out log.
+#include "editor/controller/AudioUnitViewController.hpp"
+#include "lv2/Plugin.hpp"
+#include "support/DenseCycle.hpp"
+#include "support/InProcessPlugin.hpp"
+
+#include <gtest/gtest.h>
+#include <lv2/atom/util.h>
+
+#include <climits>
+#include <optional>
+#include <vector>
+
+namespace tessivane::lv2 {
+namespace {
+
+using testsupport::InProcessPlugin;
+using testsupport::TimedNote;
+using V = audio_unit::EventLogEntryVariants;
+
+constexpr std::uint32_t oneMiB = 1024 * 1024;
+constexpr std::uint32_t cycleFrames = 4096;
+
+TEST(CycleStorage, FollowsTheAnnouncedSequenceSizeBetweenFloorAndCeiling) {
+    const Plugin::CycleStorage floor{Plugin::minSequenceSize / 24, Plugin::minSequenceSize};
+    const Plugin::CycleStorage ceiling{Plugin::maxSequenceSize / 24, Plugin::maxSequenceSize};
+    struct Case {
+        std::optional<InProcessPlugin::SequenceSize> announced;
+        Plugin::CycleStorage storage;
+    };
+    const Case cases[] = {
+        {std::nullopt, floor},
+        {{{65536}}, floor},
+        {{{-1}}, floor},
+        {{{oneMiB}}, {oneMiB / 24, oneMiB}},
+        {{{2 * oneMiB, LV2_ATOM__Long}}, {2 * oneMiB / 24, 2 * oneMiB}},
+        {{{INT_MAX}}, ceiling},
+        {{{std::int64_t{1} << 40, LV2_ATOM__Long}}, ceiling},
+        {{{oneMiB, LV2_ATOM__Float}}, floor}, // not an integer: not understood
+    };
+    for (const Case& c : cases) {
+        InProcessPlugin host(false, 48000, c.announced);
+        EXPECT_EQ(host.plugin().cycleStorage(), c.storage)
+            << (c.announced ? c.announced->bytes : 0);
+    }
+}
+
+enum class Editor { None, Open, Closed };
+
+// The MIDI events of the last cycle's output, in order.
+std::vector<TimedNote> writtenNotes(const LV2_Atom_Sequence* out) {
+    std::vector<TimedNote> notes;
+    LV2_ATOM_SEQUENCE_FOREACH(out, ev) {
+        const auto* b = static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&ev->body));
+        EXPECT_EQ(ev->body.size, 3u);
+        notes.push_back({static_cast<std::uint32_t>(ev->time.frames), {b[0], b[1], b[2]}});
+    }
+    return notes;
+}
+
+class DenseCycle : public ::testing::TestWithParam<Editor> {
+  protected:
+    // An active instance whose host announces `sequenceSize` (nothing when 0), with the
+    // editor as the test's parameter says.
+    std::unique_ptr<InProcessPlugin> start(std::int64_t sequenceSize) {
+        auto host = std::make_unique<InProcessPlugin>(
+            false, 48000,
+            sequenceSize > 0 ? std::optional(InProcessPlugin::SequenceSize{sequenceSize})
+                             : std::nullopt);
+        if (GetParam() != Editor::None) {
+            EXPECT_TRUE(host->controller().loadViewIfNeeded());
+            if (GetParam() == Editor::Closed) host->controller().closeView();
+        }
+        host->activate();
+        return host;
+    }
+};
+
+TEST_P(DenseCycle, TenThousandEventsInOneCycleAllGoOutInOrder) {
+    auto host = start(oneMiB);
+    const auto notes = testsupport::denseNotes(10'000, cycleFrames);
+    const auto input = testsupport::sequenceOf(notes, *host->uridMap());
+    host->run(reinterpret_cast<const std::uint8_t*>(input.data()), cycleFrames, oneMiB);
+    EXPECT_EQ(writtenNotes(host->output()), notes);
+    EXPECT_EQ(host->plugin().overflowedCycles(), 0u);
+
+    auto& controller = host->controller();
+    controller.drainLogs();
+    if (GetParam() != Editor::Open) {
+        EXPECT_EQ(controller.model.outLog().count(), 0);
+        return;
+    }
+    // Each log shows the newest 100, with no line for the 9,900 before them: they are
+    // older than anything shown, not missing from among it.
+    for (const auto* log : {&controller.model.inLog(), &controller.model.outLog()}) {
+        ASSERT_EQ(log->count(), 100);
+        for (int i = 0; i < 100; ++i) {
+            const TimedNote& note = notes[notes.size() - 100 + std::size_t(i)];
+            EXPECT_EQ((*log)[i], (audio_unit::EventLogEntry{
+                                     note.frame, V::MIDI{{note.bytes.begin(), note.bytes.end()}}}));
+        }
+    }
+}
+
+TEST_P(DenseCycle, ACycleBeyondItsStorageOrItsOutputSaysSoInTheOutLog) {
+    struct Case {
+        std::int64_t sequenceSize; // 0: not announced, the floor's storage
+        std::size_t events;
+        std::uint32_t outputCapacity;
+        std::size_t written;
+        bool outputFull; // else the input went beyond the cycle's storage
+    };
+    const std::size_t floorEvents = Plugin::minSequenceSize / 24; // 10,922
+    const std::size_t outputEvents = (65536 - 8) / 24;             // 2,730
+    const Case cases[] = {
+        {0, 12'000, oneMiB, floorEvents, false},
+        {oneMiB, 10'000, 65536, outputEvents, true},
+    };
+    for (const Case& c : cases) {
+        auto host = start(c.sequenceSize);
+        const auto notes = testsupport::denseNotes(c.events, cycleFrames);
+        const auto input = testsupport::sequenceOf(notes, *host->uridMap());
+        host->run(reinterpret_cast<const std::uint8_t*>(input.data()), cycleFrames,
+                  c.outputCapacity);
+        EXPECT_EQ(writtenNotes(host->output()),
+                  std::vector<TimedNote>(notes.begin(), notes.begin() + std::ptrdiff_t(c.written)));
+        EXPECT_EQ(host->plugin().overflowedCycles(), 1u);
+
+        auto& controller = host->controller();
+        controller.drainLogs();
+        const auto& out = controller.model.outLog();
+        if (GetParam() != Editor::Open) {
+            EXPECT_EQ(out.count(), 0);
+            continue;
+        }
+        // The last line says what did not get through, at the time of the first such.
+        const TimedNote& first = notes[c.written];
+        const V line = c.outputFull
+                           ? V(V::Unsent{{first.bytes.begin(), first.bytes.end()}, 3})
+                           : V(V::NotProcessed{c.events - c.written});
+        ASSERT_EQ(out.count(), 100);
+        EXPECT_EQ(out[99], (audio_unit::EventLogEntry{first.frame, line}));
+        EXPECT_EQ(out[98].timestamp, notes[c.written - 1].frame);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, DenseCycle,
+                         ::testing::Values(Editor::None, Editor::Open, Editor::Closed),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Editor::None:
+                                 return "NoEditor";
+                             case Editor::Open:
+                                 return "EditorOpen";
+                             default:
+                                 return "EditorClosed";
+                             }
+                         });
+
+} // namespace
+} // namespace tessivane::lv2
