@@ -1,9 +1,9 @@
 // Cycles busier than a fixed cap would hold, in-process through the descriptor: the
 // storage of a cycle follows the sequence size the host announces, every event of a
 // 10,000-event cycle goes out, and a cycle that still overflows says so in the out log.
+#include "support/DenseCycle.hpp"
 #include "editor/controller/AudioUnitViewController.hpp"
 #include "lv2/Plugin.hpp"
-#include "support/DenseCycle.hpp"
 #include "support/InProcessPlugin.hpp"
 
 #include <gtest/gtest.h>
@@ -113,7 +113,7 @@ TEST_P(DenseCycle, ACycleBeyondItsStorageOrItsOutputSaysSoInTheOutLog) {
         bool outputFull; // else the input went beyond the cycle's storage
     };
     const std::size_t floorEvents = Plugin::minSequenceSize / 24; // 10,922
-    const std::size_t outputEvents = (65536 - 8) / 24;             // 2,730
+    const std::size_t outputEvents = (65536 - 8) / 24;            // 2,730
     const Case cases[] = {
         {0, 12'000, oneMiB, floorEvents, false},
         {oneMiB, 10'000, 65536, outputEvents, true},
@@ -137,9 +137,8 @@ TEST_P(DenseCycle, ACycleBeyondItsStorageOrItsOutputSaysSoInTheOutLog) {
         }
         // The last line says what did not get through, at the time of the first such.
         const TimedNote& first = notes[c.written];
-        const V line = c.outputFull
-                           ? V(V::Unsent{{first.bytes.begin(), first.bytes.end()}, 3})
-                           : V(V::NotProcessed{c.events - c.written});
+        const V line = c.outputFull ? V(V::Unsent{{first.bytes.begin(), first.bytes.end()}, 3})
+                                    : V(V::NotProcessed{c.events - c.written});
         ASSERT_EQ(out.count(), 100);
         EXPECT_EQ(out[99], (audio_unit::EventLogEntry{first.frame, line}));
         EXPECT_EQ(out[98].timestamp, notes[c.written - 1].frame);

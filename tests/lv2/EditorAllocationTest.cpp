@@ -7,6 +7,7 @@
 #include "lv2/Descriptor.hpp"
 #include "lv2/Plugin.hpp"
 #include "support/AllocationCounter.hpp"
+#include "support/DenseCycle.hpp"
 #include "support/InProcessPlugin.hpp"
 #include "support/RuleJSON.hpp"
 
@@ -101,6 +102,39 @@ TEST_P(EditorAllocation, RunTouchesNoHeap) {
     } else {
         EXPECT_EQ(controller().drainLogs(), 0u);
     }
+}
+
+TEST_P(EditorAllocation, DenseAndOverflowingCyclesTouchNoHeap) {
+    const Editor editor = GetParam();
+    if (editor != Editor::NeverOpened) {
+        ASSERT_TRUE(controller().loadViewIfNeeded());
+        if (editor == Editor::OpenedAndClosed) controller().closeView();
+    }
+    // 5,000 events whose 10,000 outputs all fit, 10,000 events into room for a few
+    // thousand (the cycle ends on a full output), and 12,000 events, more than the
+    // storage of a host that announces no sequence size holds.
+    struct Case {
+        std::size_t events;
+        std::uint32_t capacity;
+    };
+    for (const Case& c :
+         {Case{5'000, 1024 * 1024}, Case{10'000, 65536}, Case{12'000, 1024 * 1024}}) {
+        const auto input =
+            testsupport::sequenceOf(testsupport::denseNotes(c.events, 4096), *host_.uridMap());
+        std::vector<std::uint64_t> output((sizeof(LV2_Atom) + c.capacity) / 8);
+        auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(output.data());
+        seq->atom = {c.capacity, map(LV2_ATOM__Chunk)};
+        host_.descriptor()->connect_port(host_.handle(), 0,
+                                         const_cast<std::uint64_t*>(input.data()));
+        host_.descriptor()->connect_port(host_.handle(), 1, seq);
+        const auto counts =
+            countAllocations([&] { host_.descriptor()->run(host_.handle(), 4096); });
+        EXPECT_EQ(counts, (testsupport::AllocationCounts{0, 0})) << c.events << " " << c.capacity;
+        if (editor == Editor::Open) {
+            EXPECT_GT(controller().drainLogs(), 0u);
+        }
+    }
+    EXPECT_EQ(host_.plugin().overflowedCycles(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorAllocation,

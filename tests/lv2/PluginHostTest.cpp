@@ -1,5 +1,6 @@
 // The two bundles as real hosts see them: loaded from the build tree with lilv,
 // instantiated at 48 kHz and driven cycle by cycle.
+#include "support/DenseCycle.hpp"
 #include "support/RuleJSON.hpp"
 #include "support/lv2/LilvHost.hpp"
 
@@ -366,6 +367,43 @@ TEST(PluginHost, AMessageTooLongForAnyCycleIsDroppedAloneAndACycleWithoutRoomSpe
         std::stable_sort(expected.begin(), expected.end(),
                          [](const OutEvent& a, const OutEvent& b) { return a.frames < b.frames; });
         EXPECT_EQ(out, expected) << cycle;
+    }
+}
+
+TEST(PluginHost, ADenseCycleGoesOutWholeWhileTheOutputHasRoom) {
+    // 5,000 note-ons and 5,000 note-offs in one 4,096-frame cycle into a 1 MiB output:
+    // every one goes out, in order. A host that announces no sequence size gets the
+    // floor's storage: beyond it the cycle overflows, and the host's log is told.
+    struct Case {
+        std::optional<std::int32_t> sequenceSize;
+        std::size_t events;
+        std::size_t written;
+    };
+    constexpr std::uint32_t oneMiB = 1024 * 1024;
+    for (const Case& c : {Case{oneMiB, 10'000, 10'000}, Case{std::nullopt, 12'000, 10'922}}) {
+        HostedPlugin::Options options;
+        options.sequenceSize = c.sequenceSize;
+        options.withLog = true;
+        auto p = start(effectURI, "", true, options);
+        const auto notes = denseNotes(c.events, 4096);
+        for (const auto& n : notes)
+            p->midi(n.frame, {n.bytes.begin(), n.bytes.end()});
+        const auto out = p->run(4096, oneMiB);
+        EXPECT_EQ(p->lastOutputFault(), nullptr);
+        ASSERT_EQ(out.size(), c.written);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            ASSERT_EQ(out[i],
+                      midiOut(notes[i].frame, {notes[i].bytes.begin(), notes[i].bytes.end()}))
+                << i;
+        }
+        p->deactivate();
+        const auto messages = p->logMessages();
+        if (c.written == c.events) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].second.find("more MIDI than it could hold"), std::string::npos);
+        }
     }
 }
 
