@@ -153,6 +153,53 @@ TEST(PluginHost, PendingDelaysKeepTheirTimeAcrossDeactivate) {
     EXPECT_EQ(p->run(256), (std::vector<OutEvent>{midiOut(480 - 256, {0xB0, 1, 1})}));
 }
 
+TEST(PluginHost, EveryDelayOfANoteComesOutWhateverTheHostDoesAroundARestore) {
+    // Three echoes of one note, 100, 250 and 500 ms (4800, 12000, 24000 samples) later,
+    // while the host restores the same rules in the ways hosts do: before the first
+    // cycle, between two cycles (a host that pauses its audio thread for it), around a
+    // deactivate, and from the state it saved itself.
+    const auto echo = [](int note, int ms) {
+        return j::rule(
+            j::output(j::protocol(j::withChannel(144, j::value(1)), j::value(note), j::value(100)),
+                      ms),
+            j::voice(j::noteOn(j::any()), j::any(), "PassThrough"));
+    };
+    const auto doc = j::document({echo(70, 100), echo(71, 250), echo(72, 500)});
+    enum class Restore { beforeFirstCycle, betweenCycles, aroundDeactivate, fromSavedState };
+    for (const Restore how : {Restore::beforeFirstCycle, Restore::betweenCycles,
+                              Restore::aroundDeactivate, Restore::fromSavedState}) {
+        auto p = start(effectURI, doc, how != Restore::beforeFirstCycle);
+        if (how == Restore::beforeFirstCycle) {
+            p->restoreProperty(doc, host().map(LV2_ATOM__String));
+            p->activate();
+        }
+        constexpr std::uint32_t block = 1024;
+        p->midi(100, {0x90, 60, 64});
+        std::vector<OutEvent> seen;
+        for (std::int64_t cycle = 0; cycle < 30; ++cycle) {
+            if (cycle == 3) { // the first echo is still 2 cycles away
+                if (how == Restore::betweenCycles) {
+                    p->restoreProperty(doc, host().map(LV2_ATOM__String));
+                } else if (how == Restore::aroundDeactivate) {
+                    p->deactivate();
+                    p->restoreProperty(doc, host().map(LV2_ATOM__String));
+                    p->activate();
+                } else if (how == Restore::fromSavedState) {
+                    p->restoreStateString(p->saveStateString());
+                }
+            }
+            for (OutEvent e : p->run(block)) {
+                e.frames += cycle * block;
+                seen.push_back(e);
+            }
+        }
+        EXPECT_EQ(seen, (std::vector<OutEvent>{
+                            midiOut(100, {0x90, 60, 64}), midiOut(4900, {0x91, 70, 100}),
+                            midiOut(12100, {0x91, 71, 100}), midiOut(24100, {0x91, 72, 100})}))
+            << static_cast<int>(how);
+    }
+}
+
 TEST(PluginHost, DelayRestoredBeforeActivateUsesTheHostRate) {
     const auto doc = j::document({j::rule(
         j::output(j::protocol(j::justStatus(144), j::value(1), j::value(2)), 100), j::onLoad())});
