@@ -5,12 +5,11 @@
 #include "platform/ui/Popover.hpp"
 #include "platform/ui/ScrollView.hpp"
 #include "platform/ui/Spacing.hpp"
+#include "platform/ui/TextField.hpp"
 #include "toolkit/HighlightStyle.hpp"
 #include "toolkit/MyClickOverlay.hpp"
 #include "toolkit/OptionColumn.hpp"
 #include "toolkit/Padding.hpp"
-
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 
@@ -33,12 +32,7 @@ int drawPresets(const std::vector<const std::string*>& labels) {
 float queuedTextWidth() {
     const ImVector<ImWchar>& queue = ImGui::GetIO().InputQueueCharacters;
     if (queue.empty()) return 0;
-    std::string utf8;
-    for (ImWchar c : queue) {
-        char buffer[5];
-        utf8 += ImTextCharToUtf8(buffer, c);
-    }
-    return platform::ui::textSize(utf8).x;
+    return platform::ui::textSize(platform::ui::Context::current()->standIns().queuedText(queue)).x;
 }
 
 // Puts the caret at the start of the text, with all of it still selected, so that a
@@ -66,6 +60,10 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
     ImGui::PushOverrideID(id);
     MyTextInputEvent event;
     ImGuiIO& io = ImGui::GetIO();
+    platform::ui::StandInCharacters& standIns = ui::Context::current()->standIns();
+    auto commit = [&] {
+        return MyTextInputEvent{MyTextInputEvent::Kind::commit, standIns.fromField(state.text), -1};
+    };
 
     // Escape leaves the field as it was: nothing is committed, the presets close.
     if (state.editable && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
@@ -79,7 +77,7 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
         state.clicksSeen = clickCount;
         ImRect field(state.fieldLeft, state.fieldTop, state.fieldRight, state.fieldBottom);
         if (!field.Contains(io.MousePos)) {
-            if (state.changed()) event = {MyTextInputEvent::Kind::commit, state.text, -1};
+            if (state.changed()) event = commit();
             state.endEditing();
         }
     }
@@ -126,7 +124,7 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
         if (ImGui::ItemAdd(content, valueId)) {
             bool hovered = false, held = false;
             if (ImGui::ButtonBehavior(content, valueId, &hovered, &held)) {
-                state.beginEditing(formatted, clickCount);
+                state.beginEditing(standIns.beginField(formatted), clickCount);
                 state.caretAtStart = !fits;
             }
             MyRGB color = HighlightStyle(primaryColor()).color(ui::pointerOver(content));
@@ -159,8 +157,8 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
                                     ImGuiInputTextFlags_AutoSelectAll |
                                     ImGuiInputTextFlags_CallbackAlways;
         if (fits) flags |= ImGuiInputTextFlags_NoHorizontalScroll;
-        bool submitted = ImGui::InputTextWithHint("##field", prompt.c_str(), &state.text, flags,
-                                                  placeCaretAtStart, &state.caretAtStart);
+        bool submitted = ui::textField("##field", prompt.c_str(), state.text, flags,
+                                       placeCaretAtStart, &state.caretAtStart);
         ImGui::PopItemWidth();
         ImGui::PopStyleVar();
         ImGui::PopStyleColor(3);
@@ -171,7 +169,7 @@ MyTextInputEvent MyTextInputImpl(const std::optional<std::string>& label,
         state.fieldBottom = content.Max.y;
         ui::recordElement("MyTextInput.field", content, primaryColor().color());
         if (submitted) {
-            if (state.changed()) event = {MyTextInputEvent::Kind::commit, state.text, -1};
+            if (state.changed()) event = commit();
             state.endEditing(); // showOptions stays as it is
         }
 

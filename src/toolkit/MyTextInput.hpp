@@ -46,8 +46,11 @@ struct MyTextInputState {
     // Bookkeeping of this layer: the field's text, the click count it has seen, its frame.
     bool focusApplied = false;
     bool caretAtStart = false; // the field opens too narrow for its text: show its start
+    // The field's text as ImGui holds it, in stand-ins for the characters beyond its 16
+    // bits (platform/ui/StandInCharacters.hpp); `original` is the text shown when editing
+    // began, in the same stand-ins: unchanged text is not committed.
     std::string text;
-    std::string original; // the text shown when editing began: unchanged text is not committed
+    std::string original;
     std::int64_t clicksSeen = 0;
     float fieldLeft = 0, fieldTop = 0, fieldRight = 0, fieldBottom = 0;
 
@@ -71,7 +74,7 @@ struct MyTextInputState {
 struct MyTextInputEvent {
     enum class Kind { none, commit, selectOption };
     Kind kind = Kind::none;
-    std::string text; // commit: the typed text
+    std::string text; // commit: the typed text, every character as typed
     int option = -1;  // selectOption: the preset's position
 };
 

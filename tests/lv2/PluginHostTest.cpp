@@ -246,13 +246,13 @@ TEST(PluginHost, TransportPositionsStartContinueAndStop) {
 }
 
 TEST(PluginHost, StateSavedByLilvReadsBackWithNonASCIIText) {
-    const auto doc = j::document(
-        {j::rule(j::output(j::sysEx({1, 2, 3})),
-                 j::voice(j::noteOn(j::any()), j::any(), "EatMatching"), "Überton ♯ – 音")});
+    const auto doc = j::document({j::rule(j::output(j::sysEx({1, 2, 3})),
+                                          j::voice(j::noteOn(j::any()), j::any(), "EatMatching"),
+                                          "Überton ♯ – 音 \U0001F3B9")});
     auto a = start(effectURI, doc);
     const auto saved = a->savedJSON();
     ASSERT_TRUE(saved.has_value());
-    EXPECT_NE(saved->find("Überton ♯ – 音"), std::string::npos);
+    EXPECT_NE(saved->find("Überton ♯ – 音 \U0001F3B9"), std::string::npos);
     const std::string ttl = a->saveStateString();
 
     auto b = start(instrumentURI);

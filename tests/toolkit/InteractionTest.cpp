@@ -449,6 +449,108 @@ TEST(MyTextInputRoom, AFieldThatCannotGrowScrollsAndOpensAgainAtItsStart) {
     EXPECT_LE(right, 300);
 }
 
+// Characters beyond ImGui's 16 bits and of the Private Use Area, as a person types,
+// edits, pastes and copies them: the committed text holds each one as it was.
+struct TextInputCharacters : ::testing::Test {
+    Headless ui{ImVec2(500, 200)};
+    std::string text;
+
+    void SetUp() override {
+        ui.setView([this] {
+            withClickOverlay([&] {
+                ImGui::SetCursorScreenPos(ImVec2(20, 20));
+                MyTextInput<NameFormatterForTest>(std::nullopt, Binding<std::string>::of(text),
+                                                  "prompt", {}, NameFormatterForTest{});
+                ImGui::SetCursorScreenPos(ImVec2(0, 0));
+                ImGui::Dummy(ImVec2(500, 200));
+            });
+        });
+        ui.settle();
+    }
+    void open() {
+        ui.click(ui.center(text.empty() ? "prompt" : text));
+        ASSERT_TRUE(ui.element("MyTextInput.field"));
+    }
+};
+
+TEST_F(TextInputCharacters, TypedOneKeyPerFrameAndCommittedByteForByte) {
+    open();
+    ui.type("\u03a9\u03bc\u03ad\u03b3\u03b1 \U0001F3B9");
+    ui.key(Key::enter);
+    EXPECT_EQ(text, "\u03a9\u03bc\u03ad\u03b3\u03b1 \U0001F3B9");
+    EXPECT_TRUE(ui.element(text)); // drawn at rest from the whole text
+}
+
+TEST_F(TextInputCharacters, EditingAroundThemKeepsEachWhole) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::function<void()> edit;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a name read from a file, edited at its end", "\U0001F3B9 Drums",
+         [&] {
+             ui.key(Key::end);
+             ui.type("!");
+         },
+         "\U0001F3B9 Drums!"},
+        {"Backspace takes the whole emoji", "a\U0001F3B9b",
+         [&] {
+             ui.key(Key::end);
+             ui.key(Key::left);
+             ui.key(Key::backspace);
+         },
+         "ab"},
+        {"typed between two, a Private Use character too", "\U0001F3B9\U0001F3B8",
+         [&] {
+             ui.key(Key::home);
+             ui.key(Key::right);
+             ui.type("x\uE000\U00020000");
+         },
+         "\U0001F3B9x\uE000\U00020000\U0001F3B8"},
+        {"pasted from the clipboard", "a\U0001F3B9",
+         [&] {
+             ui.key(Key::end);
+             ui.context().setClipboardText("\U0001F3B8\uF8FF");
+             ui.shortcut(Key::v);
+         },
+         "a\U0001F3B9\U0001F3B8\uF8FF"},
+        {"a selection of one of them replaced", "\U0001F3B9\U0001F3B8",
+         [&] {
+             ui.key(Key::end);
+             ui.context().input().push(platform::ui::InputEvent::keyChange(Key::shift, true));
+             ui.key(Key::left);
+             ui.context().input().push(platform::ui::InputEvent::keyChange(Key::shift, false));
+             ui.type("\u266f");
+         },
+         "\U0001F3B9\u266f"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        text = c.before;
+        ui.settle();
+        open();
+        c.edit();
+        ui.key(Key::enter);
+        EXPECT_EQ(text, c.after);
+    }
+}
+
+TEST_F(TextInputCharacters, CopiedTextReachesTheClipboardAsItIs) {
+    text = "x\U0001F3B9\uE000y";
+    ui.settle();
+    open(); // all of it selected
+    ui.shortcut(Key::c);
+    EXPECT_EQ(ui.context().clipboardText(), text);
+    // Cut, then pasted back: nothing lost on the way.
+    ui.shortcut(Key::x);
+    ui.shortcut(Key::v);
+    ui.shortcut(Key::v);
+    ui.key(Key::enter);
+    EXPECT_EQ(text, "x\U0001F3B9\uE000yx\U0001F3B9\uE000y");
+}
+
 // ---------------------------------------------------------------- wrapping row
 
 TEST(MyWrappingHStackLayout, OffsetsAndHeightsOfTheExamples) {

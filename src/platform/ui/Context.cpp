@@ -34,6 +34,16 @@ Context::Context() {
     io.BackendRendererName = "tessivane-gl";
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     InputQueue::installKeyMap(io);
+    io.ClipboardUserData = this;
+    io.SetClipboardTextFn = [](void* data, const char* text) {
+        auto* self = static_cast<Context*>(data);
+        self->setClipboardText(self->standIns_.fromField(text ? text : ""));
+    };
+    io.GetClipboardTextFn = [](void* data) {
+        auto* self = static_cast<Context*>(data);
+        self->pasted_ = self->standIns_.toField(self->clipboardText());
+        return self->pasted_.c_str();
+    };
 
     // The platform's look: no frames or rounding of ImGui's own, spacing of 8 points.
     ImGuiStyle& style = ImGui::GetStyle();
@@ -90,7 +100,7 @@ void Context::frame(ImVec2 size, double deltaSeconds, const std::function<void()
     io.MouseWheel = 0;
     io.MouseWheelH = 0;
     const bool tookInput = !input_.empty();
-    input_.feed(io);
+    input_.feed(io, standIns_);
     clock_.willDraw();
     statePosted_ = false;
 
@@ -167,6 +177,17 @@ int Context::idle(int maxFrames, const std::function<void()>& draw) {
         clock_.invalidate();
     }
     return frames;
+}
+
+void Context::setClipboardText(const std::string& utf8) {
+    if (clipboard_.setText)
+        clipboard_.setText(utf8);
+    else
+        ownClipboard_ = utf8;
+}
+
+std::string Context::clipboardText() const {
+    return clipboard_.text ? clipboard_.text() : ownClipboard_;
 }
 
 void Context::recordElement(ElementRecord record) {

@@ -32,6 +32,7 @@
 
 #include "platform/ui/Fonts.hpp"
 #include "platform/ui/Input.hpp"
+#include "platform/ui/StandInCharacters.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -86,6 +87,19 @@ class Context {
     const Fonts& fonts() const { return Fonts::shared(); }
     InputQueue& input() { return input_; }
     FrameClock& clock() { return clock_; }
+    // What the text fields hold in place of characters beyond ImGui's 16 bits.
+    StandInCharacters& standIns() { return standIns_; }
+
+    // The clipboard of the text fields (Ctrl+C, Ctrl+X, Ctrl+V), in plain UTF-8: the
+    // context trades the fields' stand-ins on the way. A window hands in the system's
+    // clipboard; without one (a headless editor) the context keeps its own.
+    struct Clipboard {
+        std::function<void(const std::string&)> setText;
+        std::function<std::string()> text;
+    };
+    void setClipboard(Clipboard clipboard) { clipboard_ = std::move(clipboard); }
+    void setClipboardText(const std::string& utf8);
+    std::string clipboardText() const;
 
     // Draws one frame of `view` in a root window of `size` points filling the display.
     // Feeds at most one button or key change from the input queue first. An exception
@@ -152,6 +166,10 @@ class Context {
     std::shared_ptr<Context*> alive_ = std::make_shared<Context*>(this);
     InputQueue input_;
     FrameClock clock_;
+    StandInCharacters standIns_;
+    Clipboard clipboard_;
+    std::string ownClipboard_; // without a system clipboard
+    std::string pasted_;       // what ImGui reads after a paste, in stand-ins
     std::unordered_map<ImGuiID, StateSlot> state_;
     std::unordered_map<ImGuiID, int> idCounters_;
     std::uint64_t frameCount_ = 0;

@@ -9,7 +9,10 @@
 // Basic Multilingual Plane (Latin with its extensions, Greek, Cyrillic, Armenian,
 // Georgian, symbols ...), read from the font's own character map; the title faces, which
 // only show the system's own texts, get a small fixed set. A character a face lacks
-// draws as one replacement sign (U+FFFD) per character, never as nothing.
+// draws as one replacement sign (U+FFFD) per character, never as nothing: so do those
+// beyond U+FFFF, which ImGui's 16-bit glyph tables cannot hold, and the Private Use Area
+// is left out, so that the stand-ins of a text field (StandInCharacters) draw as that
+// sign too. The text itself keeps every character.
 //
 // The atlas is built once per process and shared by every editor: the glyphs of several
 // thousand characters take a few megabytes and tens of milliseconds to rasterise, which

@@ -31,7 +31,7 @@ void InputQueue::installKeyMap(ImGuiIO& io) {
         io.KeyMap[imguiKey] = static_cast<int>(key);
 }
 
-bool InputQueue::feed(ImGuiIO& io) {
+bool InputQueue::feed(ImGuiIO& io, StandInCharacters& standIns) {
     bool applied = false;
     while (!events_.empty()) {
         InputEvent e = std::move(events_.front());
@@ -49,7 +49,7 @@ bool InputQueue::feed(ImGuiIO& io) {
             io.MouseWheelH += e.wheel.x;
             break;
         case InputEvent::Kind::text:
-            io.AddInputCharactersUTF8(e.text.c_str());
+            standIns.pushTyped(e.text, io);
             break;
         case InputEvent::Kind::mouseButton:
             if (e.button >= 0 && e.button < 5) {

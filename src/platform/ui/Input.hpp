@@ -6,6 +6,8 @@
 //
 // Thread: the editor's thread.
 
+#include "platform/ui/StandInCharacters.hpp"
+
 #include <imgui.h>
 
 #include <deque>
@@ -97,9 +99,9 @@ class InputQueue {
     bool empty() const { return events_.empty(); }
     std::size_t size() const { return events_.size(); }
 
-    // Applies events to `io` up to and including the first button or key change.
-    // Returns whether anything was applied.
-    bool feed(ImGuiIO& io);
+    // Applies events to `io` up to and including the first button or key change; typed
+    // text goes in through `standIns`. Returns whether anything was applied.
+    bool feed(ImGuiIO& io, StandInCharacters& standIns);
 
     // Sets io.KeyMap so that ImGui's keys index `io.KeysDown` by our `Key` values.
     static void installKeyMap(ImGuiIO& io);

@@ -30,7 +30,6 @@ struct Window::X11 {
     Renderer renderer;
     std::unique_ptr<X11Input> input;
     std::unique_ptr<X11Clipboard> clipboard;
-    std::string pasted; // what ImGui reads after a paste
 
     void makeCurrent() const { glXMakeCurrent(display, window, gl); }
 };
@@ -118,16 +117,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, View view,
     if (!x.renderer.init()) return fail("cannot upload the font texture");
     // Ctrl+C, Ctrl+X and Ctrl+V in the fields use the system clipboard.
     x.clipboard = std::make_unique<X11Clipboard>(x.display, x.window);
-    ImGuiIO& io = ImGui::GetIO();
-    io.ClipboardUserData = &x;
-    io.SetClipboardTextFn = [](void* data, const char* text) {
-        static_cast<X11*>(data)->clipboard->setText(text ? text : "");
-    };
-    io.GetClipboardTextFn = [](void* data) {
-        auto* x11 = static_cast<X11*>(data);
-        x11->pasted = x11->clipboard->text();
-        return x11->pasted.c_str();
-    };
+    X11Clipboard* clipboard = x.clipboard.get();
+    self->context_.setClipboard({[clipboard](const std::string& text) { clipboard->setText(text); },
+                                 [clipboard] { return clipboard->text(); }});
     mainQueue().setMainThread(std::this_thread::get_id());
     self->lastFrameTime_ = now();
     return self;
@@ -144,6 +136,7 @@ Window::~Window() {
             glXMakeCurrent(x_->display, None, nullptr);
             glXDestroyContext(x_->display, x_->gl);
         }
+        context_.setClipboard({});
         x_->clipboard.reset();
         x_->input.reset();
         if (x_->window && !x_->gone) XDestroyWindow(x_->display, x_->window);

@@ -374,7 +374,7 @@ TEST_F(HeaderView, ExportThenImportGivesTheSameRulesUnderNewIdentities) {
     cc.trigger.type = TriggerEntryType::HostStop;
     cc.trigger.passThrough = eatMatching();
     RuleEntry named = RuleEntry::newRule(OutputEntryType::SystemExclusive, 9);
-    named.name = model::Text("Ünïcode ♯ name");
+    named.name = model::Text("Ünïcode ♯ name \U0001F3B9 \uE000");
     named.output.systemExclusive = {0xf0, 0x01, 0xf7};
     setRules({cc, named, RuleEntry::newRule(OutputEntryType::PitchWheel, 2)});
     const std::vector<model::Rule> exported = toRules(model.rules());

@@ -216,6 +216,22 @@ TEST_F(RuleListView, NameIsStoredExactlyAsTypedTheEmptyNameIncluded) {
     EXPECT_EQ(entry(0).name, model::Text(" Pad  ♯ "));
 }
 
+TEST_F(RuleListView, ANameWithAnEmojiIsEditedAndStoredWhole) {
+    RuleEntry drums = RuleEntry::newRule(OutputEntryType::NoteOn, 1);
+    drums.name = model::Text("\U0001F941 Drums");
+    setRules({drums});
+    rulesSent.clear();
+    tap("\U0001F941 Drums");
+    ui.key(platform::ui::Key::end);
+    ui.type(" \u03a9\u03bc\u03ad\u03b3\u03b1 \U0001F3B9");
+    ui.key(platform::ui::Key::enter);
+    const std::string typed = "\U0001F941 Drums \u03a9\u03bc\u03ad\u03b3\u03b1 \U0001F3B9";
+    EXPECT_EQ(entry(0).name.str(), typed);
+    ASSERT_FALSE(rulesSent.empty());
+    EXPECT_EQ(rulesSent.back()[0].name.str(), typed);
+    EXPECT_TRUE(shown(typed));
+}
+
 TEST_F(RuleListView, EveryChangeSendsTheWholeListButTheFirstListShownIsNotSent) {
     EXPECT_TRUE(rulesSent.empty());
     addNew("Note On");

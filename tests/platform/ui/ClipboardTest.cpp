@@ -3,13 +3,13 @@
 // incremental, from an owner that never answers), copy to it (each target, incremental,
 // a reader that goes away), and between two editors of one process.
 
+#include "platform/ui/TextField.hpp"
 #include "platform/ui/Window.hpp"
 #include "support/Xvfb.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
-#include <imgui_stdlib.h>
 #include <poll.h>
 
 #include <atomic>
@@ -186,7 +186,7 @@ struct Clipboard : testsupport::XvfbSuite {
                 if (!text) return;
                 if (!focused) ImGui::SetKeyboardFocusHere();
                 focused = true;
-                ImGui::InputText("##field", text);
+                textField("##field", "", *text);
             },
             &error);
         EXPECT_TRUE(w) << error;
@@ -254,11 +254,13 @@ std::string dump(std::size_t bytes) {
 
 TEST_F(Clipboard, CtrlVPastesWhatAnotherProgramCopiedOnOneLine) {
     ASSERT_TRUE(window);
-    Serving other(server->display(), "F0 7E 7F\n09 01\r\nF7 \u0416\u0443\u043a", 1 << 20, true);
+    Serving other(server->display(), "F0 7E 7F\n09 01\r\nF7 \u0416\u0443\u043a \U0001F3B9", 1 << 20,
+                  true);
     ASSERT_TRUE(other.owning);
     settle(); // the field takes the focus
     keys({{Key::control, true}, {Key::v, true}, {Key::v, false}, {Key::control, false}});
-    EXPECT_EQ(field, "F0 7E 7F 09 01 F7 \u0416\u0443\u043a");
+    EXPECT_EQ(window->context().standIns().fromField(field),
+              "F0 7E 7F 09 01 F7 \u0416\u0443\u043a \U0001F3B9");
 }
 
 TEST_F(Clipboard, AMegabyteDumpPastesWholeThroughIncrementalTransfer) {
@@ -283,7 +285,7 @@ TEST_F(Clipboard, AnOwnerThatNeverAnswersGivesAnEmptyPasteAndTheEditorGoesOn) {
 
 TEST_F(Clipboard, TextCopiedInAFieldPastesInAnotherProgramAsEachTarget) {
     ASSERT_TRUE(window);
-    field = "Ch \u266F \u00e9 \u0416";
+    field = window->context().standIns().beginField("Ch \u266F \u00e9 \u0416 \U0001F3B9");
     settle();
     keys({{Key::control, true},
           {Key::a, true},
@@ -305,8 +307,8 @@ TEST_F(Clipboard, TextCopiedInAFieldPastesInAnotherProgramAsEachTarget) {
     idleUntil([&] { return done.load(); });
     reader.join();
     EXPECT_EQ(targets, "TARGETS\nUTF8_STRING\nSTRING\n");
-    EXPECT_EQ(utf8, "Ch \u266F \u00e9 \u0416");
-    EXPECT_EQ(latin1, "Ch ? \xe9 ?");
+    EXPECT_EQ(utf8, "Ch \u266F \u00e9 \u0416 \U0001F3B9");
+    EXPECT_EQ(latin1, "Ch ? \xe9 ? ?");
     EXPECT_EQ(unknown, "(refused)");
 }
 

@@ -1,7 +1,7 @@
 // The X11 window under Xvfb: embedding as a child of another window, a host that
 // destroys the parent first, a stale parent id, drawing only when needed, thin lines and
 // text in the picture, several editors in one process, a view too big for 16-bit
-// indices, and typing through the input method.
+// indices, and typing through the input method, emoji included.
 
 // Before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
@@ -9,13 +9,13 @@
 #include "platform/ui/Drawing.hpp"
 #include "platform/ui/Fonts.hpp"
 #include "platform/ui/Images.hpp"
+#include "platform/ui/TextField.hpp"
 #include "platform/ui/Window.hpp"
 #include "platform/ui/X11Text.hpp"
 #include "support/Xvfb.hpp"
 #include "support/ui/Screenshot.hpp"
 
 #include <X11/Xlib.h>
-#include <imgui_stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -299,24 +299,50 @@ TEST(X11Text, ACompositionLongerThanTheFirstBufferIsReadWhole) {
     EXPECT_EQ(lookupWholeText(nothing), "");
 }
 
-// Types through the X server into a focused field: key presses as a keyboard sends them.
-std::string typeThroughTheServer(Window& window, const std::string& keys) {
-    std::string text;
+// The key code that types `symbol`: the keyboard's own, or else a code the keyboard
+// leaves unused, given that symbol (as a tool that types any character does).
+KeyCode keyCodeFor(Display* d, KeySym symbol) {
+    if (KeyCode code = XKeysymToKeycode(d, symbol)) return code;
+    int first = 0, last = 0, perCode = 0;
+    XDisplayKeycodes(d, &first, &last);
+    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(first), last - first + 1, &perCode);
+    KeyCode unused = 0;
+    for (int code = last; code >= first && !unused; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i)
+            empty = empty && map[(code - first) * perCode + i] == NoSymbol;
+        if (empty) unused = static_cast<KeyCode>(code);
+    }
+    XFree(map);
+    if (unused) {
+        XChangeKeyboardMapping(d, unused, 1, &symbol, 1);
+        XSync(d, False);
+    }
+    return unused;
+}
+
+// Types through the X server into a focused field: key presses as a keyboard sends them,
+// one key per character (Latin-1 by its own key symbol, any other by its Unicode one).
+std::string typeThroughTheServer(Window& window, const std::u32string& keys) {
+    std::string field;
     window.setView([&] {
         ImGui::SetKeyboardFocusHere();
-        ImGui::InputText("##f", &text);
+        textField("##f", "", field);
     });
     for (int i = 0; i < 3; ++i)
         window.idle();
     auto* d = static_cast<Display*>(window.displayHandle());
-    for (char c : keys) {
+    for (char32_t c : keys) {
+        const KeyCode code = keyCodeFor(d, c < 0x100 ? KeySym(c) : KeySym(0x01000000 | c));
+        for (int i = 0; i < 3; ++i)
+            window.idle(); // a changed keyboard map reaches the window first
         for (int type : {KeyPress, KeyRelease}) {
             XEvent e{};
             e.xkey.type = type;
             e.xkey.display = d;
             e.xkey.window = static_cast<::Window>(window.nativeHandle());
             e.xkey.root = DefaultRootWindow(d);
-            e.xkey.keycode = XKeysymToKeycode(d, static_cast<KeySym>(c));
+            e.xkey.keycode = code;
             e.xkey.same_screen = True;
             XSendEvent(d, e.xkey.window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
                        &e);
@@ -325,7 +351,7 @@ std::string typeThroughTheServer(Window& window, const std::string& keys) {
                 window.idle();
         }
     }
-    return text;
+    return window.context().standIns().fromField(field);
 }
 
 TEST_F(WindowFixture, TheInputMethodOfTheEnvironmentIsUsedAndTypingWorksWithoutOne) {
@@ -340,14 +366,19 @@ TEST_F(WindowFixture, TheInputMethodOfTheEnvironmentIsUsedAndTypingWorksWithoutO
     const char* modifiers = XSetLocaleModifiers(nullptr);
     EXPECT_TRUE(modifiers && std::string(modifiers).find("@im=none") != std::string::npos)
         << (modifiers ? modifiers : "(none)");
-    EXPECT_EQ(typeThroughTheServer(*window, "cd"), "cd");
+    EXPECT_EQ(typeThroughTheServer(*window, U"cd"), "cd");
     window.reset();
     // An input method that is not running: Xlib's own takes over, typing still works.
     setenv("XMODIFIERS", "@im=tessivane-not-running", 1);
     window = Window::create(
         options(), [] {}, &error);
     ASSERT_TRUE(window) << error;
-    EXPECT_EQ(typeThroughTheServer(*window, "ab"), "ab");
+    EXPECT_EQ(typeThroughTheServer(*window, U"ab"), "ab");
+    // Characters beyond 16 bits and of the Private Use Area arrive whole.
+    window = Window::create(
+        options(), [] {}, &error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_EQ(typeThroughTheServer(*window, U"a\U0001F3B9\uE000"), "a\U0001F3B9\uE000");
     if (saved)
         setenv("XMODIFIERS", previous.c_str(), 1);
     else

@@ -3,6 +3,7 @@
 #include "platform/dispatch/MainQueue.hpp"
 
 #include <thread>
+#include <utility>
 
 namespace tessivane::platform::ui {
 
@@ -98,6 +99,13 @@ void Headless::type(const std::string& utf8) {
 void Headless::key(Key k) {
     context_.input().push(InputEvent::keyChange(k, true));
     context_.input().push(InputEvent::keyChange(k, false));
+    settle();
+}
+
+void Headless::shortcut(Key k) {
+    for (auto [changed, down] : {std::pair{Key::control, true}, std::pair{k, true},
+                                 std::pair{k, false}, std::pair{Key::control, false}})
+        context_.input().push(InputEvent::keyChange(changed, down));
     settle();
 }
 

@@ -49,6 +49,8 @@ class Headless {
     // Types one character (code point) at a time, settling after each.
     void type(const std::string& utf8);
     void key(Key k);
+    // A chord with Control held (Ctrl+V pastes), each change in a frame of its own.
+    void shortcut(Key k);
 
     // The last drawn element with this label (text or image name), or null.
     const ElementRecord* element(const std::string& label) const { return context_.element(label); }
