@@ -3,6 +3,8 @@
 #include <imgui_internal.h>
 #include <utf8proc.h>
 
+#include <optional>
+
 namespace tessivane::platform::ui {
 
 namespace {
@@ -12,7 +14,8 @@ constexpr ImWchar firstHigh = 0xD800, lastHigh = 0xDBFF, firstLow = 0xDC00, last
 
 // A character that a field cannot hold as itself.
 bool needsStandIn(char32_t c) {
-    return c > 0xFFFF || (c >= StandInCharacters::firstStandIn && c <= StandInCharacters::lastStandIn);
+    return c > 0xFFFF ||
+           (c >= StandInCharacters::firstStandIn && c <= StandInCharacters::lastStandIn);
 }
 
 void append(std::string& out, char32_t c) {
@@ -36,7 +39,8 @@ void forEachCharacter(std::string_view utf8, unsigned char firstLead, Plain&& pl
         if (i > start) plain(utf8.substr(start, i - start));
         if (i == utf8.size()) break;
         utf8proc_int32_t c = -1;
-        const auto n = utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(utf8.size() - i), &c);
+        const auto n =
+            utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(utf8.size() - i), &c);
         if (n <= 0) {
             invalid(utf8.substr(i, 1));
             ++i;
@@ -49,6 +53,24 @@ void forEachCharacter(std::string_view utf8, unsigned char firstLead, Plain&& pl
 
 // The lead byte of U+E000, the first stand-in: nothing below it needs one.
 constexpr unsigned char standInLead = 0xEE;
+
+// `utf8` with each character for which `swap` names another put in its place; every
+// other byte as it was (ImGui shows a byte that is no UTF-8 as it always did).
+template <class Swap> std::string swapCharacters(std::string_view utf8, Swap&& swap) {
+    std::string out;
+    out.reserve(utf8.size());
+    auto plain = [&](std::string_view bytes) { out += bytes; };
+    forEachCharacter(
+        utf8, standInLead, plain,
+        [&](char32_t c, std::string_view bytes) {
+            if (const std::optional<char32_t> other = swap(c))
+                append(out, *other);
+            else
+                out += bytes;
+        },
+        plain);
+    return out;
+}
 
 } // namespace
 
@@ -71,19 +93,10 @@ void StandInCharacters::forget() {
 }
 
 std::string StandInCharacters::toField(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    auto plain = [&](std::string_view bytes) { out += bytes; };
-    forEachCharacter(
-        utf8, standInLead, plain,
-        [&](char32_t c, std::string_view bytes) {
-            if (needsStandIn(c))
-                append(out, standIn(c));
-            else
-                out += bytes;
-        },
-        plain); // ImGui shows a byte that is no UTF-8 as it always did
-    return out;
+    return swapCharacters(utf8, [&](char32_t c) -> std::optional<char32_t> {
+        if (!needsStandIn(c)) return std::nullopt;
+        return standIn(c);
+    });
 }
 
 std::string StandInCharacters::beginField(std::string_view utf8) {
@@ -97,23 +110,13 @@ std::string StandInCharacters::beginField(std::string_view utf8) {
 }
 
 std::string StandInCharacters::fromField(std::string_view utf8) const {
-    std::string out;
-    out.reserve(utf8.size());
-    auto plain = [&](std::string_view bytes) { out += bytes; };
-    forEachCharacter(
-        utf8, standInLead, plain,
-        [&](char32_t c, std::string_view bytes) {
-            if (c < firstStandIn || c > lastStandIn) {
-                out += bytes;
-            } else {
-                // One that no text handed out (an undo from before the stand-ins started
-                // over) stands for nothing any more.
-                const std::size_t i = c - firstStandIn;
-                append(out, i < originals_.size() ? originals_[i] : replacement);
-            }
-        },
-        plain);
-    return out;
+    return swapCharacters(utf8, [&](char32_t c) -> std::optional<char32_t> {
+        if (c < firstStandIn || c > lastStandIn) return std::nullopt;
+        // One that no text handed out (an undo from before the stand-ins started over)
+        // stands for nothing any more.
+        const std::size_t i = c - firstStandIn;
+        return i < originals_.size() ? originals_[i] : replacement;
+    });
 }
 
 void StandInCharacters::pushTyped(std::string_view utf8, ImGuiIO& io) {

@@ -33,9 +33,8 @@ bool textField(const char* label, const char* hint, std::string& field, ImGuiInp
     // A filter the caller asks for runs after ours, on the stand-ins.
     Chain chain{&Context::current()->standIns(), callback, userData,
                 (flags & ImGuiInputTextFlags_CallbackCharFilter) != 0};
-    return ImGui::InputTextWithHint(label, hint, &field,
-                                    flags | ImGuiInputTextFlags_CallbackCharFilter, forward,
-                                    &chain);
+    return ImGui::InputTextWithHint(
+        label, hint, &field, flags | ImGuiInputTextFlags_CallbackCharFilter, forward, &chain);
 }
 
 } // namespace tessivane::platform::ui

@@ -8,7 +8,8 @@
 // which trades them as well. `callback` gets every event that `flags` asks for.
 //
 //   if (opening) state.field = context.standIns().beginField(name);
-//   if (textField("##name", "Name", state.field)) commit(context.standIns().fromField(state.field));
+//   if (textField("##name", "Name", state.field))
+//   commit(context.standIns().fromField(state.field));
 //
 // Thread: the editor's thread, inside a frame.
 

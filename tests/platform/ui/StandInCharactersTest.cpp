@@ -35,13 +35,13 @@ TEST(StandInCharacters, EveryCharacterComesBackAndIsOneCharacterInTheField) {
     const std::string cases[] = {
         "",
         "Message #3",
-        "\u03a9\u03bc\u03ad\u03b3\u03b1 \U0001F3B9",           // Greek and an emoji
-        "\U0001F3B9\U0001F3B9\U0001F3B8",                       // one emoji twice, another
-        "\uE000 \uF8FF",                                         // the Private Use Area itself
-        "\U00020000\U0010FFFF\U0001F1EB\U0001F1F7",             // CJK, the last, a flag's two
+        "\u03a9\u03bc\u03ad\u03b3\u03b1 \U0001F3B9", // Greek and an emoji
+        "\U0001F3B9\U0001F3B9\U0001F3B8",            // one emoji twice, another
+        "\uE000 \uF8FF",                             // the Private Use Area itself
+        "\U00020000\U0010FFFF\U0001F1EB\U0001F1F7",  // CJK, the last, a flag's two
         "a\xff"
-        "b\xc3",                                                 // bytes that are no UTF-8
-        "\u266f \uFFFD \uFFFF",                                 // the BMP's top is itself
+        "b\xc3",                // bytes that are no UTF-8
+        "\u266f \uFFFD \uFFFF", // the BMP's top is itself
     };
     StandInCharacters standIns;
     for (const std::string& text : cases) {
@@ -51,7 +51,8 @@ TEST(StandInCharacters, EveryCharacterComesBackAndIsOneCharacterInTheField) {
         const std::vector<int> original = codePoints(text), shown = codePoints(field);
         ASSERT_EQ(shown.size(), original.size());
         for (std::size_t i = 0; i < shown.size(); ++i) {
-            const bool needsOne = original[i] > 0xFFFF || (original[i] >= 0xE000 && original[i] <= 0xF8FF);
+            const bool needsOne =
+                original[i] > 0xFFFF || (original[i] >= 0xE000 && original[i] <= 0xF8FF);
             EXPECT_LE(shown[i], 0xFFFF);
             if (needsOne) {
                 EXPECT_GE(shown[i], 0xE000);
@@ -74,8 +75,7 @@ TEST(StandInCharacters, AFieldThatOpensWhenTheyAreUsedUpStartsThemOver) {
     EXPECT_EQ(standIns.fromField(standIns.beginField(many)), many);
     EXPECT_EQ(standIns.used(), StandInCharacters::capacity);
     // Text pasted into that field finds none left: the rest becomes the replacement sign.
-    EXPECT_EQ(standIns.fromField(standIns.toField("\U0001F3B9 \U00020000")),
-              "\uFFFD \U00020000");
+    EXPECT_EQ(standIns.fromField(standIns.toField("\U0001F3B9 \U00020000")), "\uFFFD \U00020000");
     // The next field starts over, and a stand-in from before stands for nothing.
     const std::string stale = standIns.toField(character(0x20000 + 10));
     const std::string field = standIns.beginField("\U0001F3B9");
