@@ -1,4 +1,5 @@
 #include "Decoder.hpp"
+#include "Text.hpp"
 
 namespace tessivane::model {
 
@@ -34,14 +35,15 @@ std::string DecodingError::what() const {
     std::string s = toString(kind);
     if (!typeName.empty() && (kind == Kind::typeMismatch || kind == Kind::valueNotFound))
         s += " for " + typeName;
-    s += " at " + codingPathString() + ": " + description;
+    s += " at " + codingPathString() + ": " + (detail.empty() ? description : detail);
+    if (!s.ends_with('.')) s += '.';
     return s;
 }
 
 namespace coding {
 
 std::nullopt_t Decoder::fail(DecodingErrorKind kind, std::string_view typeName,
-                             std::string description) {
+                             std::string description, std::string detail) {
     if (error_) return std::nullopt; // the first failure is the one reported
     CodingPath path;
     path.reserve(path_.size());
@@ -51,7 +53,8 @@ std::nullopt_t Decoder::fail(DecodingErrorKind kind, std::string_view typeName,
         else
             path.emplace_back(std::string(e.key));
     }
-    error_ = DecodingError{kind, std::string(typeName), std::move(path), std::move(description)};
+    error_ = DecodingError{kind, std::string(typeName), std::move(path), std::move(description),
+                           std::move(detail)};
     return std::nullopt;
 }
 
@@ -127,6 +130,18 @@ std::optional<CaseObject> findCase(Decoder& d, const Json& j, std::string_view t
             }
             ++index;
         }
+    }
+    if (count == 0 && !members.empty()) {
+        // The stored format prescribes the description; a person learns more from the
+        // kind that was found (a newer version's, a misspelt one) and the known ones.
+        std::string detail =
+            "Unknown kind \"" + cutForMessage(members.begin()->first) + "\"; expected ";
+        for (std::size_t i = 0; i < caseNames.size(); ++i) {
+            if (i > 0) detail += i + 1 == caseNames.size() ? " or " : ", ";
+            detail += caseNames[i];
+        }
+        return d.fail(DecodingErrorKind::typeMismatch, typeName, invalidNumberOfKeysDescription,
+                      detail + ".");
     }
     if (count != 1)
         return d.fail(DecodingErrorKind::typeMismatch, typeName, invalidNumberOfKeysDescription);

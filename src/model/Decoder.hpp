@@ -54,7 +54,8 @@ class Decoder {
     }
 
     // Records the error at the current path; returns nullopt for `return d.fail(...)`.
-    std::nullopt_t fail(DecodingErrorKind kind, std::string_view typeName, std::string description);
+    std::nullopt_t fail(DecodingErrorKind kind, std::string_view typeName, std::string description,
+                        std::string detail = {});
     // The missing key is appended to the path.
     std::nullopt_t keyNotFound(std::string_view key);
 

@@ -3,8 +3,69 @@
 
 #include "Decoder.hpp"
 #include "RuleCoding.hpp"
+#include "Text.hpp"
 
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <iterator>
 #include <new>
+
+namespace tessivane::model {
+namespace {
+
+// The text as the parser reads it: a plain pointer, in a type of this file alone, so
+// that the lexer reading it is this file's own and its error quote can be ours (below).
+struct TextIterator {
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    const char* at = nullptr;
+
+    reference operator*() const { return *at; }
+    TextIterator& operator++() {
+        ++at;
+        return *this;
+    }
+    TextIterator operator++(int) {
+        TextIterator before = *this;
+        ++at;
+        return before;
+    }
+    bool operator==(const TextIterator&) const = default;
+};
+
+using TextAdapter = nlohmann::detail::iterator_input_adapter_factory<TextIterator>::adapter_type;
+
+} // namespace
+} // namespace tessivane::model
+
+// Every parse error quotes the token the lexer was reading. The library quotes all of
+// it, and for a string that never closes that is the rest of the document: megabytes
+// copied five times over into the message, and a log line or an alert of that size.
+// This lexer quotes the token's start instead, control characters escaped as the
+// library does.
+template <>
+std::string nlohmann::detail::lexer<tessivane::model::coding::Json,
+                                    tessivane::model::TextAdapter>::get_token_string() const {
+    const std::string start =
+        tessivane::model::cutForMessage(std::string_view(token_string.data(), token_string.size()));
+    std::string result;
+    for (const char c : start) {
+        if (static_cast<unsigned char>(c) <= 0x1F) {
+            std::array<char, 9> escaped{};
+            std::snprintf(escaped.data(), escaped.size(), "<U+%.4X>",
+                          static_cast<unsigned>(static_cast<unsigned char>(c)));
+            result += escaped.data();
+        } else {
+            result.push_back(c);
+        }
+    }
+    return result;
+}
 
 namespace tessivane::model {
 
@@ -45,12 +106,15 @@ class DepthLimitedBuilder {
     }
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
-        // "[json.exception.parse_error.101] parse error at line 1, ...": keep what a user reads.
-        message_ = ex.what();
-        if (message_.rfind("[json.exception.", 0) == 0) {
-            if (const auto end = message_.find("] "); end != std::string::npos)
-                message_.erase(0, end + 2);
+        // "[json.exception.parse_error.101] parse error at line 1, ...": keep what a user
+        // reads, as a sentence (the library's ends without a full stop).
+        std::string_view message = ex.what();
+        if (message.starts_with("[json.exception.")) {
+            if (const auto end = message.find("] "); end != std::string_view::npos)
+                message.remove_prefix(end + 2);
         }
+        message_ = message;
+        if (!message_.ends_with('.')) message_ += '.';
         return dom_.parse_error(position, token, ex);
     }
 
@@ -115,7 +179,9 @@ DecodeResult<Json> parseJson(std::string_view utf8) {
     try {
         DepthLimitedBuilder builder(root);
         // The parser checks UTF-8 in strings and rejects anything after the value.
-        if (Json::sax_parse(utf8.begin(), utf8.end(), &builder)) return root;
+        const TextIterator first{utf8.data()};
+        const TextIterator last{utf8.data() + utf8.size()};
+        if (Json::sax_parse(first, last, &builder)) return root;
         if (builder.tooDeep())
             return corrupted("The given data was not valid JSON: nested deeper than " +
                              std::to_string(maxNestingDepth) + " levels.");
@@ -157,25 +223,48 @@ DecodeResult<PluginData> readCurrentDocument(std::string_view utf8) {
     return readJson<PluginData>(utf8);
 }
 
-DecodeResult<PluginData> readPluginData(std::string_view utf8) {
+namespace {
+
+// readPluginData; `currentFormError`, when given, receives the first attempt's error.
+DecodeResult<PluginData> readPluginData(std::string_view utf8, DecodingError* currentFormError) {
     // Both attempts read the same text; parsing it once gives the same outcome, and a
     // text that does not parse fails both with the same error.
     auto parsed = parseJson(utf8);
-    if (!parsed) return parsed.error();
+    if (!parsed) {
+        if (currentFormError) *currentFormError = parsed.error();
+        return parsed.error();
+    }
     Dismantled dismantled{*parsed};
     try {
         coding::Decoder d;
         if (auto current = decode(d, *parsed, coding::Tag<PluginData>{}))
             return std::move(*current);
         // The first attempt's error is dropped: the caller sees the bare-array attempt's.
+        if (currentFormError) *currentFormError = d.takeError();
         d.clearError();
         // The older forms: a bare array of unnamed elements, each V2 or V1.
         auto legacy = coding::decodeArray<RuleV2>(d, *parsed, "RuleV2");
         if (!legacy) return d.takeError();
         return PluginData{convertLegacyRules(*legacy)};
     } catch (const std::bad_alloc&) {
+        if (currentFormError) *currentFormError = corrupted(outOfMemory);
         return corrupted(outOfMemory);
     }
+}
+
+} // namespace
+
+DecodeResult<PluginData> readPluginData(std::string_view utf8) {
+    return readPluginData(utf8, nullptr);
+}
+
+DecodeResult<PluginData> readPluginDataExplained(std::string_view utf8) {
+    DecodingError currentFormError{};
+    auto read = readPluginData(utf8, &currentFormError);
+    if (read) return read;
+    const auto start = utf8.find_first_not_of(" \t\r\n");
+    if (start != std::string_view::npos && utf8[start] == '{') return currentFormError;
+    return read;
 }
 
 } // namespace tessivane::model

@@ -59,6 +59,12 @@ template <class T> std::string writeJson(const T& value);
 // the error is that of the bare-array attempt.
 DecodeResult<PluginData> readPluginData(std::string_view utf8);
 
+// readPluginData for a caller that tells a person why it failed (a restore, an import).
+// The same rules, read from one parse; but a failure of text that opens an object, the
+// current form, reports the current document's own error, which names the fault,
+// instead of the bare-array attempt's type mismatch at the top level.
+DecodeResult<PluginData> readPluginDataExplained(std::string_view utf8);
+
 // The current document alone ({"rules": [...]}), the first attempt of readPluginData.
 DecodeResult<PluginData> readCurrentDocument(std::string_view utf8);
 

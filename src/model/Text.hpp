@@ -5,6 +5,7 @@
 
 #include "Hasher.hpp"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,13 @@ class Text {
 
 // NFC form of a UTF-8 text; text that is not valid UTF-8 is returned unchanged.
 std::string normalizedNFC(std::string_view utf8);
+
+// How much of a piece of input a message quotes: enough to recognise it, short enough
+// that a log line or an alert stays readable whatever the input holds.
+inline constexpr std::size_t messageQuoteBytes = 40;
+
+// The start of `text` for a message: at most `maxBytes` bytes, cut before a UTF-8
+// character that would not fit whole, then "…". Text that fits is returned as it is.
+std::string cutForMessage(std::string_view text, std::size_t maxBytes = messageQuoteBytes);
 
 } // namespace tessivane::model

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using namespace tessivane::model;
 using namespace tessivane::model::testing;
@@ -209,4 +211,65 @@ TEST(PluginDataReader, FiftyMegabyteDocumentReads) {
     ASSERT_TRUE(back) << back.error().what();
     EXPECT_EQ(back->rules.size(), big.rules.size());
     EXPECT_EQ(back->rules.back(), r);
+}
+
+// What a restore logs and an import shows: one short sentence that names the fault,
+// however large the broken input.
+TEST(PluginDataReader, BrokenDocumentsAreToldInAShortSentenceNamingTheFault) {
+    constexpr std::size_t longestMessage = 300;
+    const std::string hugeName(10 * 1024 * 1024, 'n');
+    std::string accentedName;
+    for (int i = 0; i < 500'000; ++i)
+        accentedName += "\u00e9";
+    const auto withTrigger = [](const std::string& trigger, const std::string& name) {
+        return R"({"rules":[{"output":{"message":{"SystemExclusive":{"_0":[]}},"delay":{"ms":0}},)"
+               R"("trigger":)" +
+               trigger + R"(,"name":)" + name + "}]}";
+    };
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"a 10 MB name never closed",
+         R"({"rules":[{"name":")" + hugeName,
+         {"missing closing quote", "last read: '\"nnnn", "n\u2026'."}},
+        {"a truncated file", fixture("truncated.json"), {"unexpected end of input"}},
+        {"an object cut after its brace", R"({"rules":[{)", {"expected string literal."}},
+        {"a raw line break after a 10 MB name",
+         R"({"rules":[{"name":")" + hugeName + "\n\"}]}",
+         {"U+000A", "must be escaped"}},
+        {"a number of a million digits gone wrong",
+         R"({"rules":[],"x":)" + std::string(1'000'000, '1') + "e}",
+         {"invalid number"}},
+        // The quote is cut before a letter that would not fit whole.
+        {"a name of two-byte letters never closed",
+         "[\"" + accentedName,
+         {"'\"" + accentedName.substr(0, 38) + "\u2026'"}},
+        {"an unknown trigger kind",
+         withTrigger(R"({"Someday":{}})", R"("n")"),
+         {"rules[0].trigger", "Unknown kind \"Someday\"",
+          "OnLoad, MessageBased or HostTransport."}},
+        {"an unknown kind with a 1 MB name",
+         withTrigger(R"({")" + std::string(1'000'000, 'k') + R"(":{}})", R"("n")"),
+         {"Unknown kind \"kkkk", "k\u2026\""}},
+        {"a V1 output with a host trigger",
+         fixture("v1-host-transport-trigger.json"),
+         {"[0].trigger", "Unknown kind \"HostTransport\"", "OnLoad or MessageBased."}},
+        {"a name that is a number",
+         withTrigger(R"({"OnLoad":{}})", "1"),
+         {"rules[0].name", "found a number"}},
+        {"rules that are an object", R"({"rules":{}})", {"rules", "found an object"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto read = readPluginDataExplained(c.text);
+        ASSERT_FALSE(read);
+        const std::string message = read.error().what();
+        EXPECT_LE(message.size(), longestMessage) << message.substr(0, 1000);
+        EXPECT_TRUE(message.ends_with('.')) << message;
+        for (const std::string& part : c.says)
+            EXPECT_NE(message.find(part), std::string::npos) << part << " not in " << message;
+    }
 }
