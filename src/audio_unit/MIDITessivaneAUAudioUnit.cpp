@@ -263,18 +263,6 @@ std::string unreadableStateReason(const std::string& why) {
            "until the rules are edited, imported or restored.";
 }
 
-// Why text that does not decode could not be read.
-std::string textReadFailure(std::string_view text, const model::DecodingError& error) {
-    // The reader reports its last attempt, the old bare-array form; for a document of
-    // the current form its own error says what is wrong.
-    const auto start = text.find_first_not_of(" \t\r\n");
-    if (start != std::string_view::npos && text[start] == '{') {
-        const auto current = model::readCurrentDocument(text);
-        if (!current) return current.error().what();
-    }
-    return error.what();
-}
-
 const AUStateValue* entryOf(const AUStateDictionary& state, const char* key) {
     const auto entry = state.find(key);
     return entry == state.end() ? nullptr : &entry->second;
@@ -300,10 +288,12 @@ void MIDITessivaneAUAudioUnit::setFullState(std::optional<AUStateDictionary> sta
             reason = unreadableStateReason("they are stored as " +
                                            (name ? *name : std::string("a value of another type")) +
                                            ", not as text.");
-        } else if (auto decoded = model::readPluginData(text)) {
+        } else if (auto decoded = model::readPluginDataExplained(text)) {
             rules = std::move(decoded.value().rules);
         } else {
-            reason = unreadableStateReason(textReadFailure(text, decoded.error()));
+            // For a document of the current form the error names its own fault, not the
+            // old bare-array form's type mismatch.
+            reason = unreadableStateReason(decoded.error().what());
         }
         if (reason) {
             const AUStateValue* type = entryOf(*state, fullStateTypeKey);

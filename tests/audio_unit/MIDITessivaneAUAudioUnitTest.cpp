@@ -424,6 +424,31 @@ TEST(MIDITessivaneAUAudioUnit, ADocumentOfAnotherTypeIsKeptAsItCameUntilAnImport
     EXPECT_TRUE(h.unit->setRulesFromEditor({rule(marker(2), onLoad())}, Source::import));
 }
 
+// The reason a restore tells the host's log and the editor: whole sentences, short
+// whatever the document holds, naming what is wrong in it.
+TEST(MIDITessivaneAUAudioUnit, AnUnreadableRestoreIsToldInShortWholeSentences) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"rules":[{"name":")" + std::string(10 * 1024 * 1024, 'n'), "missing closing quote"},
+        {R"({"rules":[{)", "expected string literal"},
+        {R"({"rules":[{"output":{"message":{"SystemExclusive":{"_0":[]}},"delay":{"ms":0}},)"
+         R"("trigger":{"Someday":{}},"name":""}]})",
+         "Unknown kind \"Someday\""},
+    };
+    for (const auto& [text, fault] : cases) {
+        SCOPED_TRACE(fault);
+        UnitHarness h;
+        h.unit->setFullState(AUStateDictionary{{"midi-tessivane-state", bytesOf(text)}});
+        const auto failure = h.unit->stateReadFailure();
+        ASSERT_TRUE(failure);
+        const std::string& reason = failure->reason;
+        EXPECT_LE(reason.size(), 600u) << reason.substr(0, 1000);
+        EXPECT_NE(reason.find(fault), std::string::npos) << reason;
+        // The reader's sentence ends before the next begins.
+        EXPECT_NE(reason.find(". No rule runs;"), std::string::npos) << reason;
+        EXPECT_TRUE(reason.ends_with('.')) << reason;
+    }
+}
+
 TEST(MIDITessivaneAUAudioUnit, RestoringNoStateChangesNothing) {
     UnitHarness h;
     const std::vector<Rule> rules{rule(marker(1), onLoad())};

@@ -354,7 +354,8 @@ std::optional<std::string> exportBytes(const std::string& bytes, const std::stri
 } // namespace
 
 model::DecodeResult<RulesDocument> RulesDocument::read(std::string_view contents) {
-    model::DecodeResult<model::PluginData> data = model::readPluginData(contents);
+    // The error is the alert's text: for a file of the current form, its own fault.
+    model::DecodeResult<model::PluginData> data = model::readPluginDataExplained(contents);
     if (!data) return data.error();
     return RulesDocument{std::move(data.value())};
 }

@@ -348,6 +348,31 @@ TEST_F(HeaderView, EveryImportFailureShowsTheAlertAndKeepsTheRules) {
     EXPECT_EQ(*header.alertErrorMessage, model::readPluginData("{").error().what());
 }
 
+// A file cut off inside a huge name, or of a newer version: the alert is a short
+// sentence that says what is wrong.
+TEST_F(HeaderView, ABrokenFileIsToldInAShortSentence) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"rules":[{"name":")" + std::string(10 * 1024 * 1024, 'n'), "missing closing quote"},
+        {R"({"rules":[{"output":{"message":{"Arpeggio":{"_0":[1]}},"delay":{"ms":0}},)"
+         R"("trigger":{"OnLoad":{}},"name":""}]})",
+         "Unknown kind \"Arpeggio\""},
+    };
+    for (const auto& [text, fault] : cases) {
+        SCOPED_TRACE(fault);
+        threeRules();
+        const RuleList before = model.rules();
+        importFile(file("broken.json", text));
+        ASSERT_TRUE(header.alertErrorMessage);
+        const std::string& message = *header.alertErrorMessage;
+        EXPECT_LE(message.size(), 300u) << message.substr(0, 1000);
+        EXPECT_NE(message.find(fault), std::string::npos) << message;
+        EXPECT_TRUE(message.ends_with('.')) << message;
+        EXPECT_TRUE(shown(message));
+        EXPECT_EQ(model.rules(), before);
+        tap("OK");
+    }
+}
+
 TEST_F(HeaderView, APanelThatFailsOrIsCancelledChangesNothing) {
     threeRules();
     const RuleList before = model.rules();
