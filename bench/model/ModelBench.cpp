@@ -1,6 +1,9 @@
 // Writing and reading a 10,000-rule document of mixed rule kinds, next to nlohmann's
 // bare parse of the same text. The reader parses with nlohmann and then decodes, so the
 // ratio read / bare parse is the cost our decoding adds; the target is at most 1.5.
+// Then a document with a 10 MB name, read whole and cut off inside that name: a broken
+// document is read, and its error told, in about the time of a valid one (goal: the
+// ratio broken / valid at most 1.2).
 
 #include "model/RuleCoding.hpp"
 #include "support/RuleBuilders.hpp"
@@ -9,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <optional>
 #include <ostream>
 
 #include <string>
@@ -116,6 +120,50 @@ BENCHMARK(BM_DecodeParsed)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The mixed document with one more rule whose name takes 10 MB, and the same text cut
+// off inside that name (a file truncated, a string never closed).
+const std::string& hugeNameText() {
+    static const std::string text = [] {
+        PluginData data = document();
+        data.rules.push_back(Rule{RuleOutputV2{sysexOut({1}), DelayV2{0}}, onLoad(),
+                                  std::string(10 * 1024 * 1024, 'n')});
+        return writePluginData(data);
+    }();
+    return text;
+}
+
+const std::string& brokenInsideHugeNameText() {
+    static const std::string text = hugeNameText().substr(0, hugeNameText().size() - 4);
+    return text;
+}
+
+// What a restore does: read, and on failure build the text it tells the user.
+void readAndTell(benchmark::State& state, const std::string& text, bool valid) {
+    for (auto _ : state) {
+        auto r = readPluginDataExplained(text);
+        if (r.has_value() != valid) state.SkipWithError("unexpected outcome");
+        if (!r) benchmark::DoNotOptimize(r.error().what());
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ReadHugeName(benchmark::State& state) {
+    readAndTell(state, hugeNameText(), true);
+}
+BENCHMARK(BM_ReadHugeName)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_ReadBrokenInsideHugeName(benchmark::State& state) {
+    readAndTell(state, brokenInsideHugeNameText(), false);
+}
+BENCHMARK(BM_ReadBrokenInsideHugeName)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 // Prints the reader's time over the bare parse's once all runs are done, from the
 // medians of the repetitions (single runs swing with the machine's load).
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -132,17 +180,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto read = realTime_.find("BM_ReadPluginData");
-        const auto bare = realTime_.find("BM_BareParse");
-        if (read == realTime_.end() || bare == realTime_.end() || bare->second <= 0) return;
         auto& out = GetOutputStream();
-        out << "document: " << document().rules.size() << " rules, " << documentText().size()
-            << " bytes\n";
-        out << "read / bare parse = " << read->second / bare->second << " (target <= 1.5)"
-            << std::endl;
+        if (const auto r = ratio("BM_ReadPluginData", "BM_BareParse")) {
+            out << "document: " << document().rules.size() << " rules, " << documentText().size()
+                << " bytes\n";
+            out << "read / bare parse = " << *r << " (target <= 1.5)" << std::endl;
+        }
+        if (const auto r = ratio("BM_ReadBrokenInsideHugeName", "BM_ReadHugeName"))
+            out << "broken inside a 10 MB name / valid = " << *r << " (goal: at most 1.2)"
+                << std::endl;
     }
 
   private:
+    std::optional<double> ratio(const std::string& over, const std::string& under) const {
+        const auto a = realTime_.find(over);
+        const auto b = realTime_.find(under);
+        if (a == realTime_.end() || b == realTime_.end() || b->second <= 0) return std::nullopt;
+        return a->second / b->second;
+    }
+
     std::map<std::string, double> realTime_;
 };
 
