@@ -5,10 +5,13 @@
 //
 // Threads: any (log:log may be called from any thread); `from` on the instantiating one.
 
+#include "model/Text.hpp"
+
 #include <lv2/core/lv2.h>
 #include <lv2/log/log.h>
 #include <lv2/urid/urid.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,11 +46,25 @@ class HostLog {
     void warning(const std::string& message) const { write(warning_, message); }
 
   private:
+    // One log line stays readable whatever a message quotes (an exception's text, say).
+    static constexpr std::size_t longestMessage = 1000;
+
     void write(LV2_URID type, const std::string& message) const noexcept {
+        // Cut without allocating (this may be the report of running out of memory); a
+        // message that does not end its sentence gets its full stop.
+        const std::size_t kept = model::messageCut(message, longestMessage);
+        const char* ending = "";
+        if (kept < message.size()) {
+            ending = "\u2026";
+        } else if (message.empty() || std::strchr(".!?", message.back()) == nullptr) {
+            ending = ".";
+        }
+        const int length = static_cast<int>(kept);
         if (log_ != nullptr) {
-            log_->printf(log_->handle, type, "MIDI Tessivane: %s\n", message.c_str());
+            log_->printf(log_->handle, type, "MIDI Tessivane: %.*s%s\n", length, message.data(),
+                         ending);
         } else {
-            std::fprintf(stderr, "MIDI Tessivane: %s\n", message.c_str());
+            std::fprintf(stderr, "MIDI Tessivane: %.*s%s\n", length, message.data(), ending);
         }
     }
 

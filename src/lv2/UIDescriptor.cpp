@@ -5,6 +5,7 @@
 #include "lv2/HostLog.hpp"
 #include "lv2/Identifiers.hpp"
 #include "lv2/Plugin.hpp"
+#include "model/Text.hpp"
 
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/log/log.h>
@@ -37,7 +38,8 @@ std::string describe(std::exception_ptr failure) {
     } catch (const std::bad_alloc&) {
         return "The editor ran out of memory; what it was doing was not done.";
     } catch (const std::exception& e) {
-        return std::string("The editor failed: ") + e.what();
+        // An exception's text may quote anything: the alert shows its start.
+        return "The editor failed: " + model::cutForMessage(e.what(), 200);
     } catch (...) {
         return "The editor failed.";
     }

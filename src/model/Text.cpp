@@ -25,15 +25,21 @@ std::string normalizedNFC(std::string_view utf8) {
     return result;
 }
 
-std::string cutForMessage(std::string_view text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return std::string(text);
+std::size_t messageCut(std::string_view text, std::size_t maxBytes) noexcept {
+    if (text.size() <= maxBytes) return text.size();
     std::size_t end = maxBytes;
     // Back to the start of the character that the cut splits: over at most three
     // continuation bytes, as many as one character has (more is no UTF-8 anyway).
     for (int back = 0;
          back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back)
         --end;
-    return std::string(text.substr(0, end)) + "\u2026";
+    return end;
+}
+
+std::string cutForMessage(std::string_view text, std::size_t maxBytes) {
+    const std::size_t kept = messageCut(text, maxBytes);
+    if (kept == text.size()) return std::string(text);
+    return std::string(text.substr(0, kept)) + "\u2026";
 }
 
 bool operator==(const Text& a, const Text& b) {

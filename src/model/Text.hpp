@@ -34,8 +34,11 @@ std::string normalizedNFC(std::string_view utf8);
 // that a log line or an alert stays readable whatever the input holds.
 inline constexpr std::size_t messageQuoteBytes = 40;
 
-// The start of `text` for a message: at most `maxBytes` bytes, cut before a UTF-8
-// character that would not fit whole, then "…". Text that fits is returned as it is.
+// How many bytes of `text` a message keeps: all when they fit in `maxBytes`, else at
+// most `maxBytes`, cut before a UTF-8 character that would not fit whole.
+std::size_t messageCut(std::string_view text, std::size_t maxBytes) noexcept;
+
+// The start of `text` for a message: its first messageCut bytes, then "…" when cut.
 std::string cutForMessage(std::string_view text, std::size_t maxBytes = messageQuoteBytes);
 
 } // namespace tessivane::model
