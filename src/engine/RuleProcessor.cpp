@@ -15,13 +15,6 @@ using Channel = model::RuleOutputChannelV2;
 using StatusByte = model::StatusByteV2;
 using Trigger = model::RuleTriggerV2;
 
-bool takesFromTrigger(const Generic& b) {
-    return b.is<Generic::RespectiveTriggerByte>();
-}
-bool takesFromTrigger(const Channel& c) {
-    return c.is<Channel::TriggerChannel>();
-}
-
 // The fixed messages of an output, or null when it takes from the trigger.
 const MessageListValue* fixedMessages(const MessageContent& content) {
     const auto* bytes = content.getIf<MessageContent::Bytes>();
@@ -36,13 +29,11 @@ std::shared_ptr<const RuleProcessor::Tables> RuleProcessor::compile(std::vector<
                                                                     std::uint64_t rate) {
     auto tables = std::make_shared<Tables>();
     for (const model::Rule& rule : rules) {
-        if (!rule.trigger.is<Trigger::OnLoad>()) continue;
-        MessageContent content = makeMessageContent(rule.output.message);
-        // An on-load rule has no trigger to take a byte or channel from; a stored one
-        // that asks for it (the editor never makes one) is left out.
-        const MessageListValue* fixed = fixedMessages(content);
-        if (fixed == nullptr) continue;
-        tables->onLoad.push_back({*fixed, delaySamples(rule.output.delay.ms, rate)});
+        // An on-load rule has no trigger to take a byte or channel from.
+        if (!rule.trigger.is<Trigger::OnLoad>() || model::neverFires(rule)) continue;
+        tables->onLoad.push_back(
+            {makeMessageContent(rule.output.message).get<MessageContent::Bytes>().messages,
+             delaySamples(rule.output.delay.ms, rate)});
     }
     tables->internal = buildInternalRules(rules, rate);
     tables->index = RuleIndex::build(tables->internal);
@@ -111,18 +102,15 @@ void RuleProcessor::addInstantMessage(const model::RuleOutputVariantsV2& message
 }
 
 MessageContent RuleProcessor::makeMessageContent(const model::RuleOutputVariantsV2& message) {
+    const bool generated = model::takesFromTrigger(message);
     if (const auto* p = message.getIf<Output::Protocol>()) {
-        const auto* withChannel = p->status.getIf<StatusByte::WithChannel>();
-        if (takesFromTrigger(p->data1) || (withChannel && takesFromTrigger(withChannel->channel)) ||
-            (p->data2 && takesFromTrigger(*p->data2)))
-            return MessageContent::Generator{ProtocolMessageGenerator{*p}};
+        if (generated) return MessageContent::Generator{ProtocolMessageGenerator{*p}};
         MessageListValue list;
         list.appendInline(makeChannelMessage(p->status, p->data1, p->data2, 0, 0, 0).view());
         return MessageContent::Bytes{list};
     }
     if (const auto* pc = message.getIf<Output::ProgramChange>()) {
-        if (takesFromTrigger(pc->channel) || takesFromTrigger(pc->program))
-            return MessageContent::Generator{ProgramChangeMessageGenerator{*pc}};
+        if (generated) return MessageContent::Generator{ProgramChangeMessageGenerator{*pc}};
         // With everything fixed the generator's result does not depend on the trigger.
         return MessageContent::Bytes{ProgramChangeMessageGenerator{*pc}(0, 0, 0)};
     }
@@ -178,13 +166,12 @@ RuleProcessor::buildInternalRules(const std::vector<model::Rule>& rules, std::ui
                              m->trigger.passTrough, delay,
                              MessagePattern::of(m->trigger.variants)});
         } else if (const auto* h = rule.trigger.getIf<Trigger::HostTransport>()) {
-            MessageContent content = makeMessageContent(rule.output.message);
-            // A transport change carries no bytes to take; such a stored rule is left
-            // out, pass-through mode and all.
-            const MessageListValue* fixed = fixedMessages(content);
-            if (fixed == nullptr) continue;
+            // A transport change carries no bytes to take.
+            if (model::neverFires(rule)) continue;
             table.push_back(
-                {RuleInternalPartVariants::WithHostBasedTrigger{{*fixed, h->trigger.variants}},
+                {RuleInternalPartVariants::WithHostBasedTrigger{
+                     {makeMessageContent(rule.output.message).get<MessageContent::Bytes>().messages,
+                      h->trigger.variants}},
                  h->trigger.passThrough, delay, MessagePattern::never()});
         }
     }

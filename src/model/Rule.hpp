@@ -325,6 +325,31 @@ struct Rule {
     bool operator==(const Rule&) const = default;
 };
 
+// Whether the output takes a data byte or its channel from the triggering message.
+inline bool takesFromTrigger(const RuleOutputVariantsV2& message) {
+    const auto fromTrigger = [](const GenericByteV2& b) {
+        return b.is<GenericByteV2::RespectiveTriggerByte>();
+    };
+    const auto channelFromTrigger = [](const RuleOutputChannelV2& c) {
+        return c.is<RuleOutputChannelV2::TriggerChannel>();
+    };
+    if (const auto* p = message.getIf<RuleOutputVariantsV2::Protocol>()) {
+        const auto* wc = p->status.getIf<StatusByteV2::WithChannel>();
+        return (wc && channelFromTrigger(wc->channel)) || fromTrigger(p->data1) ||
+               (p->data2 && fromTrigger(*p->data2));
+    }
+    if (const auto* pc = message.getIf<RuleOutputVariantsV2::ProgramChange>())
+        return channelFromTrigger(pc->channel) || fromTrigger(pc->program);
+    return false;
+}
+
+// Only a MIDI trigger has bytes to lend: an on-load or host-transport rule whose output
+// takes from the trigger can never fire. The stored format admits such a rule (the
+// editor never makes one); the engine leaves it out, pass-through mode and all.
+inline bool neverFires(const Rule& rule) {
+    return !rule.trigger.is<RuleTriggerV2::MessageBased>() && takesFromTrigger(rule.output.message);
+}
+
 struct PluginData {
     std::vector<Rule> rules;
     auto fields() const { return std::tie(rules); }

@@ -11,7 +11,6 @@ namespace tessivane::editor {
 
 using model::GenericByteV2;
 using model::RuleOutputChannelV2;
-using model::RuleOutputVariantsV2;
 using toolkit::Binding;
 
 namespace {
@@ -45,20 +44,6 @@ bool isFixed(const GenericByteV2& b) {
 }
 bool isFixed(const RuleOutputChannelV2& c) {
     return c.is<RuleOutputChannelV2::Value>();
-}
-bool isFixed(const std::optional<GenericByteV2>& b) {
-    return !b || isFixed(*b);
-}
-
-// Whether a stored message takes nothing from a trigger.
-bool isSendable(const RuleOutputVariantsV2& message) {
-    if (const auto* p = message.getIf<RuleOutputVariantsV2::Protocol>()) {
-        const auto* wc = p->status.getIf<model::StatusByteV2::WithChannel>();
-        return (!wc || isFixed(wc->channel)) && isFixed(p->data1) && isFixed(p->data2);
-    }
-    if (const auto* pc = message.getIf<RuleOutputVariantsV2::ProgramChange>())
-        return isFixed(pc->channel) && isFixed(pc->program);
-    return true;
 }
 
 } // namespace
@@ -162,7 +147,7 @@ bool isSendable(const RuleOutputEntry& o) {
 }
 
 bool isSendable(const RuleEntryIdentifiable& row) {
-    if (row.stored) return isSendable(row.stored->output.message);
+    if (row.stored) return !model::takesFromTrigger(row.stored->output.message);
     return isSendable(row.rule.output);
 }
 

@@ -109,7 +109,8 @@ std::string sentBytesText(const RuleOutputVariantsV2& message) {
     return text;
 }
 
-std::string sendsText(const model::RuleOutputV2& output) {
+std::string sendsText(const model::Rule& rule) {
+    const model::RuleOutputV2& output = rule.output;
     std::string_view kind = UIText::sysEx;
     if (const auto* p = output.message.getIf<RuleOutputVariantsV2::Protocol>()) {
         const auto& status = p->status;
@@ -120,6 +121,14 @@ std::string sendsText(const model::RuleOutputV2& output) {
         kind = UIText::programChange;
     }
     const std::string bytes = sentBytesText(output.message);
+    if (model::neverFires(rule)) {
+        // The engine leaves the rule out, so a consuming mode plays no part either.
+        const auto* host = rule.trigger.getIf<model::RuleTriggerV2::HostTransport>();
+        const bool consumes =
+            host && !host->trigger.passThrough.is<model::PassThroughV2::PassThrough>();
+        return std::string(consumes ? "Never fires, nor consumes: " : "Never fires: ") +
+               std::string(kind) + " " + bytes + " needs a MIDI trigger";
+    }
     std::string text = "Sends " + std::string(kind) + ": " + bytes;
     if (bytes.find('?') != std::string::npos) text += " (? from the trigger)";
     if (output.delay.ms != 0) text += ", after " + std::to_string(output.delay.ms) + " ms";

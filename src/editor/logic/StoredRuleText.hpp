@@ -16,8 +16,11 @@ namespace tessivane::editor {
 // a long system-exclusive message is cut after its first bytes and gives its length.
 std::string sentBytesText(const model::RuleOutputVariantsV2& message);
 
-// "Sends Pitch Wheel: e0 ?? 40 (?? from the trigger), after 500 ms".
-std::string sendsText(const model::RuleOutputV2& output);
+// "Sends Pitch Wheel: e0 ?? 40 (? from the trigger), after 500 ms". A rule that can
+// never fire (its output takes from an on-load or host-transport trigger, which has no
+// bytes) says so instead of what it would send: "Never fires: Pitch Wheel e0 ?? 40 needs
+// a MIDI trigger", "Never fires, nor consumes: ..." when its mode would consume.
+std::string sendsText(const model::Rule& rule);
 
 // What the trigger waits for, with the labels of the trigger editors:
 // "Trigger: Note On, Ch Any, Note 60 (C3), Pass through".

@@ -167,7 +167,7 @@ void StoredRuleView(const toolkit::Binding<RuleEntryIdentifiable>& row, const Ac
             if (e.stored && texts.rule != e.stored) {
                 texts.rule = e.stored;
                 texts.trigger = triggerText(e.rule.trigger);
-                texts.sends = sendsText(e.stored->output);
+                texts.sends = sendsText(*e.stored);
             }
             return 0;
         });

@@ -33,13 +33,43 @@ TEST(StoredRuleText, SentBytesInTheLogsNotation) {
 }
 
 TEST(StoredRuleText, SendsNamesTheKindTheTriggerPartsAndTheDelay) {
+    const RuleTriggerV2 noteOn = onMessage(noteOnIn(anyValue()));
     EXPECT_EQ(
-        sendsText({protocol(StatusV2::pitchWheel, channelValue(0), fromTrigger(), byteValue(64)),
-                   DelayV2{0}}),
+        sendsText(rule(
+            protocol(StatusV2::pitchWheel, channelValue(0), fromTrigger(), byteValue(64)), noteOn)),
         "Sends Pitch Wheel: e0 ?? 40 (? from the trigger)");
-    EXPECT_EQ(sendsText({protocol(justStatus(StatusV2::programChange), byteValue(7), std::nullopt),
-                         DelayV2{500}}),
+    EXPECT_EQ(sendsText(rule(delayed(
+                  protocol(justStatus(StatusV2::programChange), byteValue(7), std::nullopt), 500))),
               "Sends Program Change: c0 07, after 500 ms");
+}
+
+// The engine leaves out a rule whose output takes from a trigger without bytes: its row
+// says it never fires instead of what it would send, whatever the delay.
+TEST(StoredRuleText, ARuleWithNothingToTakeFromNeverFires) {
+    const RuleOutputV2 pitch =
+        delayed(protocol(StatusV2::pitchWheel, channelValue(0), fromTrigger(), byteValue(64)), 500);
+    const RuleOutputV2 program = delayed(programOut(triggerChannel(), 0, byteValue(5)), 0);
+    const struct {
+        Rule rule;
+        const char* text;
+    } cases[] = {
+        {rule(pitch, onLoad()), "Never fires: Pitch Wheel e0 ?? 40 needs a MIDI trigger"},
+        {rule(program, onHost(hostStart())),
+         "Never fires: Program Change b? 00 00, c? 05 needs a MIDI trigger"},
+        // A consuming mode is dropped with the rule, so the row does not promise it.
+        {rule(pitch, onHost(hostStop(), eatNonMatching())),
+         "Never fires, nor consumes: Pitch Wheel e0 ?? 40 needs a MIDI trigger"},
+        {rule(pitch, onHost(hostContinue(), eatMatching())),
+         "Never fires, nor consumes: Pitch Wheel e0 ?? 40 needs a MIDI trigger"},
+        // Any MIDI trigger lends its bytes, a real-time one too; fixed bytes need none.
+        {rule(pitch, onMessage(startIn())),
+         "Sends Pitch Wheel: e0 ?? 40 (? from the trigger), after 500 ms"},
+        {rule(programOut(channelValue(1), 0, byteValue(5)), onHost(hostStart(), eatNonMatching())),
+         "Sends Program Change: b1 00 00, c1 05"},
+        {rule(sysexOut({0x7e}), onLoad()), "Sends SysEx: f0 7e f7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sendsText(c.rule), c.text) << c.text;
 }
 
 TEST(StoredRuleText, TriggerWithTheEditorsLabels) {

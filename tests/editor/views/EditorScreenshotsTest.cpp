@@ -127,13 +127,18 @@ TEST_F(EditorScreenshots, HostViewOf500By250) {
 
 TEST_F(EditorScreenshots, RulesKeptAsStoredBesideAnEditableOne) {
     std::vector<model::Rule> rules = fixtures::unrepresentableRules();
-    rules.erase(rules.begin() + 3, rules.end());
+    rules.erase(rules.begin() + 2, rules.end());
+    rules.push_back(
+        fixtures::rule(fixtures::protocol(model::StatusV2::pitchWheel, fixtures::channelValue(0),
+                                          fixtures::fromTrigger(), fixtures::byteValue(64)),
+                       fixtures::onLoad(), "never fires"));
     rules.push_back(RuleEntry::newRule(OutputEntryType::NoteOn, 1).toRule());
     model.setRules(loadedList(rules));
     open(600, 500);
     shoot("editor-600x500-stored-rules");
     EXPECT_TRUE(element("Sends CC: b0 07 64, after 5 ms"));
     EXPECT_TRUE(element("Sends Pitch Wheel: e0 ?? 40 (? from the trigger)"));
+    EXPECT_TRUE(element("Never fires: Pitch Wheel e0 ?? 40 needs a MIDI trigger"));
 }
 
 TEST_F(EditorScreenshots, NarrowEditorWithoutLogoAndItsAddNewList) {
