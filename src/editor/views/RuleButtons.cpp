@@ -49,14 +49,11 @@ bool menuRow(std::string_view label, const toolkit::Palette& palette) {
 
 } // namespace
 
-float ruleButtonsWidth(bool sendable) {
+float ruleButtonsWidth() {
     const toolkit::EdgeInsets p = toolkit::padding();
     const float horizontal = p.leading + p.trailing;
-    float width = ui::imageNaturalSize(UIText::iconMore).x + horizontal;
-    if (sendable)
-        width += ui::textSize(UIText::send).x + 2 * toolkit::textButtonPaddingH + horizontal +
-                 ImGui::GetStyle().ItemSpacing.x;
-    return width;
+    return ui::imageNaturalSize(UIText::iconMore).x + horizontal + ui::textSize(UIText::send).x +
+           2 * toolkit::textButtonPaddingH + horizontal + ImGui::GetStyle().ItemSpacing.x;
 }
 
 void RuleButtons(bool sendable, const Action& onDuplicate, const Action& onDelete,

@@ -100,9 +100,11 @@ void ruleRow(const Action& onDuplicate, const Action& onDelete, const Action& on
             // Places are set explicitly from here on, so no item inherits the handle's line.
             const float dividerX = ImGui::GetItemRectMax().x + spacing.x;
 
-            // The editors, with the room the buttons leave.
+            // The editors, with the room the buttons leave when "Send" is offered, whether
+            // it is or not: a choice that takes a value from the trigger withdraws "Send",
+            // and the fields must not re-wrap and move from under the pointer that made it.
             const float editorsLeft = dividerX + 1 + spacing.x;
-            const float editorsRight = right - ruleButtonsWidth(sendable) - spacing.x;
+            const float editorsRight = right - ruleButtonsWidth() - spacing.x;
             ImGui::SetCursorScreenPos(ImVec2(editorsLeft, top.y));
             ImGui::BeginGroup();
             {

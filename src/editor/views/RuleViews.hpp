@@ -68,7 +68,7 @@ void RuleOutputView(const toolkit::Binding<RuleOutputEntry>& data, TriggerEntryT
 void RuleButtons(bool sendable, const Action& onDuplicate, const Action& onDelete,
                  const Action& onSend);
 
-// Its width for the given offer, so the editors beside it know the room they have.
-float ruleButtonsWidth(bool sendable);
+// Its width with "Send" offered: the room the editors beside it leave free, offered or not.
+float ruleButtonsWidth();
 
 } // namespace tessivane::editor

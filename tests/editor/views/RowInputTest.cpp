@@ -1,6 +1,7 @@
-// A rule row under a person's keyboard and a long message: Escape closes what is open
-// without changing a rule, and a long system-exclusive message keeps the row's buttons
-// in reach in the editor's default size.
+// A rule row under a person's keyboard and pointer and with a long message: Escape closes
+// what is open without changing a rule, the fields stay where they are when a choice takes
+// "Send" away, and a long system-exclusive message keeps the row's buttons in reach in
+// the editor's default size.
 
 #include "EditorViewFixture.hpp"
 #include "editor/Fixtures.hpp"
@@ -39,6 +40,35 @@ TEST_F(RowInput, EscapeClosesTheMenuThePickerListAndTheFieldAndChangesNothing) {
 
     EXPECT_EQ(model.rules(), before);
     EXPECT_TRUE(rulesSent.empty());
+}
+
+// Taking a value from the trigger withdraws "Send". The fields keep their places, so the
+// click that follows the choice lands on the control the person saw there a moment ago.
+TEST_F(RowInput, TheFieldsStayPutWhenAChoiceWithdrawsSend) {
+    ui.setSize(ImVec2(500, 250)); // the host's view: the trigger's fields wrap beside "Send"
+    const struct {
+        const char* chosen; // the output's picker (after the trigger's of that caption)
+        std::function<const platform::ui::ElementRecord*()> next;
+    } cases[] = {
+        {"Note:", [&] { return valueAfter("Ch:", 1); }},
+        {"Ch:", [&] { return ui.element("Pass through"); }}, // the trigger's second line
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        RuleEntry e = RuleEntry::newRule(OutputEntryType::NoteOn, 1);
+        e.trigger.type = TriggerEntryType::NoteOn;
+        e.output.note = byteValue(127); // its list opens with "From Trigger" in sight
+        setRules({e});
+        ASSERT_TRUE(shown("Send"));
+        ASSERT_TRUE(c.next());
+        const ImVec2 seenAt = c.next()->rect.GetCenter();
+        choose(c.chosen, "From Trigger", 1);
+        ASSERT_FALSE(shown("Send"));
+        ASSERT_FALSE(shown("icon-picker-open"));
+        ui.click(seenAt);
+        EXPECT_TRUE(shown("icon-picker-open")) << "the click after the choice found nothing";
+        ui.key(Key::escape);
+    }
 }
 
 TEST_F(RowInput, ALongSystemExclusiveMessageKeepsSendAndTheMenuInReach) {
