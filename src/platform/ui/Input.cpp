@@ -1,5 +1,7 @@
 #include "platform/ui/Input.hpp"
 
+#include <utility>
+
 namespace tessivane::platform::ui {
 
 void InputQueue::installKeyMap(ImGuiIO& io) {
@@ -33,7 +35,13 @@ void InputQueue::installKeyMap(ImGuiIO& io) {
 
 bool InputQueue::feed(ImGuiIO& io, StandInCharacters& standIns) {
     bool applied = false;
+    const bool afterChange = std::exchange(changedLastFrame_, false);
     while (!events_.empty()) {
+        const InputEvent& next = events_.front();
+        // A press waits one frame after a change, until the windows are those it sees.
+        if (afterChange && next.kind == InputEvent::Kind::mouseButton && next.down &&
+            next.button >= 0 && next.button < 5 && !io.MouseDown[next.button])
+            return applied;
         InputEvent e = std::move(events_.front());
         events_.pop_front();
         applied = true;
@@ -55,6 +63,7 @@ bool InputQueue::feed(ImGuiIO& io, StandInCharacters& standIns) {
             if (e.button >= 0 && e.button < 5) {
                 if (io.MouseDown[e.button] == e.down) break; // a repeat changes nothing
                 io.MouseDown[e.button] = e.down;
+                changedLastFrame_ = true;
                 return true;
             }
             break;
@@ -78,6 +87,7 @@ bool InputQueue::feed(ImGuiIO& io, StandInCharacters& standIns) {
             bool& slot = io.KeysDown[static_cast<int>(e.key)];
             // A held key repeats as presses; each one needs its own frame.
             slot = e.down;
+            changedLastFrame_ = true;
             return true;
         }
         }

@@ -4,6 +4,11 @@
 // release within one frame would be lost: the queue feeds at most one button or key
 // change per frame, with the moves, wheel turns and text that came before it.
 //
+// A button press also never comes in the frame right after another change. ImGui finds
+// the window under the pointer from the windows of the frame before, so a press in the
+// first frame after a change that closed a popover (a choice's release, Escape) would go
+// to the popover that is gone, and the control it covered would never see it.
+//
 // Thread: the editor's thread.
 
 #include "platform/ui/StandInCharacters.hpp"
@@ -99,8 +104,9 @@ class InputQueue {
     bool empty() const { return events_.empty(); }
     std::size_t size() const { return events_.size(); }
 
-    // Applies events to `io` up to and including the first button or key change; typed
-    // text goes in through `standIns`. Returns whether anything was applied.
+    // Applies events to `io` up to and including the first button or key change, or up
+    // to a button press when the last call applied a change; typed text goes in through
+    // `standIns`. Returns whether anything was applied.
     bool feed(ImGuiIO& io, StandInCharacters& standIns);
 
     // Sets io.KeyMap so that ImGui's keys index `io.KeysDown` by our `Key` values.
@@ -108,6 +114,7 @@ class InputQueue {
 
   private:
     std::deque<InputEvent> events_;
+    bool changedLastFrame_ = false; // the last feed applied a button or key change
 };
 
 } // namespace tessivane::platform::ui

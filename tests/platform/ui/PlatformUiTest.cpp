@@ -221,6 +221,61 @@ TEST(Popover, ClickOutsideAsksToDismissClickInsideDoesNot) {
     EXPECT_EQ(dismissals, 1);
 }
 
+// A press that comes in the frame right after a popover closed (a host whose idle call
+// came late brings the closing input and the next press together) reaches what the
+// popover covered, not the popover that is gone.
+TEST(Popover, APressRightAfterItClosesReachesWhatItCovered) {
+    const struct {
+        const char* how;
+        std::vector<InputEvent> closing; // over the choice, which covers the button
+        std::vector<InputEvent> after;   // once the next press is held
+    } cases[] = {
+        {"a choice", {InputEvent::mouse(0, true), InputEvent::mouse(0, false)}, {}},
+        {"Escape",
+         {InputEvent::keyChange(Key::escape, true)},
+         {InputEvent::keyChange(Key::escape, false)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Headless ui(ImVec2(400, 300));
+        bool shown = true;
+        int below = 0;
+        const ImRect anchor(ImVec2(100, 20), ImVec2(140, 36));
+        ui.setView([&] {
+            ImGui::SetCursorScreenPos(ImVec2(40, 40));
+            if (ImGui::Button("below", ImVec2(160, 120))) ++below;
+            if (!shown) return;
+            Popover(
+                ImGui::GetID("p"), anchor, ArrowEdge::top, PopoverStyle{},
+                [&] {
+                    if (ImGui::Button("choice", ImVec2(80, 40))) shown = false;
+                },
+                [&] { shown = false; });
+        });
+        ui.settle();
+        const ImGuiWindow* popover = nullptr;
+        for (ImGuiWindow* w : ui.context().imgui()->Windows)
+            if (std::string(w->Name).rfind("##popover", 0) == 0) popover = w;
+        ASSERT_TRUE(popover);
+        const ImVec2 choice = popover->Rect().GetCenter();
+        ASSERT_TRUE(ImRect(ImVec2(40, 40), ImVec2(200, 160)).Contains(choice));
+
+        auto& input = ui.context().input();
+        input.push(InputEvent::move(choice));
+        ui.step(2);
+        for (const InputEvent& e : c.closing)
+            input.push(e);
+        input.push(InputEvent::mouse(0, true));
+        ui.step(4);
+        for (const InputEvent& e : c.after)
+            input.push(e);
+        input.push(InputEvent::mouse(0, false));
+        ui.settle();
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(below, 1);
+    }
+}
+
 TEST(Popover, PlacementBesideTheAnchorInTheLargerRoom) {
     const ImVec2 display(500, 250);
     struct Case {
