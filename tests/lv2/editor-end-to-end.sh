@@ -55,7 +55,8 @@ displayfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" >"$out/xvfb.log" 2>&1 &
 pids+=($!)
 waitfor 100 test -s "$displayfile" || skip "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$displayfile")"
+DISPLAY=":$(head -n 1 "$displayfile")"
+export DISPLAY
 unset XAUTHORITY
 
 # --- JACK, under a server name of our own --------------------------------------------
@@ -75,7 +76,7 @@ export LV2_PATH=$bundles
 client="MIDI Tessivane"
 timeout 120 jalv.gtk3 --no-menu urn:midi-tessivane:effect >"$out/jalv.log" 2>&1 &
 jalv=$!
-pids+=($jalv)
+pids+=("$jalv")
 waitfor 150 jack_lsp "$client:midi_out" || fail "jalv did not register its ports"
 hostwindow=$(timeout 15 xdotool search --sync --name "^MIDI Tessivane\$" 2>/dev/null | head -n 1)
 [[ -n $hostwindow ]] || fail "the host window did not appear"
@@ -167,8 +168,9 @@ sleep 1.5
 shot log.png
 # The log panel's line (In: and Out:) changed.
 changed=$(compare -metric AE -crop 480x30+10+210 "$out/before-note.png" "$out/log.png" null: 2>&1)
-[[ ${changed%% *} =~ ^[0-9]+$ ]] && ((${changed%% *} > 20)) ||
+if ! [[ ${changed%% *} =~ ^[0-9]+$ ]] || ((${changed%% *} <= 20)); then
     fail "the incoming note did not show in the log panel ($changed pixels changed)"
+fi
 # Not consumed by the on-load rule: it also left the output.
 grep -Eiq '(0x)?90 (0x)?3e' "$out/midi-out.txt" || fail "the incoming note did not pass through"
 
