@@ -1,9 +1,11 @@
 #pragma once
 // The plug-in hosted in-process through its descriptor, as the fuzz targets and the
-// plug-in tests drive it (linked in, so that coverage reaches into it): a URID map, the
-// state interface with hand-made values, and cycles whose output buffers are allocated
-// to their exact capacity, so that AddressSanitizer sees any write past them, and whose
-// output is checked as a host checks it. A malformed output aborts with a message.
+// plug-in tests drive it (linked in, so that coverage reaches into it): a URID map, a
+// log that discards what the plug-in tells it (without one, a fuzz run writes every
+// broken state it restores to standard error), the state interface with hand-made
+// values, and cycles whose output buffers are allocated to their exact capacity, so that
+// AddressSanitizer sees any write past them, and whose output is checked as a host
+// checks it. A malformed output aborts with a message.
 //
 // The fuzz targets keep one instance for the whole process and reset() it between
 // inputs: instantiating one reserves and clears storage for thousands of events and
@@ -21,6 +23,7 @@
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/log/log.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
@@ -28,6 +31,7 @@
 #include <lv2/urid/urid.h>
 
 #include <climits>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +67,8 @@ class InProcessPlugin {
                 return ids.try_emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
             }};
         feature_ = {LV2_URID__map, &mapFeature_};
+        logFeature_ = {nullptr, &discardf, &vdiscard};
+        logFeatureEntry_ = {LV2_LOG__log, &logFeature_};
         if (sequenceSize) {
             sequenceSize_ = sequenceSize->bytes;
             sequenceSize32_ = static_cast<std::int32_t>(sequenceSize->bytes);
@@ -75,7 +81,7 @@ class InProcessPlugin {
                            isLong ? static_cast<const void*>(&sequenceSize_)
                                   : static_cast<const void*>(&sequenceSize32_)};
             optionsFeature_ = {LV2_OPTIONS__options, options_};
-            features_[1] = &optionsFeature_;
+            features_[2] = &optionsFeature_;
         }
         d_ = instrument ? lv2::instrumentDescriptor() : lv2::effectDescriptor();
         h_ = d_->instantiate(d_, rate, "", features_);
@@ -98,8 +104,8 @@ class InProcessPlugin {
     }
     LV2_URID_Map* uridMap() { return &mapFeature_; }
     LV2_URID stateKey() { return map(lv2::stateURI); }
-    // The features it was instantiated with (a URID map, the options when a sequence
-    // size was given), null-terminated.
+    // The features it was instantiated with (a URID map, the log, the options when a
+    // sequence size was given), null-terminated.
     const LV2_Feature* const* features() const { return features_; }
     const LV2_Feature* mapFeature() const { return &feature_; }
 
@@ -198,6 +204,9 @@ class InProcessPlugin {
   private:
     static constexpr std::uint32_t drainRoom = 65536;
 
+    static int vdiscard(LV2_Log_Handle, LV2_URID, const char*, va_list) { return 0; }
+    static int discardf(LV2_Log_Handle, LV2_URID, const char*, ...) { return 0; }
+
     // Returns the number of events written. The instrument's audio outputs are given
     // buffers when `audio` is set and left unconnected otherwise.
     std::size_t cycle(const std::uint8_t* input, std::uint32_t frames, std::uint32_t capacity,
@@ -237,7 +246,9 @@ class InProcessPlugin {
     std::map<std::string, LV2_URID> ids_;
     LV2_URID_Map mapFeature_{};
     LV2_Feature feature_{};
-    const LV2_Feature* features_[3] = {&feature_, nullptr, nullptr};
+    LV2_Log_Log logFeature_{};
+    LV2_Feature logFeatureEntry_{};
+    const LV2_Feature* features_[4] = {&feature_, &logFeatureEntry_, nullptr, nullptr};
     std::int64_t sequenceSize_ = 0;
     std::int32_t sequenceSize32_ = 0;
     LV2_Options_Option options_[2] = {};
