@@ -4,13 +4,17 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# Warnings fail the build in `make test` (and so in CI); a plain build only shows them,
-# so that a newer compiler's new warning does not stop someone building the plug-in.
+# A plain `make` and `make run` only show warnings, so that a newer compiler's new warning
+# does not stop someone building the plug-in. The checks (`make check`, `make test`, and
+# so CI, and each long check alone) build with warnings as errors, all alike, so that
+# they share the build folder's objects: going from one to another rebuilds nothing.
 WERROR ?= OFF
-# The long checks of the plain suite, which `make check` leaves out.
-LONG_CHECKS ?= torture|valgrind|end-to-end
+CHECK_WERROR ?= ON
+# The long checks of the plain suite, which `make check` leaves out: tests labelled slow
+# take seconds each (see tests/CMakeLists.txt).
+LONG_CHECKS ?= torture|valgrind|end-to-end|slow
 
-.PHONY: all help deps configure build check format test fuzz sanitize torture bench run clean first-build-note
+.PHONY: all help deps configure build check format names shellcheck test fuzz sanitize torture bench run clean first-build-note
 
 all: first-build-note
 	@scripts/install-deps --check
@@ -21,10 +25,13 @@ help:
 	@echo "make          build (into $(BUILD)); installs nothing"
 	@echo "make run      install the Debian packages needed, build, install the plug-in for"
 	@echo "              this user and open it in a host"
-	@echo "make test     the whole test suite (formatting, plain suite, sanitizers, fuzzers;"
-	@echo "              warnings are errors)"
-	@echo "make check    the quick loop: build and run the plain suite without its long checks"
+	@echo "make test     the whole test suite (formatting, shell scripts, plain suite, names,"
+	@echo "              sanitizers, fuzzers; warnings are errors)"
+	@echo "make check    the quick loop: build and run the plain suite without its long and"
+	@echo "              slow checks (warnings are errors)"
 	@echo "make format   check the formatting (scripts/check-format --fix formats)"
+	@echo "make names    check the naming rule of .clang-tidy over src/"
+	@echo "make shellcheck  check the shell scripts"
 	@echo "make sanitize | fuzz | torture    one long check alone"
 	@echo "make bench    the benchmarks"
 	@echo "make clean    remove the build folder"
@@ -38,24 +45,37 @@ configure: deps
 build: first-build-note configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The quick loop while working: the plain suite less the torture test, memcheck and the
-# end-to-end run in a real host (under a minute once built).
-check: build
+# The quick loop while working: the plain suite less the torture test, memcheck, the
+# end-to-end runs in a real host and the tests labelled slow (seconds each).
+check:
+	$(MAKE) build WERROR=$(CHECK_WERROR)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE '$(LONG_CHECKS)'
 
-# The formatting check, then the plain suite (with the torture test and memcheck), then
-# the sanitizer builds, then the fuzzers, every build with warnings as errors: about 20
+# The formatting and shell script checks, then the plain suite (with everything `make
+# check` leaves out), the naming check over the build's compile database, then the
+# sanitizer builds, then the fuzzers, every build with warnings as errors: about 20
 # minutes on two cores from a fresh clone.
 test: deps
 	scripts/check-format
-	$(MAKE) build WERROR=ON
+	scripts/check-shell
+	$(MAKE) build WERROR=$(CHECK_WERROR)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	$(MAKE) sanitize WERROR=ON
-	$(MAKE) fuzz WERROR=ON
+	JOBS=$(JOBS) scripts/check-names $(BUILD)
+	$(MAKE) sanitize WERROR=$(CHECK_WERROR)
+	$(MAKE) fuzz WERROR=$(CHECK_WERROR)
 
 # Every tracked C++ file against .clang-format; `scripts/check-format --fix` formats them.
 format: deps
 	scripts/check-format
+
+# The naming rule (.clang-tidy) over every file of src/, on the build's compile database.
+names: deps
+	$(MAKE) configure WERROR=$(CHECK_WERROR)
+	JOBS=$(JOBS) scripts/check-names $(BUILD)
+
+# shellcheck over every shell script (settings in .shellcheckrc).
+shellcheck: deps
+	scripts/check-shell
 
 # Every fuzz_* target for FUZZ_SECONDS (default 60) each, in its own clang build.
 fuzz: deps
@@ -69,12 +89,14 @@ sanitize: deps
 # The lilv host torture test alone, for TORTURE_SECONDS; TESSIVANE_TORTURE_SEED=<n>
 # replays the run that printed that seed.
 TORTURE_SECONDS ?= 30
-torture: configure
+torture:
+	$(MAKE) configure WERROR=$(CHECK_WERROR)
 	cmake --build $(BUILD) -j $(JOBS) --target lv2_torture_tests
 	TESSIVANE_TORTURE_SECONDS=$(TORTURE_SECONDS) ctest --test-dir $(BUILD) --output-on-failure -L torture
 
 # Every benchmark binary (bench_*) under $(BUILD)/bench.
-bench: build
+bench:
+	$(MAKE) build WERROR=$(CHECK_WERROR)
 	scripts/install-deps --bench
 	set -e; for b in $$(find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort); do echo "== $$b"; $$b; done
 
