@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <imgui_internal.h>
@@ -244,29 +245,45 @@ TEST_F(EditorScreenshots, ImportAndExportThroughZenity) {
     systemDialogs = true;
     open(500, 250);
 
-    // Answers the panel titled `title` with `path`, while the editor goes on drawing. In
-    // the save panel the name field has the focus: its text is replaced first. `type`
-    // takes every word after it as text, so Return is a second run of xdotool.
+    // Answers the panel titled `title` with `path`, while the editor goes on drawing. GTK
+    // takes keys only once it has built the panel, which may be long after mapping it on
+    // a loaded machine, so no fixed delay is safe: the path is typed over whatever the
+    // field holds and sent with Return, and again while the panel stays open without
+    // `done` coming true. Every wait is a bounded poll. In the open panel ctrl+l opens
+    // the location field; in the save panel the name field has the focus. `type` takes
+    // every word after it as text, so Return is a second run of xdotool.
     auto answer = [&](const std::string& title, const std::string& path,
                       const std::function<bool()>& done) {
-        const std::vector<std::string> focus{"xdotool", "search",      "--sync", "--name",
-                                             title,     "windowfocus", "--sync", "%1"};
-        std::vector<std::string> typing = focus;
-        typing.insert(typing.end(), {"sleep", "5"}); // GTK builds the panel after mapping it
-        if (title == "Export rules") typing.insert(typing.end(), {"key", "ctrl+a"});
-        typing.insert(typing.end(), {"type", "--delay", "20", path});
-        const std::vector<std::string> enter{"xdotool", "sleep",       "1",  "search", "--name",
-                                             title,     "windowfocus", "%1", "key",    "Return"};
+        std::vector<std::string> typing{"xdotool", "search", "--sync",      "--onlyvisible",
+                                        "--name",  title,    "windowfocus", "--sync",
+                                        "%1",      "key"};
+        if (title == "Import rules") typing.push_back("ctrl+l");
+        typing.insert(typing.end(), {"ctrl+a", "type", "--delay", "20", path});
+        const std::vector<std::string> enter{"xdotool", "search", "--name", title,   "windowfocus",
+                                             "--sync",  "%1",     "key",    "Return"};
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
+        std::unique_ptr<platform::ui::ChildProcess> step; // typing (`typed`) or Return
+        bool typed = false;
+        std::optional<Clock::time_point> sent; // when Return last went to the panel
         std::string error;
-        auto typist = platform::ui::ChildProcess::start(typing, &error);
-        ASSERT_TRUE(typist) << error;
-        std::unique_ptr<platform::ui::ChildProcess> returnKey;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
+        while (!done() && Clock::now() < deadline) {
             window->idle();
-            if (!returnKey && typist->poll())
-                returnKey = platform::ui::ChildProcess::start(enter, &error);
-            if (returnKey) returnKey->poll();
+            if (step && step->poll()) {
+                if (typed) {
+                    step = platform::ui::ChildProcess::start(enter, &error);
+                    ASSERT_TRUE(step) << error;
+                    typed = false;
+                } else {
+                    step.reset();
+                    sent = Clock::now();
+                }
+            }
+            if (!step && (!sent || Clock::now() - *sent > std::chrono::seconds(3))) {
+                step = platform::ui::ChildProcess::start(typing, &error);
+                ASSERT_TRUE(step) << error;
+                typed = true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     };
