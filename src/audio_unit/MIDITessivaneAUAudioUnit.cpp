@@ -376,6 +376,22 @@ void MIDITessivaneAUAudioUnit::setLogOutput(LogCallback callback) {
     replaceLogCallback(logOutput_, publishedLogOutput_, std::move(callback));
 }
 
+EditorAccess::LogRings MIDITessivaneAUAudioUnit::connectLogs(std::size_t records,
+                                                             std::size_t outBytes) {
+    // The callbacks hold the rings, not whoever reads them: the render thread never
+    // owns the editor, even briefly.
+    LogRings rings{std::make_shared<EventLogRing>(records, 0),
+                   std::make_shared<EventLogRing>(records, outBytes)};
+    setLogInput([ring = rings.in](const EventLogRecord& record) { ring->push(record); });
+    setLogOutput([ring = rings.out](const EventLogRecord& record) { ring->push(record); });
+    return rings;
+}
+
+void MIDITessivaneAUAudioUnit::disconnectLogs() {
+    setLogInput({});
+    setLogOutput({});
+}
+
 bool MIDITessivaneAUAudioUnit::hasLogInput() const {
     std::lock_guard lock(logMutex_);
     return logInput_ != nullptr;

@@ -5,9 +5,10 @@
 // sent message goes to the two log callbacks; the rules travel in the full state.
 //
 // Host-facing calls are those of the base class (see platform/au/AUAudioUnit.hpp);
-// the view controller adds: `processor` (always through its dispatch queue),
-// setLogInput/setLogOutput.
+// the view controller's are those of EditorAccess, and it calls them only through
+// that interface.
 
+#include "audio_unit/EditorAccess.hpp"
 #include "audio_unit/EventLogEntry.hpp"
 #include "engine/MessageList.hpp"
 #include "engine/RuleProcessor.hpp"
@@ -24,7 +25,7 @@
 
 namespace tessivane::audio_unit {
 
-class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
+class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public EditorAccess {
   public:
     // Called on the render thread with each record; it must not block or allocate
     // (the view controller's only writes into a ring).
@@ -77,23 +78,28 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     // is then available from stateReadFailure().
     void setFullState(std::optional<platform::AUStateDictionary> state) override;
 
-    // How the editor came by the rules it sets: an edit of the list (a reload echoed
-    // back included), or an import, which replaces whatever was there.
-    enum class RulesSource { edit, import };
     // Any non-render thread (the editor's): sets the processor's rules. True when what
     // a save writes changed: the rules differ from those it had, or an import replaced
     // a kept unreadable document (an empty rule file included). An edit that changes no
     // rule (an editor echoing back the empty list it reloaded) leaves such a document kept.
     bool setRulesFromEditor(const std::vector<model::Rule>& rules,
-                            RulesSource source = RulesSource::edit);
+                            RulesSource source = RulesSource::edit) override;
 
     // Why the last restore could not read its document, numbered so that each failure
     // is told once; nothing once the rules were set anew. Any thread.
-    struct StateReadFailure {
-        std::uint64_t number = 0;
-        std::string reason;
-    };
-    std::optional<StateReadFailure> stateReadFailure() const;
+    std::optional<StateReadFailure> stateReadFailure() const override;
+
+    // The rest of what the editor does (see EditorAccess).
+    std::vector<model::Rule> copyRules() override { return processor.copyRules(); }
+    void addInstantMessage(const model::RuleOutputVariantsV2& message) override {
+        processor.addInstantMessage(message);
+    }
+    platform::AUKeyValueObservation
+    observeAllParameterValues(std::function<void()> handler) override {
+        return AUAudioUnit::observeAllParameterValues(std::move(handler));
+    }
+    LogRings connectLogs(std::size_t records, std::size_t outBytes) override;
+    void disconnectLogs() override;
     // Main thread. Sizes of at least 200 by 200, and 0 by 0.
     std::set<std::size_t> supportedViewConfigurations(
         const std::vector<platform::AUAudioUnitViewConfiguration>& availableViewConfigurations)
@@ -122,7 +128,9 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit {
     // Any thread. While disabled the render thread calls neither callback and builds no
     // record: the view controller pauses its logs while its editor is closed, so that a
     // closed editor costs the render thread one flag read per cycle. Enabled at first.
-    void setLogsEnabled(bool enabled) { logsEnabled_.store(enabled, std::memory_order_relaxed); }
+    void setLogsEnabled(bool enabled) override {
+        logsEnabled_.store(enabled, std::memory_order_relaxed);
+    }
 
     // Long-lived engine of this unit. Set rules and send-now messages through its own
     // setRules/addInstantMessage (they take its queue themselves); read with copyRules.

@@ -122,9 +122,20 @@ LV2_State_Status restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve,
 
 const LV2_State_Interface stateInterface = {save, restore};
 
+InstanceInterface* instance(LV2_Handle h) {
+    return h != nullptr ? plugin(h) : nullptr;
+}
+const InstanceAccess instanceAccess = {instance};
+
 const void* extensionData(const char* uri) {
-    if (uri != nullptr && std::strcmp(uri, LV2_STATE__interface) == 0) {
+    if (uri == nullptr) {
+        return nullptr;
+    }
+    if (std::strcmp(uri, LV2_STATE__interface) == 0) {
         return &stateInterface;
+    }
+    if (std::strcmp(uri, instanceAccessURI) == 0) {
+        return &instanceAccess;
     }
     return nullptr;
 }

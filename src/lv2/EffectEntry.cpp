@@ -1,4 +1,4 @@
-// The effect bundle's binary: the plug-in's descriptor (the editor's is in EffectUIEntry.cpp).
+// The effect bundle's plug-in binary: its one exported symbol.
 #include "lv2/Descriptor.hpp"
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {

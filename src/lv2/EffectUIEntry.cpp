@@ -1,4 +1,4 @@
-// The effect bundle's editor: the binary's second exported symbol.
+// The effect bundle's editor binary: its one exported symbol.
 #include "lv2/UIDescriptor.hpp"
 
 LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index) {

@@ -1,5 +1,4 @@
-// The instrument bundle's binary: the plug-in's descriptor (the editor's is in
-// InstrumentUIEntry.cpp).
+// The instrument bundle's plug-in binary: its one exported symbol.
 #include "lv2/Descriptor.hpp"
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {

@@ -1,7 +1,7 @@
 #include "lv2/Plugin.hpp"
 
 #include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
-#include "editor/controller/AudioUnitViewController.hpp"
+#include "audio_unit/MIDITessivaneAUAudioUnitFactory.hpp"
 #include "lv2/InputSequence.hpp"
 #include "lv2/StateCoding.hpp"
 
@@ -115,10 +115,10 @@ std::unique_ptr<Plugin> Plugin::create(PluginKind kind, double sampleRate,
     const CycleStorage storage = cycleStorageFor(announcedSequenceSize(features, *map, p->urids_));
     p->events_.resize(storage.events);
     p->output_.reserve(storage.events, storage.bytes);
-    p->controller_ = std::make_shared<editor::AudioUnitViewController>();
+    p->factory_ = std::make_unique<audio_unit::MIDITessivaneAUAudioUnitFactory>();
     platform::AUError error;
     p->unit_ =
-        p->controller_->createAudioUnitWithComponentDescription(componentDescription(kind), &error);
+        p->factory_->createAudioUnitWithComponentDescription(componentDescription(kind), &error);
     if (!p->unit_) {
         return nullptr;
     }
@@ -145,14 +145,10 @@ std::unique_ptr<Plugin> Plugin::create(PluginKind kind, double sampleRate,
         return nullptr;
     }
     p->render_ = unit.internalRenderBlock();
-    p->controller_->rulesDidChange = [self] { self->markStateChanged(); };
     return p;
 }
 
 Plugin::~Plugin() {
-    if (controller_) {
-        controller_->rulesDidChange = nullptr;
-    }
     render_ = nullptr;
     if (unit_ && unit_->renderResourcesAllocated()) {
         unit_->deallocateRenderResources();

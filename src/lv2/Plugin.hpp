@@ -8,12 +8,13 @@
 //  - connectPort, run: the audio thread;
 //  - save, restore: any non-audio thread; restore may even overlap run(), because the
 //    unit takes the processor's barrier for it;
-//  - markStateChanged: any thread (the editor's).
+//  - the InstanceInterface: as it says there (the editor's thread).
 //
-// The LV2_Handle a host holds is this object: an editor that reaches the instance
-// through the instance-access feature casts it back and uses controller().
+// The LV2_Handle a host holds is this object; an editor reaches it only through
+// InstanceInterface (see there why).
 
 #include "lv2/HostLog.hpp"
+#include "lv2/InstanceInterface.hpp"
 #include "lv2/MIDIOutputCollector.hpp"
 #include "lv2/TransportTracker.hpp"
 #include "lv2/Urids.hpp"
@@ -33,16 +34,12 @@
 
 namespace tessivane::audio_unit {
 class MIDITessivaneAUAudioUnit;
-}
-namespace tessivane::editor {
-class AudioUnitViewController;
-}
+class MIDITessivaneAUAudioUnitFactory;
+} // namespace tessivane::audio_unit
 
 namespace tessivane::lv2 {
 
-enum class PluginKind { effect, instrument };
-
-class Plugin {
+class Plugin final : public InstanceInterface {
   public:
     // Null when the host lacks urid:map, gives an unusable sample rate, or the unit
     // cannot be made or cannot allocate its render resources.
@@ -62,10 +59,12 @@ class Plugin {
 
     // Tells the host, in the next run's output, that the state it would save changed
     // (the editor set rules that differ from the processor's).
-    void markStateChanged() { stateChanged_.store(true, std::memory_order_release); }
+    void markStateChanged() override { stateChanged_.store(true, std::memory_order_release); }
 
-    editor::AudioUnitViewController& controller() { return *controller_; }
-    PluginKind kind() const { return kind_; }
+    PluginKind kind() const override { return kind_; }
+    std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> audioUnit() override { return unit_; }
+    bool claimEditor() override { return !editorOpen_.exchange(true); }
+    void releaseEditor() override { editorOpen_.store(false); }
     // The host's log, as given at instantiate.
     const HostLog& log() const { return log_; }
 
@@ -73,7 +72,9 @@ class Plugin {
     // sequence, silence) and counts the failure; never throws, allocates or logs.
     void runFailed(std::uint32_t frames) noexcept;
     // How many cycles failed so far (any thread).
-    std::uint64_t runFailures() const { return runFailures_.load(std::memory_order_relaxed); }
+    std::uint64_t runFailures() const override {
+        return runFailures_.load(std::memory_order_relaxed);
+    }
     // Non-real-time thread: tells the host's log of cycles that failed, and of cycles
     // that overflowed, since last told.
     void reportRunFailures();
@@ -127,8 +128,10 @@ class Plugin {
     std::atomic<std::uint64_t> loggedRunFailures_{0};
     std::atomic<std::uint64_t> overflowedCycles_{0};
     std::atomic<std::uint64_t> loggedOverflowedCycles_{0};
-    std::shared_ptr<editor::AudioUnitViewController> controller_;
+    // Made by the factory operation of the principal class, as an editor would make it.
+    std::unique_ptr<audio_unit::MIDITessivaneAUAudioUnitFactory> factory_;
     std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> unit_;
+    std::atomic<bool> editorOpen_{false};
     platform::AUInternalRenderBlock render_;
 
     const LV2_Atom_Sequence* in_ = nullptr;

@@ -4,9 +4,9 @@
 #include "lv2/EntryFault.hpp"
 #include "lv2/HostLog.hpp"
 #include "lv2/Identifiers.hpp"
-#include "lv2/Plugin.hpp"
 #include "model/Text.hpp"
 
+#include <lv2/data-access/data-access.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/log/log.h>
 #include <lv2/urid/urid.h>
@@ -25,10 +25,18 @@ namespace {
 
 // One open editor. Lives on the host's UI thread, between instantiate and cleanup.
 struct Editor {
-    Plugin* plugin = nullptr;
-    editor::AudioUnitViewController* controller = nullptr;
+    InstanceInterface* instance = nullptr;
+    std::shared_ptr<editor::AudioUnitViewController> controller;
     HostLog log;
     std::uint64_t shownRunFailures = 0;
+
+    Editor() = default;
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+    ~Editor() {
+        controller.reset(); // first: it still uses the instance
+        if (instance != nullptr) instance->releaseEditor();
+    }
 };
 
 // The sentence for a failure caught at an entry point.
@@ -82,14 +90,19 @@ LV2UI_Handle open(const char* pluginURI, const char* bundlePath, LV2UI_Widget* w
         report(features, "the editor was asked for another plug-in");
         return nullptr;
     }
-    auto* plugin =
-        static_cast<Plugin*>(const_cast<void*>(featureData(features, LV2_INSTANCE_ACCESS_URI)));
-    if (plugin == nullptr) {
+    auto* handle = const_cast<void*>(featureData(features, LV2_INSTANCE_ACCESS_URI));
+    const auto* data =
+        static_cast<const LV2_Extension_Data_Feature*>(featureData(features, LV2_DATA_ACCESS_URI));
+    if (handle == nullptr || data == nullptr || data->data_access == nullptr) {
         report(features, "the host does not give the editor access to the plug-in instance "
-                         "(instance-access); the editor cannot open");
+                         "(instance-access and data-access); the editor cannot open");
         return nullptr;
     }
-    if (plugin->kind() != Kind) {
+    // Only our plug-in's binary answers this URI: any other instance is not ours.
+    const auto* access = static_cast<const InstanceAccess*>(data->data_access(instanceAccessURI));
+    InstanceInterface* instance =
+        access != nullptr && access->instance != nullptr ? access->instance(handle) : nullptr;
+    if (instance == nullptr || instance->kind() != Kind) {
         report(features, "the editor was given an instance of another plug-in");
         return nullptr;
     }
@@ -98,47 +111,40 @@ LV2UI_Handle open(const char* pluginURI, const char* bundlePath, LV2UI_Widget* w
         report(features, "the host gives the editor no parent window (ui:parent)");
         return nullptr;
     }
-    auto& controller = plugin->controller();
-    if (controller.isViewLoaded()) {
+    if (!instance->claimEditor()) {
         report(features, "the editor of this instance is already open");
         return nullptr;
     }
+    auto ed = std::make_unique<Editor>();
+    ed->instance = instance; // from here on released with the editor
+    ed->controller = makeController(*instance);
+    auto& controller = *ed->controller;
     platform::ui::WindowOptions options;
     options.parent = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent));
-    // From here on the view is ours to open: a failure closes it again, so the host
-    // gets no editor and can ask again.
-    try {
-        controller.hostingWindowOptions = options;
-        // Each bundle's editor links to its own README, wherever it was installed.
-        if (bundlePath != nullptr && *bundlePath != '\0') {
-            controller.bundlePath = bundlePath;
-        }
-        std::string error;
-        if (!controller.loadViewIfNeeded(&error)) {
-            controller.hostingWindowOptions.reset();
-            report(features, "the editor cannot open: " + error);
-            return nullptr;
-        }
-        auto ed = std::make_unique<Editor>();
-        ed->plugin = plugin;
-        ed->controller = &controller;
-        ed->log = HostLog::from(features);
-        ed->shownRunFailures = plugin->runFailures();
-        checkEntryFault("ui:instantiate:opened");
-        *widget = reinterpret_cast<LV2UI_Widget>(
-            static_cast<std::uintptr_t>(controller.window()->nativeHandle()));
-        if (const auto* resize =
-                static_cast<const LV2UI_Resize*>(featureData(features, LV2_UI__resize));
-            resize != nullptr && resize->ui_resize != nullptr) {
-            resize->ui_resize(resize->handle, editor::AudioUnitViewController::viewWidth,
-                              editor::AudioUnitViewController::viewHeight);
-        }
-        return ed.release();
-    } catch (...) {
-        controller.closeView();
-        controller.hostingWindowOptions.reset();
-        throw;
+    controller.hostingWindowOptions = options;
+    // Each bundle's editor links to its own README, wherever it was installed.
+    if (bundlePath != nullptr && *bundlePath != '\0') {
+        controller.bundlePath = bundlePath;
     }
+    // A failure from here on destroys the controller (closing its view) and frees the
+    // instance for another editor, so the host gets no editor and can ask again.
+    std::string error;
+    if (!controller.loadViewIfNeeded(&error)) {
+        report(features, "the editor cannot open: " + error);
+        return nullptr;
+    }
+    ed->log = HostLog::from(features);
+    ed->shownRunFailures = instance->runFailures();
+    checkEntryFault("ui:instantiate:opened");
+    *widget = reinterpret_cast<LV2UI_Widget>(
+        static_cast<std::uintptr_t>(controller.window()->nativeHandle()));
+    if (const auto* resize =
+            static_cast<const LV2UI_Resize*>(featureData(features, LV2_UI__resize));
+        resize != nullptr && resize->ui_resize != nullptr) {
+        resize->ui_resize(resize->handle, editor::AudioUnitViewController::viewWidth,
+                          editor::AudioUnitViewController::viewHeight);
+    }
+    return ed.release();
 }
 
 template <PluginKind Kind>
@@ -172,7 +178,6 @@ void cleanup(LV2UI_Handle handle) {
     } catch (...) {
         tell(*ed, std::current_exception());
     }
-    ed->controller->hostingWindowOptions.reset();
     delete ed;
 }
 
@@ -194,7 +199,7 @@ int idle(LV2UI_Handle handle) {
     }
     try {
         checkEntryFault("ui:idle");
-        if (const std::uint64_t failures = ed->plugin->runFailures();
+        if (const std::uint64_t failures = ed->instance->runFailures();
             failures != ed->shownRunFailures) {
             ed->shownRunFailures = failures;
             ed->controller->reportError(
@@ -243,6 +248,19 @@ const void* extensionData(const char* uri) {
 }
 
 } // namespace
+
+std::shared_ptr<editor::AudioUnitViewController> makeController(InstanceInterface& instance) {
+    auto controller = std::make_shared<editor::AudioUnitViewController>();
+    controller->audioUnit = instance.audioUnit();
+    // The instance outlives the controller (the host cleans an editor up before its
+    // plug-in), and this callback lives in the controller, on the editor's side.
+    controller->rulesDidChange = [&instance] { instance.markStateChanged(); };
+    return controller;
+}
+
+editor::AudioUnitViewController* editorController(LV2UI_Handle handle) {
+    return handle != nullptr ? static_cast<Editor*>(handle)->controller.get() : nullptr;
+}
 
 const LV2UI_Descriptor* effectUIDescriptor() {
     static const LV2UI_Descriptor descriptor{effectUIURI, instantiate<PluginKind::effect>, cleanup,

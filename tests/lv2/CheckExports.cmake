@@ -1,7 +1,9 @@
-# cmake -DBINARY=<plug-in .so> -DEXPECTED="lv2_descriptor[;...]" -P CheckExports.cmake
-# Fails unless the binary's dynamic symbol table defines exactly the expected names:
-# anything more (ImGui, the standard library, our own classes) could bind to a copy
-# of the same name in the host.
+# cmake -DBINARY=<.so> -DEXPECTED="lv2_descriptor" -DALLOWED="libc.so.6;..." -P CheckExports.cmake
+# Fails unless the binary's dynamic symbol table defines exactly the expected names, and
+# it needs (readelf -d: NEEDED) no shared library outside ALLOWED. A symbol more
+# (ImGui, the standard library, our own classes) could bind to a copy of the same name
+# in the host; a library more is one that a host may not have (a plug-in binary that
+# needs X11 or GL does not load on a server without them).
 execute_process(COMMAND nm -D --defined-only "${BINARY}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${BINARY}")
@@ -17,3 +19,23 @@ list(SORT EXPECTED)
 if(NOT names STREQUAL EXPECTED)
   message(FATAL_ERROR "${BINARY} exports: ${names}; expected: ${EXPECTED}")
 endif()
+
+execute_process(COMMAND readelf -d "${BINARY}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "readelf failed on ${BINARY}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" entries "${out}")
+set(needed "")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE ".*\\[(.+)\\]" "\\1" library "${entry}")
+  list(APPEND needed "${library}")
+endforeach()
+if(NOT needed)
+  message(FATAL_ERROR "${BINARY}: no NEEDED entries read (readelf's output changed?)")
+endif()
+set(extra ${needed})
+list(REMOVE_ITEM extra ${ALLOWED})
+if(extra)
+  message(FATAL_ERROR "${BINARY} needs ${extra}; allowed: ${ALLOWED}")
+endif()
+message(STATUS "${BINARY}: exports ${names}; needs ${needed}")

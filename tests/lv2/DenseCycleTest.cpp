@@ -4,7 +4,7 @@
 #include "support/DenseCycle.hpp"
 #include "editor/controller/AudioUnitViewController.hpp"
 #include "lv2/Plugin.hpp"
-#include "support/InProcessPlugin.hpp"
+#include "support/InProcessEditor.hpp"
 
 #include <gtest/gtest.h>
 #include <lv2/atom/util.h>
@@ -16,6 +16,7 @@
 namespace tessivane::lv2 {
 namespace {
 
+using testsupport::InProcessEditor;
 using testsupport::InProcessPlugin;
 using testsupport::TimedNote;
 using V = audio_unit::EventLogEntryVariants;
@@ -64,8 +65,8 @@ class DenseCycle : public ::testing::TestWithParam<Editor> {
   protected:
     // An active instance whose host announces `sequenceSize` (nothing when 0), with the
     // editor as the test's parameter says.
-    std::unique_ptr<InProcessPlugin> start(std::int64_t sequenceSize) {
-        auto host = std::make_unique<InProcessPlugin>(
+    std::unique_ptr<InProcessEditor> start(std::int64_t sequenceSize) {
+        auto host = std::make_unique<InProcessEditor>(
             false, 48000,
             sequenceSize > 0 ? std::optional(InProcessPlugin::SequenceSize{sequenceSize})
                              : std::nullopt);

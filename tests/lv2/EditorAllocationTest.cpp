@@ -8,7 +8,7 @@
 #include "lv2/Plugin.hpp"
 #include "support/AllocationCounter.hpp"
 #include "support/DenseCycle.hpp"
-#include "support/InProcessPlugin.hpp"
+#include "support/InProcessEditor.hpp"
 #include "support/RuleJSON.hpp"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ class EditorAllocation : public ::testing::TestWithParam<Editor> {
                      map(LV2_ATOM__Chunk)};
     }
 
-    testsupport::InProcessPlugin host_;
+    testsupport::InProcessEditor host_;
     std::vector<std::uint8_t> in_, out_;
 };
 

@@ -1,6 +1,8 @@
 // The editor's LV2 entry point in-process, under Xvfb: the features it needs, opening
-// into a host's parent window, idle, close and reopen on the same instance, and a state
-// that the host restores while the editor is open.
+// into a host's parent window, idle, close and reopen on the same instance (leaving
+// nothing of the editor in the unit), and a state that the host restores while the
+// editor is open.
+#include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
 #include "editor/controller/AudioUnitViewController.hpp"
 #include "lv2/Descriptor.hpp"
 #include "lv2/EntryFault.hpp"
@@ -14,6 +16,7 @@
 #include "support/Xvfb.hpp"
 
 #include <gtest/gtest.h>
+#include <lv2/data-access/data-access.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -61,22 +64,36 @@ struct EditorUI : ::testing::Test {
         plugin.emplace();
     }
 
-    editor::AudioUnitViewController& controller() { return plugin->controller(); }
+    // The controller of the editor opened last (a refused one opens none).
+    LV2UI_Handle opened = nullptr;
+    editor::AudioUnitViewController& controller() { return *editorController(opened); }
+    audio_unit::MIDITessivaneAUAudioUnit& unit() { return *plugin->plugin().audioUnit(); }
+
+    // The plug-in's extension data as a host hands it to an editor (data-access);
+    // `foreign` stands in for another plug-in's, which knows nothing of ours.
+    LV2_Extension_Data_Feature dataAccess{nullptr};
+    static const void* foreign(const char*) { return nullptr; }
 
     // Opens the editor with the given features present.
     LV2UI_Handle open(bool withInstance, bool withParent, LV2UI_Widget* widget,
-                      const char* pluginURI = effectURI, const char* bundlePath = "") {
+                      const char* pluginURI = effectURI, const char* bundlePath = "",
+                      bool withData = true, bool ours = true) {
+        dataAccess.data_access = ours ? plugin->descriptor()->extension_data : foreign;
         LV2_Feature instanceFeature{LV2_INSTANCE_ACCESS_URI, plugin->handle()};
+        LV2_Feature dataFeature{LV2_DATA_ACCESS_URI, &dataAccess};
         LV2_Feature parentFeature{
             LV2_UI__parent,
             reinterpret_cast<void*>(static_cast<std::uintptr_t>(hostWindow->nativeHandle()))};
         LV2_Feature resizeFeature{LV2_UI__resize, &resize};
         std::vector<const LV2_Feature*> features{plugin->mapFeature(), &resizeFeature};
         if (withInstance) features.push_back(&instanceFeature);
+        if (withData) features.push_back(&dataFeature);
         if (withParent) features.push_back(&parentFeature);
         features.push_back(nullptr);
-        return ui->instantiate(ui, pluginURI, bundlePath, nullptr, nullptr, widget,
-                               features.data());
+        LV2UI_Handle handle =
+            ui->instantiate(ui, pluginURI, bundlePath, nullptr, nullptr, widget, features.data());
+        if (handle != nullptr) opened = handle;
+        return handle;
     }
     int idle(LV2UI_Handle handle) {
         const auto* iface =
@@ -87,18 +104,32 @@ struct EditorUI : ::testing::Test {
     void restore(const std::string& doc) { plugin->restoreText(doc); }
 };
 
-TEST_F(EditorUI, RefusesToOpenWithoutInstanceAccessOrAParentWindow) {
+// What the editor needs and what it leaves behind when it goes: no log callback, no
+// observer, and the instance free for the next editor.
+void expectNothingOfTheEditorLeft(audio_unit::MIDITessivaneAUAudioUnit& unit) {
+    EXPECT_FALSE(unit.hasLogInput());
+    EXPECT_FALSE(unit.hasLogOutput());
+    EXPECT_EQ(unit.allParameterValuesObserverCount(), 0u);
+    EXPECT_EQ(unit.parameterTree()->parameterObserverCount(), 0u);
+}
+
+TEST_F(EditorUI, RefusesToOpenWithoutInstanceAccessDataAccessOrAParentWindow) {
     LV2UI_Widget widget = nullptr;
     EXPECT_EQ(open(false, true, &widget), nullptr);
     EXPECT_EQ(open(true, false, &widget), nullptr);
+    EXPECT_EQ(open(true, true, &widget, effectURI, "", false), nullptr);
+    // An instance whose plug-in does not hand out our interface is not ours.
+    EXPECT_EQ(open(true, true, &widget, effectURI, "", true, false), nullptr);
     EXPECT_EQ(open(true, true, &widget, instrumentURI), nullptr);
-    EXPECT_FALSE(controller().isViewLoaded());
+    expectNothingOfTheEditorLeft(unit());
+    EXPECT_NE(open(true, true, &widget), nullptr); // none of them kept the instance
+    ui->cleanup(opened);
     // Each binary's editor is only for its own plug-in.
     EXPECT_STREQ(ui->URI, effectUIURI);
     EXPECT_STREQ(instrumentUIDescriptor()->URI, instrumentUIURI);
 }
 
-TEST_F(EditorUI, OpensIntoTheParentClosesAndReopensOnTheSameModel) {
+TEST_F(EditorUI, OpensIntoTheParentClosesAndReopensOnTheSameRules) {
     LV2UI_Widget widget = nullptr;
     LV2UI_Handle handle = open(true, true, &widget);
     ASSERT_NE(handle, nullptr);
@@ -113,21 +144,27 @@ TEST_F(EditorUI, OpensIntoTheParentClosesAndReopensOnTheSameModel) {
     LV2UI_Widget second = nullptr;
     EXPECT_EQ(open(true, true, &second), nullptr);
 
-    controller().model.setRules(editor::loadedList(
+    const auto rules =
         model::readPluginData(
             j::document(
                 {j::rule(j::output(j::protocol(j::justStatus(192), j::value(5))), j::onLoad())}))
             .value()
-            .rules));
+            .rules;
+    controller().sendRulesToAudioUnit(rules);
     ui->cleanup(handle);
-    EXPECT_FALSE(controller().isViewLoaded());
-    ASSERT_EQ(controller().model.rules().size(), 1u); // the model stays with the instance
+    expectNothingOfTheEditorLeft(unit());
 
-    handle = open(true, true, &widget);
-    ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(idle(handle), 0);
-    EXPECT_EQ(controller().model.rules().size(), 1u);
-    ui->cleanup(handle);
+    // The rules stay with the instance; the reopened editor shows them, logs again, and
+    // goes as cleanly, however often.
+    for (int i = 0; i < 3; ++i) {
+        handle = open(true, true, &widget);
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(idle(handle), 0);
+        EXPECT_EQ(editor::toRules(controller().model.rules()), rules);
+        EXPECT_TRUE(unit().hasLogInput());
+        ui->cleanup(handle);
+        expectNothingOfTheEditorLeft(unit());
+    }
 }
 
 TEST_F(EditorUI, AStateRestoredWhileOpenShowsInTheEditor) {
@@ -208,7 +245,7 @@ TEST_F(EditorUI, NoExceptionLeavesTheEditor) {
     for (const char* entry : {"ui:instantiate", "ui:instantiate:opened"}) {
         faultyEntry = entry;
         EXPECT_EQ(open(true, true, &widget), nullptr) << entry;
-        EXPECT_FALSE(controller().isViewLoaded()) << entry;
+        expectNothingOfTheEditorLeft(unit());
     }
     faultyEntry = "";
     LV2UI_Handle handle = open(true, true, &widget);
@@ -252,7 +289,7 @@ TEST_F(EditorUI, NoExceptionLeavesTheEditor) {
     faultIsOutOfMemory = false;
     faultyEntry = "ui:cleanup";
     ui->cleanup(handle); // still closes
-    EXPECT_FALSE(controller().isViewLoaded());
+    expectNothingOfTheEditorLeft(unit());
     faultyEntry = "";
     entryFault().store(nullptr);
 }

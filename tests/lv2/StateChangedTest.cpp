@@ -6,7 +6,7 @@
 #include "lv2/EntryFault.hpp"
 #include "lv2/Plugin.hpp"
 #include "model/RuleCoding.hpp"
-#include "support/InProcessPlugin.hpp"
+#include "support/InProcessEditor.hpp"
 #include "support/RuleJSON.hpp"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ namespace j = testsupport::json;
 
 // The plug-in in-process, active, and what each cycle of 64 frames wrote: object types
 // by name, MIDI events as "midi".
-class InProcessHost : public testsupport::InProcessPlugin {
+class InProcessHost : public testsupport::InProcessEditor {
   public:
     InProcessHost() { activate(); }
 
@@ -86,7 +86,7 @@ TEST(StateChanged, AnImportOfNoRulesReplacesAKeptStateOfAnotherType) {
     const LV2_URID chunk = host.map(LV2_ATOM__Chunk);
     ASSERT_EQ(host.InProcessPlugin::restore(doc.data(), doc.size(), chunk, LV2_STATE_IS_POD),
               LV2_STATE_SUCCESS);
-    EXPECT_NE(host.plugin().controller().audioUnit->stateReadFailure()->reason.find(
+    EXPECT_NE(host.controller().audioUnit->stateReadFailure()->reason.find(
                   "stored as a value of another type"),
               std::string::npos);
     EXPECT_EQ(host.run(), (std::vector<std::string>{})); // no rule runs, nothing told

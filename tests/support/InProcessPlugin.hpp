@@ -112,7 +112,6 @@ class InProcessPlugin {
     const LV2_Descriptor* descriptor() const { return d_; }
     LV2_Handle handle() const { return h_; }
     lv2::Plugin& plugin() { return *static_cast<lv2::Plugin*>(h_); }
-    editor::AudioUnitViewController& controller() { return plugin().controller(); }
 
     void activate() { d_->activate(h_); }
     void deactivate() { d_->deactivate(h_); }

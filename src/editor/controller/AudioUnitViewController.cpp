@@ -30,27 +30,20 @@ AudioUnitViewController::AudioUnitViewController() {
 
 AudioUnitViewController::~AudioUnitViewController() {
     closeView();
-    // The unit may outlive us (its host holds it too): its render thread then logs into
-    // callbacks that only post for a controller that is gone. Replacing them stops even that.
+    // The unit may outlive us (its host holds it too), and our code may be unloaded
+    // after we go: take back all we installed in it.
     if (audioUnit && !needsConnection) {
-        audioUnit->setLogInput({});
-        audioUnit->setLogOutput({});
+        unit().disconnectLogs();
+        observer.reset();
+        if (parameterObserverToken) {
+            if (auto tree = audioUnit->parameterTree()) {
+                tree->removeParameterObserver(*parameterObserverToken);
+            }
+        }
     }
 }
 
-std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit>
-AudioUnitViewController::createAudioUnitWithComponentDescription(
-    const platform::AudioComponentDescription& description, platform::AUError* outError) {
-    platform::AUError error;
-    auto unit = platform::AUAudioUnit::instantiate<audio_unit::MIDITessivaneAUAudioUnit>(
-        description, 0, &error);
-    if (!unit) {
-        if (outError != nullptr) {
-            *outError = error;
-        }
-        return nullptr;
-    }
-    audioUnit = unit;
+void AudioUnitViewController::audioUnitCreated() {
     auto& queue = platform::mainQueue();
     if (queue.isMainThread()) {
         if (isViewLoaded()) {
@@ -64,7 +57,6 @@ AudioUnitViewController::createAudioUnitWithComponentDescription(
             }
         });
     }
-    return unit;
 }
 
 void AudioUnitViewController::connectAudioUnit() {
@@ -79,17 +71,10 @@ void AudioUnitViewController::connectAudioUnit() {
     // The handlers run on whatever thread announces; they only post, holding us weakly,
     // so the controller is never kept alive, nor destroyed, on that thread.
     observer =
-        audioUnit->observeAllParameterValues([weak, key = reloadKey_] { postReload(weak, key); });
-    // The callbacks hold the rings, not the controller: the render thread never owns
-    // the controller, even briefly.
-    inLogRing_ = std::make_shared<audio_unit::EventLogRing>(logRingRecords, 0);
-    outLogRing_ = std::make_shared<audio_unit::EventLogRing>(logRingRecords, outLogRingBytes);
-    audioUnit->setLogInput([ring = inLogRing_](const audio_unit::EventLogRecord& record) {
-        postLogEntry(*ring, record);
-    });
-    audioUnit->setLogOutput([ring = outLogRing_](const audio_unit::EventLogRecord& record) {
-        postLogEntry(*ring, record);
-    });
+        unit().observeAllParameterValues([weak, key = reloadKey_] { postReload(weak, key); });
+    auto rings = unit().connectLogs(logRingRecords, outLogRingBytes);
+    inLogRing_ = std::move(rings.in);
+    outLogRing_ = std::move(rings.out);
     std::vector<platform::AUParameterAddress> addresses;
     for (const auto& parameter : tree->allParameters()) {
         addresses.push_back(parameter->address());
@@ -100,7 +85,7 @@ void AudioUnitViewController::connectAudioUnit() {
             handleParameterChange(weak, key, addresses, address);
         });
     needsConnection = false;
-    audioUnit->setLogsEnabled(isViewLoaded());
+    unit().setLogsEnabled(isViewLoaded());
     reloadRules();
 }
 
@@ -108,7 +93,7 @@ void AudioUnitViewController::reloadRules() {
     if (!audioUnit) {
         return;
     }
-    model.setRules(loadedList(audioUnit->processor.copyRules()));
+    model.setRules(loadedList(unit().copyRules()));
 }
 
 void AudioUnitViewController::sendRulesToAudioUnit(const std::vector<model::Rule>& rules) {
@@ -125,7 +110,7 @@ void AudioUnitViewController::setUnitRules(
     if (!audioUnit) {
         return;
     }
-    const bool changed = audioUnit->setRulesFromEditor(rules, source);
+    const bool changed = unit().setRulesFromEditor(rules, source);
     if (changed && rulesDidChange) {
         rulesDidChange();
     }
@@ -135,12 +120,7 @@ void AudioUnitViewController::sendInstantMessage(const model::RuleOutputVariants
     if (!audioUnit) {
         return;
     }
-    audioUnit->processor.addInstantMessage(message);
-}
-
-void AudioUnitViewController::postLogEntry(audio_unit::EventLogRing& ring,
-                                           const audio_unit::EventLogRecord& record) {
-    ring.push(record);
+    unit().addInstantMessage(message);
 }
 
 void AudioUnitViewController::appendLogEntry(audio_unit::EventLogEntry entry, TargetLog log) {
@@ -252,7 +232,7 @@ bool AudioUnitViewController::loadViewIfNeeded(std::string* error) {
         viewDidLoad();
         // Reopened: the logs run again (a first open enables them when it connects).
         if (audioUnit && !needsConnection) {
-            audioUnit->setLogsEnabled(true);
+            unit().setLogsEnabled(true);
         }
     }
     return true;
@@ -271,7 +251,7 @@ void AudioUnitViewController::closeView() {
     // Nobody looks at the logs until the editor opens again: the render thread stops
     // building records (what is in the rings still comes in at the next open).
     if (audioUnit && !needsConnection) {
-        audioUnit->setLogsEnabled(false);
+        unit().setLogsEnabled(false);
     }
     redrawOnChange_.reset();
     window_.reset(); // first: it draws the root view
@@ -293,7 +273,7 @@ void AudioUnitViewController::showStateReadFailure() {
     if (!audioUnit || !isViewLoaded()) {
         return;
     }
-    const auto failure = audioUnit->stateReadFailure();
+    const auto failure = unit().stateReadFailure();
     if (failure && failure->number > shownStateReadFailure_) {
         shownStateReadFailure_ = failure->number;
         reportError(failure->reason);

@@ -14,6 +14,12 @@
 // Whichever of unit creation and viewDidLoad comes second connects the two, once: the
 // unit's logs flow into the model, announced state changes reload the model's rules.
 //
+// The unit may come from another binary than the controller's (the Linux host's
+// editor is a binary of its own): every call on it goes through EditorAccess (see
+// there why), and at destruction the controller takes back everything it installed in
+// the unit (log callbacks, observation, parameter observer), so that the unit keeps no
+// code of the controller's binary.
+//
 // Lifetime: the controller owns the model, the unit and the view. Nothing the unit,
 // the main queue or the observations keep refers to the controller other than weakly,
 // so a controller can go while the render thread still logs, while an observation is
@@ -25,6 +31,7 @@
 #include "audio_unit/EventLogEntry.hpp"
 #include "audio_unit/EventLogRing.hpp"
 #include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
+#include "audio_unit/MIDITessivaneAUAudioUnitFactory.hpp"
 #include "editor/logic/TessivaneModel.hpp"
 #include "model/Rule.hpp"
 #include "platform/au/AUError.hpp"
@@ -43,7 +50,8 @@ namespace tessivane::editor {
 
 class TessivaneView;
 
-class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitViewController> {
+class AudioUnitViewController : public audio_unit::MIDITessivaneAUAudioUnitFactory,
+                                public std::enable_shared_from_this<AudioUnitViewController> {
   public:
     // The size of the view loadView makes, in points.
     static constexpr int viewWidth = 500;
@@ -52,23 +60,20 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     enum class TargetLog { in, out };
 
     AudioUnitViewController();
-    ~AudioUnitViewController();
+    ~AudioUnitViewController() override;
     AudioUnitViewController(const AudioUnitViewController&) = delete;
     AudioUnitViewController& operator=(const AudioUnitViewController&) = delete;
 
     TessivaneModel model;
-    std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> audioUnit;
+    // audioUnit: the factory's (held with whoever else holds the unit, e.g. the host).
     bool needsConnection = true;
     std::optional<platform::AUKeyValueObservation> observer;
     std::optional<platform::AUParameterObserverToken> parameterObserverToken;
 
     // --- the unit ---------------------------------------------------------------
-    // Any host thread. The new unit (also kept as audioUnit), or null with the unit
-    // initializer's error in `outError`; nothing is stored then. Off the main thread
-    // the connection step is posted to the main queue.
-    std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit>
-    createAudioUnitWithComponentDescription(const platform::AudioComponentDescription& description,
-                                            platform::AUError* outError);
+    // createAudioUnitWithComponentDescription (the factory's), any host thread: the new
+    // unit is kept as audioUnit; off the main thread the connection step is posted to
+    // the main queue.
 
     // Main thread: the one-time connection of unit and model. Stays pending without a
     // unit, without a parameter tree, or while the controller is not owned by a
@@ -89,12 +94,6 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     void sendImportedRulesToAudioUnit(const std::vector<model::Rule>& rules);
     void sendInstantMessage(const model::RuleOutputVariantsV2& message);
 
-    // Render thread (the unit's log callbacks): puts the record into the ring that the
-    // editor's idle call drains (drainLogs). No lock, no allocation, constant time; a
-    // ring nobody drains keeps the newest records. While the editor is closed the unit
-    // does not log at all (setLogsEnabled). Never touches the controller itself.
-    static void postLogEntry(audio_unit::EventLogRing& ring,
-                             const audio_unit::EventLogRecord& record);
     // Main thread: appends to the model's log as one announced change (newest 100 kept).
     void appendLogEntry(audio_unit::EventLogEntry entry, TargetLog log);
     // Main thread: moves the records the render thread logged since the last call into
@@ -157,7 +156,12 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     // rules, shows why in the alert, once per such restore.
     void showStateReadFailure();
 
+  protected:
+    void audioUnitCreated() override;
+
   private:
+    // The unit, as the editor may use it.
+    audio_unit::EditorAccess& unit() { return *audioUnit; }
     void setUnitRules(const std::vector<model::Rule>& rules,
                       audio_unit::MIDITessivaneAUAudioUnit::RulesSource source);
     static void postReload(const std::weak_ptr<AudioUnitViewController>& controller,
@@ -171,8 +175,8 @@ class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitVie
     // This controller's own main-queue key, so that one instance's reloads never
     // coalesce with another's.
     std::string reloadKey_;
-    // Made when the unit connects; shared with the unit's log callbacks, which write
-    // into them on the render thread.
+    // Made by the unit when it connects; its log callbacks write into them on the render
+    // thread (no lock, no allocation; a ring nobody drains keeps the newest records).
     std::shared_ptr<audio_unit::EventLogRing> inLogRing_;
     std::shared_ptr<audio_unit::EventLogRing> outLogRing_;
 };

@@ -115,6 +115,10 @@ class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
     // Any non-render thread.
     bool allParameterValues() const { return false; }
     AUKeyValueObservation observeAllParameterValues(std::function<void()> handler);
+    // Any thread: how many observations of allParameterValues are installed.
+    std::size_t allParameterValuesObserverCount() const {
+        return allParameterValuesObservers_->size();
+    }
 
     // Main thread. The base unit accepts every offered configuration and ignores a selection.
     virtual std::set<std::size_t> supportedViewConfigurations(

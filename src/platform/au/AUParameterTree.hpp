@@ -72,6 +72,8 @@ class AUParameterTree {
     AUParameterObserverToken tokenByAddingParameterObserver(AUParameterObserver observer);
     // Any non-render thread.
     void removeParameterObserver(AUParameterObserverToken token);
+    // Any thread: how many observers are installed.
+    std::size_t parameterObserverCount() const { return observers_->size(); }
 
   private:
     AUParameterTree() = default;

@@ -1,0 +1,65 @@
+#pragma once
+// The one thing that crosses between a bundle's two binaries: the plug-in's binary hands
+// it out, the editor's binary uses it.
+//
+// Each bundle has a plug-in binary (no editor, nothing that draws, so that a host
+// without X11 or GL can load it) and an editor binary. Both link the same libraries
+// statically, so each has its own copy of every function-local static, inline
+// variable, template instance and main queue. The editor therefore never calls
+// non-virtual code on the plug-in's objects where such state could matter: it asks this
+// interface, whose virtual calls run the plug-in binary's code, for the instance's unit,
+// and uses the unit only through its own virtual EditorAccess (rules read and write,
+// send-now, logs on and off and their rings, state-read failures, the observation of
+// allParameterValues). What is stateful at the LV2 level (run failures, the
+// state-changed mark, the one editor per instance) is asked here too.
+//
+// How the editor gets it: the host gives it the instance (instance-access) and the
+// plug-in's extension_data (data-access); extension_data under instanceAccessURI
+// returns an InstanceAccess, which turns the instance's handle into this interface. An
+// instance of another plug-in answers null there, so the editor never mistakes one for
+// ours.
+//
+// Threads: the editor's (the host's UI thread), except where an operation says.
+
+#include <lv2/core/lv2.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace tessivane::audio_unit {
+class MIDITessivaneAUAudioUnit;
+}
+
+namespace tessivane::lv2 {
+
+enum class PluginKind { effect, instrument };
+
+inline constexpr const char* instanceAccessURI = "urn:midi-tessivane:instance";
+
+class InstanceInterface {
+  public:
+    virtual PluginKind kind() const = 0;
+    // The instance's unit, shared: an editor's view controller holds it too.
+    virtual std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> audioUnit() = 0;
+    // How many processing cycles failed so far (any thread).
+    virtual std::uint64_t runFailures() const = 0;
+    // Tells the host, in the next run's output, that the state it would save changed
+    // (any thread).
+    virtual void markStateChanged() = 0;
+    // One editor at a time per instance: false when one is open already.
+    virtual bool claimEditor() = 0;
+    virtual void releaseEditor() = 0;
+
+  protected:
+    InstanceInterface() = default;
+    ~InstanceInterface() = default;
+    InstanceInterface(const InstanceInterface&) = default;
+    InstanceInterface& operator=(const InstanceInterface&) = default;
+};
+
+// What the plug-in's extension_data returns under instanceAccessURI.
+struct InstanceAccess {
+    InstanceInterface* (*instance)(LV2_Handle handle);
+};
+
+} // namespace tessivane::lv2
