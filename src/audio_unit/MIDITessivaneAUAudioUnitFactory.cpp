@@ -6,7 +6,8 @@ std::shared_ptr<MIDITessivaneAUAudioUnit>
 MIDITessivaneAUAudioUnitFactory::createAudioUnitWithComponentDescription(
     const platform::AudioComponentDescription& description, platform::AUError* outError) {
     platform::AUError error;
-    auto unit = platform::AUAudioUnit::instantiate<MIDITessivaneAUAudioUnit>(description, 0, &error);
+    auto unit =
+        platform::AUAudioUnit::instantiate<MIDITessivaneAUAudioUnit>(description, 0, &error);
     if (!unit) {
         if (outError != nullptr) {
             *outError = error;

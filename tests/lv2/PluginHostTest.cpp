@@ -9,6 +9,7 @@
 #include <lv2/state/state.h>
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 namespace tessivane::lv2::test {
@@ -104,6 +105,25 @@ TEST_P(BothBundles, RestoredRulesMatchDelayConsumeAndPass) {
                                      midiOut(100, {0x82, 64, 0})}));
     EXPECT_TRUE(p->run(256).empty());
     EXPECT_EQ(p->run(256), (std::vector<OutEvent>{midiOut(580 - 512, {0x92, 64, 1})}));
+}
+
+// This process links nothing that draws: the plug-in's binary loads, restores and runs
+// here, and neither it nor anything it needs brings the window system, GL or the
+// editor's binary into the process.
+TEST_P(BothBundles, RunsInAProcessWithoutTheWindowSystemAndLoadsNoneOfIt) {
+    auto p = start(GetParam(),
+                   j::document({j::rule(j::output(j::protocol(j::justStatus(192), j::value(9))),
+                                        j::onLoad())}));
+    EXPECT_EQ(p->run(64), (std::vector<OutEvent>{midiOut(0, {0xC0, 9})}));
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    bool pluginMapped = false;
+    while (std::getline(maps, line)) {
+        pluginMapped = pluginMapped || line.find("/midi_tessivane") != std::string::npos;
+        for (const char* drawing : {"libX11", "libGL", "libOpenGL", "libxcb", "_ui.so"})
+            EXPECT_EQ(line.find(drawing), std::string::npos) << line;
+    }
+    EXPECT_TRUE(pluginMapped);
 }
 
 TEST(PluginHost, ReadsLegacyRuleDocuments) {
