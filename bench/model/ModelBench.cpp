@@ -4,6 +4,8 @@
 // Then a document with a 10 MB name, read whole and cut off inside that name: a broken
 // document is read, and its error told, in about the time of a valid one (goal: the
 // ratio broken / valid at most 1.2).
+// Every allocation is counted, so that each read case also reports the most memory that
+// one read held at once beside the document's size (counter "peak/doc").
 
 #include "model/RuleCoding.hpp"
 #include "support/RuleBuilders.hpp"
@@ -11,12 +13,71 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
+
+// ---- a counting allocator ---------------------------------------------------------
+
+namespace {
+
+std::atomic<std::int64_t> liveBytes{0};
+std::atomic<std::int64_t> peakBytes{0};
+
+void* counted(std::size_t size) {
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (!p) throw std::bad_alloc();
+    const auto live = liveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)),
+                                          std::memory_order_relaxed) +
+                      static_cast<std::int64_t>(malloc_usable_size(p));
+    auto peak = peakBytes.load(std::memory_order_relaxed);
+    while (live > peak && !peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
+    return p;
+}
+
+void uncounted(void* p) noexcept {
+    if (!p) return;
+    liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)),
+                        std::memory_order_relaxed);
+    std::free(p);
+}
+
+// The most memory held at once while `work` runs, beyond what was held before it.
+template <class Work> std::int64_t peakDuring(Work&& work) {
+    const auto before = liveBytes.load(std::memory_order_relaxed);
+    peakBytes.store(before, std::memory_order_relaxed);
+    work();
+    return peakBytes.load(std::memory_order_relaxed) - before;
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return counted(size);
+}
+void* operator new[](std::size_t size) {
+    return counted(size);
+}
+void operator delete(void* p) noexcept {
+    uncounted(p);
+}
+void operator delete[](void* p) noexcept {
+    uncounted(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    uncounted(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    uncounted(p);
+}
 
 using namespace tessivane::model;
 using namespace tessivane::testsupport;
@@ -89,6 +150,13 @@ BENCHMARK(BM_WritePluginData)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The peak of one more read, outside the timed loop, over the text's size.
+template <class Read> void countPeak(benchmark::State& state, const std::string& text, Read read) {
+    const auto peak = peakDuring(read);
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["peak/doc"] = static_cast<double>(peak) / static_cast<double>(text.size());
+}
+
 void BM_ReadPluginData(benchmark::State& state) {
     for (auto _ : state) {
         auto r = readPluginData(documentText());
@@ -96,6 +164,7 @@ void BM_ReadPluginData(benchmark::State& state) {
         benchmark::DoNotOptimize(r);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * documentText().size()));
+    countPeak(state, documentText(), [] { benchmark::DoNotOptimize(readPluginData(documentText())); });
 }
 BENCHMARK(BM_ReadPluginData)
     ->Unit(benchmark::kMillisecond)
@@ -146,6 +215,11 @@ void readAndTell(benchmark::State& state, const std::string& text, bool valid) {
         benchmark::DoNotOptimize(r);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    countPeak(state, text, [&] {
+        auto r = readPluginDataExplained(text);
+        if (!r) benchmark::DoNotOptimize(r.error().what());
+        benchmark::DoNotOptimize(r);
+    });
 }
 
 void BM_ReadHugeName(benchmark::State& state) {
@@ -174,8 +248,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (!run.error_occurred &&
-                (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
+                (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")) {
                 realTime_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                if (const auto c = run.counters.find("peak/doc"); c != run.counters.end())
+                    peak_[run.run_name.function_name] = c->second;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -186,6 +263,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 << " bytes\n";
             out << "read / bare parse = " << *r << " (target <= 1.5)" << std::endl;
         }
+        if (const auto r = peak_.find("BM_ReadPluginData"); r != peak_.end())
+            out << "peak memory of one read / document size = " << r->second
+                << " (goal: at most 3)" << std::endl;
         if (const auto r = ratio("BM_ReadBrokenInsideHugeName", "BM_ReadHugeName"))
             out << "broken inside a 10 MB name / valid = " << *r << " (goal: at most 1.2)"
                 << std::endl;
@@ -200,6 +280,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
     std::map<std::string, double> realTime_;
+    std::map<std::string, double> peak_;
 };
 
 } // namespace
