@@ -1,74 +1,20 @@
 // Parsing of stored text and the reader of PluginData with its fallback to the
 // legacy bare array.
+//
+// The reader decodes as the parser goes: only one rule at a time is held as a tree,
+// handed to the decoders of Decoder.hpp and dropped, so that a document of thousands of
+// rules never exists as a whole tree beside the rules read from it.
 
 #include "Decoder.hpp"
 #include "RuleCoding.hpp"
 #include "Text.hpp"
 
-#include <array>
 #include <cstddef>
-#include <cstdio>
-#include <iterator>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace tessivane::model {
-namespace {
-
-// The text as the parser reads it: a plain pointer, in a type of this file alone, so
-// that the lexer reading it is this file's own and its error quote can be ours (below).
-struct TextIterator {
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    const char* at = nullptr;
-
-    reference operator*() const { return *at; }
-    TextIterator& operator++() {
-        ++at;
-        return *this;
-    }
-    TextIterator operator++(int) {
-        TextIterator before = *this;
-        ++at;
-        return before;
-    }
-    bool operator==(const TextIterator&) const = default;
-};
-
-using TextAdapter = nlohmann::detail::iterator_input_adapter_factory<TextIterator>::adapter_type;
-
-} // namespace
-} // namespace tessivane::model
-
-// Every parse error quotes the token the lexer was reading. The library quotes all of
-// it, and for a string that never closes that is the rest of the document: megabytes
-// copied five times over into the message, and a log line or an alert of that size.
-// This lexer quotes the token's start instead, control characters escaped as the
-// library does.
-template <>
-std::string nlohmann::detail::lexer<tessivane::model::coding::Json,
-                                    tessivane::model::TextAdapter>::get_token_string() const {
-    const std::string start =
-        tessivane::model::cutForMessage(std::string_view(token_string.data(), token_string.size()));
-    std::string result;
-    for (const char c : start) {
-        if (static_cast<unsigned char>(c) <= 0x1F) {
-            std::array<char, 9> escaped{};
-            std::snprintf(escaped.data(), escaped.size(), "<U+%.4X>",
-                          static_cast<unsigned>(static_cast<unsigned char>(c)));
-            result += escaped.data();
-        } else {
-            result.push_back(c);
-        }
-    }
-    return result;
-}
-
-namespace tessivane::model {
-
 namespace {
 
 using coding::Json;
@@ -77,62 +23,7 @@ DecodingError corrupted(std::string description) {
     return DecodingError{DecodingErrorKind::dataCorrupted, {}, {}, std::move(description)};
 }
 
-// nlohmann's own tree builder, with a limit on nesting. Its parser and the tree's
-// destructor work without recursion, so depth cannot overflow the stack; the limit is
-// there to keep a hostile document from costing the host gigabytes of small nodes.
-class DepthLimitedBuilder {
-  public:
-    explicit DepthLimitedBuilder(Json& root) : dom_(root, false) {}
-
-    bool null() { return dom_.null(); }
-    bool boolean(bool v) { return dom_.boolean(v); }
-    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t& s) {
-        return dom_.number_float(v, s);
-    }
-    bool string(Json::string_t& v) { return dom_.string(v); }
-    bool binary(Json::binary_t& v) { return dom_.binary(v); }
-    bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
-    bool key(Json::string_t& k) { return dom_.key(k); }
-    bool end_object() {
-        --depth_;
-        return dom_.end_object();
-    }
-    bool start_array(std::size_t n) { return enter() && dom_.start_array(n); }
-    bool end_array() {
-        --depth_;
-        return dom_.end_array();
-    }
-    template <class Exception>
-    bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
-        // "[json.exception.parse_error.101] parse error at line 1, ...": keep what a user
-        // reads, as a sentence (the library's ends without a full stop).
-        std::string_view message = ex.what();
-        if (message.starts_with("[json.exception.")) {
-            if (const auto end = message.find("] "); end != std::string_view::npos)
-                message.remove_prefix(end + 2);
-        }
-        message_ = message;
-        if (!message_.ends_with('.')) message_ += '.';
-        return dom_.parse_error(position, token, ex);
-    }
-
-    bool tooDeep() const { return tooDeep_; }
-    const std::string& message() const { return message_; }
-
-  private:
-    bool enter() {
-        if (++depth_ <= maxNestingDepth) return true;
-        tooDeep_ = true;
-        return false;
-    }
-
-    nlohmann::detail::json_sax_dom_parser<Json> dom_;
-    std::size_t depth_ = 0;
-    bool tooDeep_ = false;
-    std::string message_;
-};
+constexpr const char* outOfMemory = "There is not enough memory to read the given data.";
 
 // Frees a tree without allocating. The tree's own destructor first gathers all the
 // children of an array or object into a new list, as large as the array; with the
@@ -160,32 +51,383 @@ struct Dismantled {
     ~Dismantled() { dismantle(value); }
 };
 
-constexpr const char* outOfMemory = "There is not enough memory to read the given data.";
+// The parser's message as a sentence: "[json.exception.parse_error.101] parse error at
+// line 1, ..." loses its tag and gains a full stop. The library quotes the whole token
+// it was reading, and for a string that never closes that is the rest of the document:
+// the quote keeps only the token's start.
+std::string parseErrorSentence(const std::string& token, const Json::exception& ex) {
+    std::string_view message = ex.what();
+    if (message.starts_with("[json.exception.")) {
+        if (const auto end = message.find("] "); end != std::string_view::npos)
+            message.remove_prefix(end + 2);
+    }
+    std::string sentence;
+    const auto quoted = token.size() > messageQuoteBytes ? message.find(token) : message.npos;
+    if (quoted == message.npos) {
+        sentence = message;
+    } else {
+        sentence = message.substr(0, quoted);
+        sentence += cutForMessage(token);
+        sentence += message.substr(quoted + token.size());
+    }
+    if (!sentence.ends_with('.')) sentence += '.';
+    return sentence;
+}
 
-} // namespace
+// The parser's events with a limit on nesting, and its error kept as a sentence. The
+// parser works without recursion, so depth cannot overflow the stack; the limit is there
+// to keep a hostile document from costing the host gigabytes of small nodes.
+class LimitedEvents : public nlohmann::json_sax<Json> {
+  public:
+    bool binary(Json::binary_t&) override { return false; } // no JSON text holds one
+    bool parse_error(std::size_t, const std::string& token, const Json::exception& ex) override {
+        message_ = parseErrorSentence(token, ex);
+        return false;
+    }
 
-DecodeResult<Json> parseJson(std::string_view utf8) {
-    // Text handed over as a C string may carry its terminating NUL: drop it. Any other NUL
-    // is no JSON, but the parser would take it for the end of the input and ignore the rest.
+    // Why the parse stopped.
+    DecodingError failure() const {
+        if (tooDeep_)
+            return corrupted("The given data was not valid JSON: nested deeper than " +
+                             std::to_string(maxNestingDepth) + " levels.");
+        return corrupted("The given data was not valid JSON: " + message_);
+    }
+
+  protected:
+    // One more level of nesting, if the limit allows.
+    bool enter() {
+        if (depth_ == maxNestingDepth) {
+            tooDeep_ = true;
+            return false;
+        }
+        ++depth_;
+        return true;
+    }
+
+    std::size_t depth_ = 0; // containers open
+    bool tooDeep_ = false;
+    std::string message_;
+};
+
+// Builds one value as a tree from the parser's events. A repeated key replaces the
+// earlier value, as in the library's own trees.
+class TreeBuilder {
+  public:
+    explicit TreeBuilder(Json& root) : root_(root) {}
+
+    // Each returns true when the event completes the value.
+    bool value(Json&& v) {
+        place(std::move(v));
+        return open_.empty();
+    }
+    void open(Json::value_t type) { open_.push_back(place(Json(type))); }
+    bool close() {
+        open_.pop_back();
+        return open_.empty();
+    }
+    void key(const Json::string_t& k) { key_ = k; }
+
+  private:
+    // Containers stay where they are while open: only the innermost one grows.
+    Json* place(Json&& v) {
+        if (open_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            auto& elements = parent.get_ref<Json::array_t&>();
+            elements.push_back(std::move(v));
+            return &elements.back();
+        }
+        Json& member = parent.get_ref<Json::object_t&>()[key_];
+        member = std::move(v);
+        return &member;
+    }
+
+    Json& root_;
+    std::vector<Json*> open_;
+    Json::string_t key_;
+};
+
+// The whole text as one tree (readJson<T>, parseJson).
+class TreeReader final : public LimitedEvents {
+  public:
+    explicit TreeReader(Json& root) : tree_(root) {}
+
+    bool null() override { return add(nullptr); }
+    bool boolean(bool v) override { return add(v); }
+    bool number_integer(Json::number_integer_t v) override { return add(v); }
+    bool number_unsigned(Json::number_unsigned_t v) override { return add(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) override { return add(v); }
+    bool string(Json::string_t& v) override { return add(std::move(v)); }
+    bool start_object(std::size_t) override { return open(Json::value_t::object); }
+    bool start_array(std::size_t) override { return open(Json::value_t::array); }
+    bool key(Json::string_t& k) override {
+        tree_.key(k);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+  private:
+    bool add(Json&& v) {
+        tree_.value(std::move(v));
+        return true;
+    }
+    bool open(Json::value_t type) {
+        if (!enter()) return false;
+        tree_.open(type);
+        return true;
+    }
+    bool close() {
+        --depth_;
+        tree_.close();
+        return true;
+    }
+
+    TreeBuilder tree_;
+};
+
+// A whole document in one pass, in the current form ({"rules": [...]}) when it opens an
+// object and in the older form (a bare array of legacy elements) when it opens an array.
+// The text decides which of the two can succeed; the other fails at the top level, with
+// the error its decoder gives for a value of that type. Each rule is read as a tree of
+// its own and decoded at its end; after the first rule that fails, the rest is only
+// parsed, since a syntax error anywhere still wins over it.
+class DocumentReader final : public LimitedEvents {
+  public:
+    DocumentReader() : tree_(element_) {}
+    ~DocumentReader() override { dismantle(element_); }
+    DocumentReader(const DocumentReader&) = delete;
+    DocumentReader& operator=(const DocumentReader&) = delete;
+
+    bool null() override {
+        return scalar(Json::value_t::null, [] { return Json(nullptr); });
+    }
+    bool boolean(bool v) override {
+        return scalar(Json::value_t::boolean, [v] { return Json(v); });
+    }
+    bool number_integer(Json::number_integer_t v) override {
+        return scalar(Json::value_t::number_integer, [v] { return Json(v); });
+    }
+    bool number_unsigned(Json::number_unsigned_t v) override {
+        return scalar(Json::value_t::number_unsigned, [v] { return Json(v); });
+    }
+    bool number_float(Json::number_float_t v, const Json::string_t&) override {
+        return scalar(Json::value_t::number_float, [v] { return Json(v); });
+    }
+    bool string(Json::string_t& v) override {
+        return scalar(Json::value_t::string, [&v] { return Json(std::move(v)); });
+    }
+    bool start_object(std::size_t) override { return open(Json::value_t::object); }
+    bool start_array(std::size_t) override { return open(Json::value_t::array); }
+    bool key(Json::string_t& k) override {
+        if (capturing_)
+            tree_.key(k);
+        else if (depth_ == 1)
+            atRules_ = form_ == Form::current && k == "rules";
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    // What the two attempts gave, once the whole text parsed.
+    struct Attempts {
+        std::optional<PluginData> data;
+        bool current = false; // data came from the current form
+        DecodingError currentFormError{};
+        DecodingError legacyFormError{};
+    };
+    Attempts finish() {
+        Attempts a;
+        switch (form_) {
+        case Form::current:
+            a.legacyFormError = legacyFormErrorOf(Json(Json::value_t::object));
+            if (rulesSeen_ && !rulesError_) {
+                a.data = PluginData{std::move(rules_)};
+                a.current = true;
+            } else {
+                a.currentFormError =
+                    rulesSeen_ ? *rulesError_ : currentFormErrorOf(Json(Json::value_t::object));
+            }
+            break;
+        case Form::legacy:
+            a.currentFormError = currentFormErrorOf(Json(Json::value_t::array));
+            if (legacyError_)
+                a.legacyFormError = *legacyError_;
+            else
+                a.data = PluginData{convertLegacyRules(legacy_)};
+            break;
+        case Form::other:
+            a.currentFormError = currentFormErrorOf(element_);
+            a.legacyFormError = legacyFormErrorOf(element_);
+            break;
+        }
+        return a;
+    }
+
+  private:
+    enum class Form { current, legacy, other };
+    // What a value is to the document, if it is read as a tree.
+    enum class Role { none, topLevel, rules, rule, legacyRule };
+
+    static DecodingError currentFormErrorOf(const Json& top) {
+        coding::Decoder d;
+        (void)decode(d, top, coding::Tag<PluginData>{});
+        return d.takeError();
+    }
+    static DecodingError legacyFormErrorOf(const Json& top) {
+        coding::Decoder d;
+        (void)coding::decodeArray<RuleV2>(d, top, "RuleV2");
+        return d.takeError();
+    }
+
+    // The value of the given type that begins at the current depth.
+    Role roleOf(Json::value_t type) {
+        switch (depth_) {
+        case 0:
+            form_ = type == Json::value_t::object  ? Form::current
+                    : type == Json::value_t::array ? Form::legacy
+                                                   : Form::other;
+            return form_ == Form::other ? Role::topLevel : Role::none;
+        case 1:
+            if (form_ == Form::legacy) return legacyError_ ? Role::none : Role::legacyRule;
+            if (!atRules_) return Role::none;
+            // A repeated "rules" replaces the earlier one: the last of a repeated key wins.
+            rulesSeen_ = true;
+            rules_.clear();
+            rulesError_.reset();
+            if (type != Json::value_t::array) return Role::rules;
+            inRules_ = true;
+            return Role::none;
+        case 2:
+            return inRules_ && !rulesError_ ? Role::rule : Role::none;
+        default:
+            return Role::none;
+        }
+    }
+
+    template <class Make> bool scalar(Json::value_t type, Make make) {
+        if (capturing_) {
+            if (tree_.value(make())) decodeElement();
+            return true;
+        }
+        if (const Role role = roleOf(type); role != Role::none) {
+            role_ = role;
+            tree_.value(make());
+            decodeElement();
+        }
+        return true;
+    }
+    bool open(Json::value_t type) {
+        if (capturing_) {
+            if (!enter()) return false;
+            tree_.open(type);
+            return true;
+        }
+        const Role role = roleOf(type);
+        if (!enter()) return false;
+        if (role != Role::none) {
+            role_ = role;
+            capturing_ = true;
+            tree_.open(type);
+        }
+        return true;
+    }
+    bool close() {
+        --depth_;
+        if (capturing_) {
+            if (tree_.close()) {
+                capturing_ = false;
+                decodeElement();
+            }
+        } else if (depth_ == 1) {
+            inRules_ = false;
+        }
+        return true;
+    }
+
+    // The value just read as a tree, decoded at its place in the document and dropped.
+    void decodeElement() {
+        switch (role_) {
+        case Role::none:
+        case Role::topLevel: // kept for finish()
+            return;
+        case Role::rules: {
+            auto at = d_.at("rules");
+            (void)decode(d_, element_, coding::Tag<std::vector<Rule>>{});
+            rulesError_ = d_.takeError();
+            break;
+        }
+        case Role::rule: {
+            auto at = d_.at("rules");
+            auto index = d_.at(rules_.size());
+            if (auto rule = decode(d_, element_, coding::Tag<Rule>{}))
+                rules_.push_back(std::move(*rule));
+            else
+                rulesError_ = d_.takeError();
+            break;
+        }
+        case Role::legacyRule: {
+            auto index = d_.at(legacy_.size());
+            if (auto rule = decode(d_, element_, coding::Tag<RuleV2>{}))
+                legacy_.push_back(std::move(*rule));
+            else
+                legacyError_ = d_.takeError();
+            break;
+        }
+        }
+        d_.clearError();
+        dismantle(element_);
+        element_ = Json();
+    }
+
+    Json element_; // the value read as a tree, or the whole text when it is no container
+    TreeBuilder tree_;
+    bool capturing_ = false; // events go to tree_
+    Role role_ = Role::none;
+
+    Form form_ = Form::other;
+    bool atRules_ = false; // the current key of the document's own object is "rules"
+    bool inRules_ = false; // inside the array of "rules"
+    bool rulesSeen_ = false;
+    coding::Decoder d_;
+    std::vector<Rule> rules_;
+    std::optional<DecodingError> rulesError_;
+    std::vector<RuleV2> legacy_;
+    std::optional<DecodingError> legacyError_;
+};
+
+// Text handed over as a C string may carry its terminating NUL: drop it. Any other NUL
+// is no JSON, but the parser would take it for the end of the input and ignore the rest.
+std::optional<DecodingError> withoutNul(std::string_view& utf8) {
     while (!utf8.empty() && utf8.back() == '\0')
         utf8.remove_suffix(1);
     if (const auto nul = utf8.find('\0'); nul != std::string_view::npos)
         return corrupted("The given data was not valid JSON: a NUL byte at offset " +
                          std::to_string(nul) + ".");
+    return std::nullopt;
+}
+
+// Parses the text into `events`; the parser checks UTF-8 in strings and rejects anything
+// after the value.
+template <class Events> bool parse(std::string_view utf8, Events& events) {
+    return Json::sax_parse(utf8.data(), utf8.data() + utf8.size(), &events);
+}
+
+} // namespace
+
+DecodeResult<Json> parseJson(std::string_view utf8) {
+    if (auto nul = withoutNul(utf8)) return *nul;
     // Outside the try: a tree half built when memory ran out is taken apart in the
     // handler, not by its destructor while the exception unwinds.
     Json root;
     Dismantled dismantled{root};
     try {
-        DepthLimitedBuilder builder(root);
-        // The parser checks UTF-8 in strings and rejects anything after the value.
-        const TextIterator first{utf8.data()};
-        const TextIterator last{utf8.data() + utf8.size()};
-        if (Json::sax_parse(first, last, &builder)) return root;
-        if (builder.tooDeep())
-            return corrupted("The given data was not valid JSON: nested deeper than " +
-                             std::to_string(maxNestingDepth) + " levels.");
-        return corrupted("The given data was not valid JSON: " + builder.message());
+        TreeReader reader(root);
+        if (parse(utf8, reader)) return root;
+        return reader.failure();
     } catch (const std::bad_alloc&) {
         // A host must survive an absurd file; the caller keeps what it had.
         dismantle(root);
@@ -219,52 +461,48 @@ TESSIVANE_INSTANTIATE(Text)
 TESSIVANE_INSTANTIATE(Bytes)
 #undef TESSIVANE_INSTANTIATE
 
-DecodeResult<PluginData> readCurrentDocument(std::string_view utf8) {
-    return readJson<PluginData>(utf8);
-}
-
 namespace {
 
-// readPluginData; `currentFormError`, when given, receives the first attempt's error.
-DecodeResult<PluginData> readPluginData(std::string_view utf8, DecodingError* currentFormError) {
-    // Both attempts read the same text; parsing it once gives the same outcome, and a
-    // text that does not parse fails both with the same error.
-    auto parsed = parseJson(utf8);
-    if (!parsed) {
-        if (currentFormError) *currentFormError = parsed.error();
-        return parsed.error();
-    }
-    Dismantled dismantled{*parsed};
+// Both attempts of readPluginData, from one parse. A text that does not parse fails both
+// with the same error.
+DocumentReader::Attempts readAttempts(std::string_view utf8) {
+    DocumentReader::Attempts failed;
+    auto fail = [&](DecodingError error) {
+        failed.currentFormError = error;
+        failed.legacyFormError = std::move(error);
+        return failed;
+    };
+    if (auto nul = withoutNul(utf8)) return fail(std::move(*nul));
     try {
-        coding::Decoder d;
-        if (auto current = decode(d, *parsed, coding::Tag<PluginData>{}))
-            return std::move(*current);
-        // The first attempt's error is dropped: the caller sees the bare-array attempt's.
-        if (currentFormError) *currentFormError = d.takeError();
-        d.clearError();
-        // The older forms: a bare array of unnamed elements, each V2 or V1.
-        auto legacy = coding::decodeArray<RuleV2>(d, *parsed, "RuleV2");
-        if (!legacy) return d.takeError();
-        return PluginData{convertLegacyRules(*legacy)};
+        DocumentReader reader;
+        if (!parse(utf8, reader)) return fail(reader.failure());
+        return reader.finish();
     } catch (const std::bad_alloc&) {
-        if (currentFormError) *currentFormError = corrupted(outOfMemory);
-        return corrupted(outOfMemory);
+        return fail(corrupted(outOfMemory));
     }
 }
 
 } // namespace
 
+DecodeResult<PluginData> readCurrentDocument(std::string_view utf8) {
+    auto a = readAttempts(utf8);
+    if (a.data && a.current) return std::move(*a.data);
+    return std::move(a.currentFormError);
+}
+
 DecodeResult<PluginData> readPluginData(std::string_view utf8) {
-    return readPluginData(utf8, nullptr);
+    auto a = readAttempts(utf8);
+    if (a.data) return std::move(*a.data);
+    // The first attempt's error is dropped: the caller sees the bare-array attempt's.
+    return std::move(a.legacyFormError);
 }
 
 DecodeResult<PluginData> readPluginDataExplained(std::string_view utf8) {
-    DecodingError currentFormError{};
-    auto read = readPluginData(utf8, &currentFormError);
-    if (read) return read;
+    auto a = readAttempts(utf8);
+    if (a.data) return std::move(*a.data);
     const auto start = utf8.find_first_not_of(" \t\r\n");
-    if (start != std::string_view::npos && utf8[start] == '{') return currentFormError;
-    return read;
+    if (start != std::string_view::npos && utf8[start] == '{') return std::move(a.currentFormError);
+    return std::move(a.legacyFormError);
 }
 
 } // namespace tessivane::model
