@@ -164,7 +164,8 @@ void BM_ReadPluginData(benchmark::State& state) {
         benchmark::DoNotOptimize(r);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * documentText().size()));
-    countPeak(state, documentText(), [] { benchmark::DoNotOptimize(readPluginData(documentText())); });
+    countPeak(state, documentText(),
+              [] { benchmark::DoNotOptimize(readPluginData(documentText())); });
 }
 BENCHMARK(BM_ReadPluginData)
     ->Unit(benchmark::kMillisecond)
@@ -264,8 +265,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             out << "read / bare parse = " << *r << " (target <= 1.5)" << std::endl;
         }
         if (const auto r = peak_.find("BM_ReadPluginData"); r != peak_.end())
-            out << "peak memory of one read / document size = " << r->second
-                << " (goal: at most 3)" << std::endl;
+            out << "peak memory of one read / document size = " << r->second << " (goal: at most 3)"
+                << std::endl;
         if (const auto r = ratio("BM_ReadBrokenInsideHugeName", "BM_ReadHugeName"))
             out << "broken inside a 10 MB name / valid = " << *r << " (goal: at most 1.2)"
                 << std::endl;

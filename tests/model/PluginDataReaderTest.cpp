@@ -115,6 +115,54 @@ TEST(PluginDataReader, Fixtures) {
                   onLoad(), "Message #2"}}}));
 }
 
+// The reader takes the document's own "rules" wherever it stands among other keys, and
+// reads it as an object would hold it: a repeated key's last value wins.
+TEST(PluginDataReader, TheDocumentsOwnRulesAreReadAmongOtherKeys) {
+    const std::string good = "[" + v2Element(1, R"(,"name":"a")") + "]";
+    const PluginData expected{{sysexRule(1, "a")}};
+    for (const std::string& text : {
+             R"({"x":{"rules":[5]},"rules":)" + good + R"(,"y":[{"rules":{}}]})",
+             R"({"rules":[{}],"rules":)" + good + "}",
+             R"({"rules":5,"rules":)" + good + "}",
+         }) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(readOk(text), expected);
+        EXPECT_EQ(readCurrentDocument(text).value(), expected);
+    }
+    // The bare array is the older form alone.
+    EXPECT_FALSE(readCurrentDocument("[" + v2Element(1) + "]"));
+}
+
+// The current document's own fault, as a restore tells it: the first rule that fails,
+// unless the text fails to parse further on.
+TEST(PluginDataReader, ExplainedFaultIsTheFirstOfTheLastRules) {
+    const std::string good = v2Element(1);
+    struct Case {
+        std::string text;
+        Kind kind;
+        std::string path;
+    };
+    const Case cases[] = {
+        {R"({"rules":[)" + good + "," + v2Element(2, R"(,"name":7)") + ",{}]}", Kind::typeMismatch,
+         "rules[1].name"},
+        {R"({"rules":[)" + good + R"(],"rules":[{}]})", Kind::keyNotFound, "rules[0].output"},
+        {R"({"rules":[)" + good + R"(],"rules":{}})", Kind::typeMismatch, "rules"},
+        {R"({"x":{"rules":[]}})", Kind::keyNotFound, "rules"},
+        {R"({"rules":[{}],"x":[1,]})", Kind::dataCorrupted, "the top level"},
+        {R"({"rules":[)" + good + R"(,{}],"x":)" + std::string(maxNestingDepth, '[') +
+             std::string(maxNestingDepth, ']') + "}",
+         Kind::dataCorrupted, "the top level"},
+        {"[" + good + ",5]", Kind::typeMismatch, "[1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 200));
+        const auto read = readPluginDataExplained(c.text);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().kind, c.kind) << read.error().what();
+        EXPECT_EQ(read.error().codingPathString(), c.path) << read.error().what();
+    }
+}
+
 namespace {
 
 const FailureCase readerFailures[] = {
