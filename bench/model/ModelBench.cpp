@@ -1,6 +1,7 @@
 // Writing and reading a 10,000-rule document of mixed rule kinds, next to nlohmann's
-// bare parse of the same text. The reader parses with nlohmann and then decodes, so the
-// ratio read / bare parse is the cost our decoding adds; the target is at most 1.5.
+// bare parse of the same text into its tree. The reader decodes as nlohmann's parser
+// goes, without the whole tree, so the ratio read / bare parse tells what decoding costs
+// beside building a tree; the target is at most 1.5.
 // Then a document with a 10 MB name, read whole and cut off inside that name: a broken
 // document is read, and its error told, in about the time of a valid one (goal: the
 // ratio broken / valid at most 1.2).
