@@ -1,7 +1,7 @@
 // The editor's LV2 entry point in-process, under Xvfb: the features it needs, opening
 // into a host's parent window, idle, close and reopen on the same instance (leaving
-// nothing of the editor in the unit), and a state that the host restores while the
-// editor is open.
+// nothing of the editor in the unit), a state that the host restores while the editor
+// is open, and an editor at rest.
 #include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
 #include "editor/controller/AudioUnitViewController.hpp"
 #include "lv2/Descriptor.hpp"
@@ -11,6 +11,7 @@
 #include "lv2/UIDescriptor.hpp"
 #include "model/RuleCoding.hpp"
 #include "platform/ui/Window.hpp"
+#include "support/DenseCycle.hpp"
 #include "support/InProcessPlugin.hpp"
 #include "support/RuleJSON.hpp"
 #include "support/Xvfb.hpp"
@@ -34,6 +35,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// After the rest: Xlib's macros (None, Bool) would break them.
+#include <X11/Xlib.h>
 
 namespace tessivane::lv2 {
 namespace {
@@ -180,6 +184,48 @@ TEST_F(EditorUI, AStateRestoredWhileOpenShowsInTheEditor) {
     idle(handle);
     EXPECT_EQ(editor::toRules(controller().model.rules()),
               model::readPluginData(doc).value().rules);
+    ui->cleanup(handle);
+}
+
+// An open editor with nothing happening sends its X server no request and draws nothing
+// at the host's idle calls; a note logged by a cycle and rules the host restores each
+// show at the very next idle call, and the editor rests again.
+TEST_F(EditorUI, AnEditorAtRestAsksNothingOfTheServerAndShowsLogsAndRestoresAtOnce) {
+    plugin->activate();
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle handle = open(true, true, &widget);
+    ASSERT_NE(handle, nullptr);
+    auto& context = controller().window()->context();
+    context.setRecordElements(true);
+    auto* display = static_cast<Display*>(controller().window()->displayHandle());
+    auto restsFor = [&](int calls, const char* after) {
+        for (int i = 0; i < 10; ++i)
+            idle(handle); // what the change left is drawn
+        const unsigned long requests = NextRequest(display);
+        const std::uint64_t frames = context.frameCount();
+        for (int i = 0; i < calls; ++i)
+            EXPECT_EQ(idle(handle), 0);
+        EXPECT_EQ(NextRequest(display), requests) << "X requests at rest, after " << after;
+        EXPECT_EQ(context.frameCount(), frames) << "frames at rest, after " << after;
+    };
+    auto drawsAtOnce = [&](const char* what) {
+        const std::uint64_t frames = context.frameCount();
+        EXPECT_EQ(idle(handle), 0);
+        EXPECT_GT(context.frameCount(), frames) << what;
+    };
+
+    restsFor(30, "opening");
+    const auto note = testsupport::sequenceOf({{0, {0x90, 0x3c, 0x64}}}, *plugin->uridMap());
+    plugin->run(reinterpret_cast<const std::uint8_t*>(note.data()), 256, 4096);
+    drawsAtOnce("a logged note");
+    EXPECT_NE(context.element("[0] 90 3c 64"), nullptr);
+    restsFor(10, "a logged note");
+
+    restore(j::document({j::rule(j::output(j::protocol(j::justStatus(192), j::value(7))),
+                                 j::onLoad(), "Restored")}));
+    drawsAtOnce("a restore");
+    EXPECT_EQ(controller().model.rules().size(), 1u);
+    restsFor(10, "a restore");
     ui->cleanup(handle);
 }
 

@@ -182,6 +182,13 @@ void Window::pumpEvents() {
                 context_.setNeedsDisplay();
             }
             break;
+        case DestroyNotify:
+            // Destroyed with its parent: nothing to draw into from now on.
+            if (event.xdestroywindow.window == x_->window) {
+                x_->gone = true;
+                closeRequested_ = true;
+            }
+            break;
         case ClientMessage:
             if (x_->topLevel && static_cast<Atom>(event.xclient.data.l[0]) == x_->deleteWindow)
                 closeRequested_ = true;
@@ -211,20 +218,40 @@ void Window::drawFrame(bool swap) {
     if (failure) std::rethrow_exception(failure);
 }
 
+bool Window::resting() {
+    if (context_.clock().needsFrame() || !context_.input().empty() || mainQueue().pending() != 0 ||
+        x_->clipboard->transferring())
+        return false;
+    // Reads what the server sent without asking it anything: no round trip, and no
+    // request goes out. An embedded window that vanished with its parent says so by an
+    // event (DestroyNotify). Read last: a request made between idle calls (resize) asks
+    // for a frame, so its answer, an error too, is read inside the busy call's trap.
+    return XEventsQueued(x_->display, QueuedAfterReading) == 0;
+}
+
 bool Window::idle(int maxFrames) {
     if (x_->gone) {
         mainQueue().drain(); // nothing to draw into, but posts still run
         return false;
     }
+    // Hosts call idle dozens of times a second. With no event, no post, no input and no
+    // frame due, it returns before the error trap's round trips and before the GL
+    // context is made current: an editor at rest costs its host nothing measurable.
+    if (resting()) return !closeRequested_;
     // An embedded window can vanish with its parent at any moment, before we hear of it:
     // the idle step then runs with X errors caught, and one marks the window gone.
     std::optional<X11ErrorTrap> trap;
     if (!x_->topLevel) trap.emplace(x_->display);
     pumpEvents();
     if (!x_->gone) {
-        x_->makeCurrent();
         context_.makeCurrent();
-        context_.idle(maxFrames, [&] { drawFrame(true); });
+        // The GL context only for a frame: an event that changes nothing draws none.
+        bool glCurrent = false;
+        context_.idle(maxFrames, [&] {
+            if (!glCurrent) x_->makeCurrent();
+            glCurrent = true;
+            drawFrame(true);
+        });
     } else {
         mainQueue().drain();
     }
@@ -232,6 +259,9 @@ bool Window::idle(int maxFrames) {
         x_->gone = true;
         closeRequested_ = true;
     }
+    // What the frame asked of the server goes out now, not at the next busy call: resting
+    // calls send nothing.
+    XFlush(x_->display);
     return !closeRequested_;
 }
 

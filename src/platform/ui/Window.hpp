@@ -10,7 +10,8 @@
 //   window->idle();
 //
 // Each idle call reads the X events, drains the main queue, then draws frames only when
-// input arrived or something changed (see Context). A top-level program can call `run`.
+// input arrived or something changed (see Context). An idle call with nothing to do
+// sends no X request and makes no GL call. A top-level program can call `run`.
 //
 // Thread: all operations on the one thread that created the window (the editor's thread).
 
@@ -71,6 +72,8 @@ class Window {
   private:
     struct X11;
     Window(View view);
+    // Nothing to do: no X event waiting, nothing posted, no input, no frame due.
+    bool resting();
     void pumpEvents();
     void drawFrame(bool swap);
 

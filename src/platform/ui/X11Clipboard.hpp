@@ -55,6 +55,8 @@ class X11Clipboard {
     bool handleEvent(const XEvent& event);
     // Gives up transfers whose reader stopped reading.
     void expireTransfers();
+    // An incremental transfer is under way (expireTransfers has work to watch).
+    bool transferring() const { return !transfers_.empty(); }
 
   private:
     struct Transfer {

@@ -1,7 +1,8 @@
 // The X11 window under Xvfb: embedding as a child of another window, a host that
-// destroys the parent first, a stale parent id, drawing only when needed, thin lines and
-// text in the picture, several editors in one process, a view too big for 16-bit
-// indices, and typing through the input method, emoji included.
+// destroys the parent first, a stale parent id, drawing only when needed and asking
+// nothing of the server at rest, thin lines and text in the picture, several editors in
+// one process, a view too big for 16-bit indices, and typing through the input method,
+// emoji included.
 
 // Before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include "support/Xvfb.hpp"
 #include "support/ui/Screenshot.hpp"
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +84,146 @@ TEST_F(WindowFixture, AParentDestroyedFirstDoesNotTakeTheProcessDown) {
         editor->idle();
     EXPECT_TRUE(editor->closeRequested());
     editor.reset();
+}
+
+// Idles until a call draws no frame: what input and new windows leave is drawn.
+void settle(Window& window, const int& frames) {
+    for (int i = 0; i < 20; ++i) {
+        const int before = frames;
+        window.idle();
+        if (frames == before) return;
+    }
+    ADD_FAILURE() << "the window kept drawing";
+}
+
+// A person at another connection: events reach the window through the server, as the
+// keyboard's and the pointer's do, and are on the window's connection once sent.
+struct Person {
+    Display* d = nullptr;
+    ::Window target = 0;
+    void send(int type, int x, int y, unsigned detail = 0) {
+        XEvent e{};
+        e.type = type;
+        if (type == MotionNotify) {
+            e.xmotion = {MotionNotify,
+                         0,
+                         True,
+                         d,
+                         target,
+                         DefaultRootWindow(d),
+                         0,
+                         CurrentTime,
+                         x,
+                         y,
+                         x,
+                         y,
+                         0,
+                         NotifyNormal,
+                         True};
+        } else if (type == ButtonPress || type == ButtonRelease) {
+            e.xbutton = {type,
+                         0,
+                         True,
+                         d,
+                         target,
+                         DefaultRootWindow(d),
+                         0,
+                         CurrentTime,
+                         x,
+                         y,
+                         x,
+                         y,
+                         type == ButtonRelease ? Button1Mask : 0u,
+                         detail,
+                         True};
+        } else {
+            e.xkey = {type, 0, True, d,      target, DefaultRootWindow(d), 0, CurrentTime, x, y,
+                      x,    y, 0,    detail, True};
+        }
+        XSendEvent(d, target, False, NoEventMask, &e);
+        XSync(d, False);
+    }
+};
+
+// Hosts call idle dozens of times a second. With nothing happening, an idle call sends
+// the server no request (so it never waits for a round trip), draws no frame and leaves
+// the current GL context alone; a pointer move, a press held for a person's time, its
+// release and a key each draw at the very next idle call, and the window rests again.
+TEST_F(WindowFixture, AnIdleWindowAsksNothingOfTheServerAndInputDrawsAtOnce) {
+    std::string error;
+    int hostFrames = 0;
+    auto host = Window::create(
+        options(), [&] { ++hostFrames; }, &error);
+    ASSERT_TRUE(host) << error;
+    int frames = 0, clicks = 0;
+    bool held = false;
+    ImVec2 pointer;
+    std::string typed;
+    auto editor = Window::create(
+        options(host->nativeHandle()),
+        [&] {
+            ++frames;
+            const ImGuiIO& io = ImGui::GetIO();
+            pointer = io.MousePos;
+            for (ImWchar c : io.InputQueueCharacters)
+                typed += static_cast<char>(c);
+            if (ImGui::InvisibleButton("button", ImVec2(60, 40))) ++clicks;
+            held = ImGui::IsItemActive();
+        },
+        &error);
+    ASSERT_TRUE(editor) << error;
+    auto* own = static_cast<Display*>(editor->displayHandle());
+    Person person{XOpenDisplay(server.display().c_str()),
+                  static_cast<::Window>(editor->nativeHandle())};
+    ASSERT_TRUE(person.d);
+
+    auto restsFor = [&](int calls, const char* after) {
+        settle(*editor, frames);
+        // Another window's GL context is current; a resting call must not replace it.
+        host->context().setNeedsDisplay();
+        settle(*host, hostFrames);
+        GLXContext current = glXGetCurrentContext();
+        ASSERT_NE(current, nullptr);
+        const unsigned long requests = NextRequest(own);
+        const int drawn = frames;
+        for (int i = 0; i < calls; ++i)
+            EXPECT_TRUE(editor->idle());
+        EXPECT_EQ(NextRequest(own), requests) << "X requests at rest, after " << after;
+        EXPECT_EQ(frames, drawn) << "frames at rest, after " << after;
+        EXPECT_EQ(glXGetCurrentContext(), current) << "GL context made current, after " << after;
+    };
+    // One idle call after the event: at least one frame, showing it.
+    auto drawsAtOnce = [&](const char* what) {
+        const int drawn = frames;
+        editor->idle();
+        EXPECT_GT(frames, drawn) << what;
+    };
+
+    restsFor(30, "opening");
+    person.send(MotionNotify, 30, 20);
+    drawsAtOnce("pointer move");
+    EXPECT_EQ(pointer.x, 30);
+    EXPECT_EQ(pointer.y, 20);
+    restsFor(10, "a pointer move");
+
+    person.send(ButtonPress, 30, 20, Button1);
+    drawsAtOnce("press");
+    EXPECT_TRUE(held);
+    restsFor(4, "a press, while it is held"); // about 120 ms of a 30 Hz host
+    EXPECT_TRUE(held);
+    person.send(ButtonRelease, 30, 20, Button1);
+    drawsAtOnce("release");
+    EXPECT_EQ(clicks, 1);
+    restsFor(10, "a click");
+
+    const unsigned keycode = XKeysymToKeycode(person.d, XK_a);
+    person.send(KeyPress, 30, 20, keycode);
+    drawsAtOnce("key press");
+    EXPECT_EQ(typed, "a");
+    person.send(KeyRelease, 30, 20, keycode);
+    drawsAtOnce("key release");
+    restsFor(10, "a key");
+    XCloseDisplay(person.d);
 }
 
 // Counts the pixels of one row (or column) that have exactly the colour of a line.
