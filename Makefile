@@ -94,11 +94,13 @@ torture:
 	cmake --build $(BUILD) -j $(JOBS) --target lv2_torture_tests
 	TESSIVANE_TORTURE_SECONDS=$(TORTURE_SECONDS) ctest --test-dir $(BUILD) --output-on-failure -L torture
 
-# Every benchmark binary (bench_*) under $(BUILD)/bench.
+# Every benchmark binary (bench_*) under $(BUILD)/bench, then the idle editor's CPU time
+# in a real host (77: a tool it needs is missing, which it names).
 bench:
 	$(MAKE) build WERROR=$(CHECK_WERROR)
 	scripts/install-deps --bench
 	set -e; for b in $$(find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort); do echo "== $$b"; $$b; done
+	echo "== bench/editor/idle-cpu.sh"; bench/editor/idle-cpu.sh $(BUILD) || test $$? -eq 77
 
 # Installs both bundles (~/.lv2, or the first entry of LV2_PATH), makes sure a JACK
 # server runs, and opens the effect with its editor in jalv.gtk3 when there is a display

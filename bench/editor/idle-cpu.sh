@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# What an open editor with nothing happening costs its host: the effect in jalv.gtk3 with
+# our editor, beside the same effect in jalv.gtk3 with the host's generic controls, run
+# side by side on one X server (Xvfb) and one JACK server (dummy driver) of this script's
+# own. Nothing moves the pointer, no MIDI arrives: both hosts idle. The CPU time of each
+# host over the measured seconds comes from /proc/<pid>/stat (user + system, all its
+# threads); the note at the end gives their ratio beside its goal.
+#
+#   bench/editor/idle-cpu.sh [BUILD_DIR] [SECONDS]     (defaults: build, 20)
+#
+# Starts and stops only its own processes (by their ids). Exits 77 with a message when a
+# tool is missing or Xvfb or JACK cannot start.
+set -u
+
+build=${1:-build}
+seconds=${2:-20}
+bundles=$(cd "$build/lv2" 2>/dev/null && pwd) || {
+    echo "no bundles under $build/lv2: build first (make)"
+    exit 1
+}
+out=$(mktemp -d)
+
+# shellcheck source=../../tests/support/shell-test.sh
+source "$(dirname "$0")/../../tests/support/shell-test.sh"
+require_tools Xvfb jackd jack_wait jack_lsp jalv.gtk3 xdotool timeout flock
+
+# Two runs on one machine would share the JACK server name below: they take turns.
+exec 9>"${TMPDIR:-/tmp}/tessivane-idle-cpu.lock"
+flock -w 120 9 || skip "another run of this benchmark held the machine for two minutes"
+
+pids=()
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null
+    done
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            kill -0 "${pids[i]}" 2>/dev/null || break
+            sleep 0.2
+        done
+        kill -9 "${pids[i]}" 2>/dev/null
+        wait "${pids[i]}" 2>/dev/null
+    done
+    [[ -n ${KEEP:-} ]] && echo "logs kept in $out" || rm -rf "$out"
+}
+trap cleanup EXIT
+
+displayfile=$out/display
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" >"$out/xvfb.log" 2>&1 &
+pids+=($!)
+waitfor 100 test -s "$displayfile" || skip "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$displayfile")"
+unset XAUTHORITY
+
+# A fixed server name of our own (see tests/lv2/editor-end-to-end.sh for why fixed).
+export JACK_DEFAULT_SERVER="tessivane-idle-cpu"
+pgrep -x jackd >/dev/null || rm -f /dev/shm/jack-shm-registry 2>/dev/null
+export JACK_NO_AUDIO_RESERVATION=1
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$out/jackd.log" 2>&1 &
+pids+=($!)
+timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || skip "the JACK server (dummy driver) did not start"
+
+export LV2_PATH=$bundles
+# Both hosts start and stay up for the whole measurement, whichever way it ends.
+limit=$((seconds + 90))
+timeout "$limit" jalv.gtk3 --no-menu --jack-name idle-editor urn:midi-tessivane:effect \
+    >"$out/editor.log" 2>&1 &
+editor=$!
+pids+=($editor)
+timeout "$limit" jalv.gtk3 --no-menu --generic-ui --jack-name idle-generic \
+    urn:midi-tessivane:effect >"$out/generic.log" 2>&1 &
+generic=$!
+pids+=($generic)
+waitfor 150 jack_lsp idle-editor:midi_out || fail "the host with the editor did not start"
+waitfor 150 jack_lsp idle-generic:midi_out || fail "the host with generic controls did not start"
+
+# The hosts themselves, under their timeouts.
+editor=$(pgrep -P "$editor" -x jalv.gtk3) || fail "the host with the editor quit"
+generic=$(pgrep -P "$generic" -x jalv.gtk3) || fail "the host with generic controls quit"
+
+# Side by side, not on top of each other, and the pointer over neither.
+windows=$(timeout 15 xdotool search --sync --onlyvisible --name "^MIDI Tessivane\$" 2>/dev/null)
+for w in $windows; do
+    if [[ $(xdotool getwindowpid "$w" 2>/dev/null) == "$generic" ]]; then
+        xdotool windowmove "$w" 520 0
+    fi
+done
+xdotool mousemove 1000 750
+waitfor 50 grep -q "urn:midi-tessivane:ui" "$out/editor.log" || fail "jalv did not load the editor"
+waitfor 50 grep -Eq "^UI: +None" "$out/generic.log" || fail "the generic host loaded an editor"
+sleep 3 # both settle: first frames, fonts, JACK connections
+
+# Clock ticks of user and system time of a process, all threads.
+cputicks() {
+    local stat
+    stat=$(<"/proc/$1/stat") || return 1
+    stat=${stat##*) } # after the command name, which may hold spaces
+    read -r -a f <<<"$stat"
+    # Fields 14 and 15 of the file: 12 and 13 after the name.
+    echo $((f[11] + f[12]))
+}
+e0=$(cputicks $editor) && g0=$(cputicks $generic) || fail "a host quit before the measurement"
+start=$(date +%s.%N)
+sleep "$seconds"
+e1=$(cputicks $editor) && g1=$(cputicks $generic) || fail "a host quit during the measurement"
+end=$(date +%s.%N)
+hz=$(getconf CLK_TCK)
+
+awk -v e=$((e1 - e0)) -v g=$((g1 - g0)) -v hz="$hz" -v t0="$start" -v t1="$end" 'BEGIN {
+    wall = t1 - t0
+    printf "Idle hosts over %.1f s, CPU time (user + system) as a share of one core:\n", wall
+    printf "  jalv.gtk3 with the editor         %6.2f %%  (%d ticks)\n", 100 * e / hz / wall, e
+    printf "  jalv.gtk3 with generic controls   %6.2f %%  (%d ticks)\n", 100 * g / hz / wall, g
+    if (g > 0)
+        printf "editor / generic controls: %.2f (goal: at most 1.3)\n", e / g
+    else
+        printf "editor / generic controls: not measured (the generic host used no CPU time)\n"
+}'
