@@ -18,11 +18,11 @@ class X11ErrorTrap {
     }
     // Whether an error arrived since the trap was set (waits for the server's answers).
     bool failed() {
-        XSync(display_, False);
+        sync();
         return errors() != 0;
     }
     ~X11ErrorTrap() {
-        XSync(display_, False);
+        sync();
         XSetErrorHandler(previous_);
         errors() = saved_;
     }
@@ -30,6 +30,14 @@ class X11ErrorTrap {
     X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
 
   private:
+    // Waits for the answers to every request sent so far. A round trip only when one is
+    // still unanswered: errors come in request order, so once the last request sent has
+    // been answered, every error there was has been handled (a trap that sent nothing
+    // after failed() costs no second round trip).
+    void sync() {
+        if (NextRequest(display_) - 1 != LastKnownRequestProcessed(display_))
+            XSync(display_, False);
+    }
     static int& errors() {
         static int n = 0;
         return n;
