@@ -130,21 +130,21 @@ OSStatus MIDITessivaneAUAudioUnit::render(const AudioTimeStamp* timestamp,
     const AUHostTransportStateBlock& transportBlock = transportStateBlock();
     const std::int64_t now = toSampleTime(timestamp->sampleTime);
     const std::int64_t end = saturatingAdd(now, frameCount);
+    // The cycle reads what other threads publish (rules, callbacks) without waiting for
+    // them; what they replace meanwhile stays alive until the cycle ends.
+    const engine::RuleProcessor::RenderCycle cycle(processor);
+    const LogSection logSection(logCallbacks_);
     // The callbacks as they stand at the start of the cycle; one replaced meanwhile
-    // takes over from the next cycle.
-    refreshLogCallbacks();
-    // Paused (the editor is closed): not one record is built this cycle.
+    // takes over from the next cycle. Paused (the editor is closed): not one record is
+    // built this cycle.
+    const LogCallbacks& logs = *logCallbacks_.read();
     const bool logging = logsEnabled_.load(std::memory_order_relaxed);
-    const LogCallback* const logIn = logging ? renderLogInput_ : nullptr;
-    auto send = [this, out = logging ? renderLogOutput_ : nullptr](
+    const LogCallback* const logIn = logging ? logs.input.get() : nullptr;
+    auto send = [this, out = logging ? logs.output.get() : nullptr](
                     std::int64_t sampleTime, std::uint8_t cable, engine::MessageList messages) {
         return this->send(out, sampleTime, cable, messages);
     };
-    // One plain call on the processor's queue for the whole cycle rather than one per
-    // step and event: the steps still run in order and apart from any barrier, and the
-    // render thread pays for the queue once.
-    return processor.dispatchQueue.sync(
-        [&] { return renderSteps(transportBlock, logIn, send, now, end, events); });
+    return renderSteps(transportBlock, logIn, send, now, end, events);
 }
 
 template <class Send>
@@ -197,15 +197,17 @@ OSStatus MIDITessivaneAUAudioUnit::renderEvents(const LogCallback* logIn, Send& 
 
 OSStatus MIDITessivaneAUAudioUnit::sendMIDIMessages(std::int64_t sampleTime, std::uint8_t cable,
                                                     engine::MessageList messages) {
-    refreshLogCallbacks();
-    return send(logsEnabled_.load(std::memory_order_relaxed) ? renderLogOutput_ : nullptr,
-                sampleTime, cable, messages);
+    const LogSection logSection(logCallbacks_);
+    const LogCallback* const out = logCallbacks_.read()->output.get();
+    return send(logsEnabled_.load(std::memory_order_relaxed) ? out : nullptr, sampleTime, cable,
+                messages);
 }
 
 void MIDITessivaneAUAudioUnit::logUnprocessedInput(std::int64_t sampleTime, std::uint64_t count) {
-    refreshLogCallbacks();
-    if (count > 0 && renderLogOutput_ && logsEnabled_.load(std::memory_order_relaxed))
-        (*renderLogOutput_)(EventLogRecord::notProcessed(sampleTime, count));
+    const LogSection logSection(logCallbacks_);
+    const LogCallback* const out = logCallbacks_.read()->output.get();
+    if (count > 0 && out && logsEnabled_.load(std::memory_order_relaxed))
+        (*out)(EventLogRecord::notProcessed(sampleTime, count));
 }
 
 OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64_t sampleTime,
@@ -351,29 +353,22 @@ std::set<std::size_t> MIDITessivaneAUAudioUnit::supportedViewConfigurations(
     return supported;
 }
 
-void MIDITessivaneAUAudioUnit::replaceLogCallback(OwnedLogCallback& owner,
-                                                  std::atomic<const LogCallback*>& published,
-                                                  LogCallback callback) {
-    OwnedLogCallback replaced =
-        callback ? std::make_unique<const LogCallback>(std::move(callback)) : nullptr;
+void MIDITessivaneAUAudioUnit::replaceLogCallback(
+    std::shared_ptr<const LogCallback> LogCallbacks::*which, LogCallback callback) {
+    auto replaced = callback ? std::make_shared<const LogCallback>(std::move(callback)) : nullptr;
     std::lock_guard lock(logMutex_);
-    // Release: a render thread that reads this pointer (even before it sees the new
-    // generation) sees the callback whole.
-    published.store(replaced.get(), std::memory_order_release);
-    owner.swap(replaced);
-    const std::uint64_t generation = logGeneration_.fetch_add(1, std::memory_order_release) + 1;
-    // Those the render thread can no longer hold go now, on this thread.
-    const std::uint64_t taken = renderTookLogGeneration_.load(std::memory_order_acquire);
-    std::erase_if(retiredLogCallbacks_, [taken](const auto& r) { return r.replacedAt <= taken; });
-    if (replaced) retiredLogCallbacks_.push_back({std::move(replaced), generation});
+    auto pair = std::make_shared<LogCallbacks>(*logCallbacks_.current());
+    (*pair).*which = std::move(replaced);
+    // The pairs the render thread has left go here, on this thread.
+    [[maybe_unused]] const auto unreachable = logCallbacks_.publish(std::move(pair));
 }
 
 void MIDITessivaneAUAudioUnit::setLogInput(LogCallback callback) {
-    replaceLogCallback(logInput_, publishedLogInput_, std::move(callback));
+    replaceLogCallback(&LogCallbacks::input, std::move(callback));
 }
 
 void MIDITessivaneAUAudioUnit::setLogOutput(LogCallback callback) {
-    replaceLogCallback(logOutput_, publishedLogOutput_, std::move(callback));
+    replaceLogCallback(&LogCallbacks::output, std::move(callback));
 }
 
 EditorAccess::LogRings MIDITessivaneAUAudioUnit::connectLogs(std::size_t records,
@@ -394,24 +389,12 @@ void MIDITessivaneAUAudioUnit::disconnectLogs() {
 
 bool MIDITessivaneAUAudioUnit::hasLogInput() const {
     std::lock_guard lock(logMutex_);
-    return logInput_ != nullptr;
+    return logCallbacks_.current()->input != nullptr;
 }
 
 bool MIDITessivaneAUAudioUnit::hasLogOutput() const {
     std::lock_guard lock(logMutex_);
-    return logOutput_ != nullptr;
-}
-
-void MIDITessivaneAUAudioUnit::refreshLogCallbacks() {
-    const std::uint64_t generation = logGeneration_.load(std::memory_order_acquire);
-    if (generation == renderLogGeneration_) return;
-    // At least as new as `generation` (a setter may have published a newer one since;
-    // that one is taken up again at the next call, which is harmless).
-    renderLogInput_ = publishedLogInput_.load(std::memory_order_acquire);
-    renderLogOutput_ = publishedLogOutput_.load(std::memory_order_acquire);
-    renderLogGeneration_ = generation;
-    // Whatever was replaced up to `generation` is no longer held here.
-    renderTookLogGeneration_.store(generation, std::memory_order_release);
+    return logCallbacks_.current()->output != nullptr;
 }
 
 } // namespace tessivane::audio_unit

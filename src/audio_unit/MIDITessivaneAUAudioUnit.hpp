@@ -13,6 +13,7 @@
 #include "engine/MessageList.hpp"
 #include "engine/RuleProcessor.hpp"
 #include "platform/au/AUAudioUnit.hpp"
+#include "platform/dispatch/RenderPublished.hpp"
 
 #include <atomic>
 #include <functional>
@@ -133,18 +134,21 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     }
 
     // Long-lived engine of this unit. Set rules and send-now messages through its own
-    // setRules/addInstantMessage (they take its queue themselves); read with copyRules.
+    // setRules/addInstantMessage (neither waits for the render thread); read with
+    // copyRules.
     engine::RuleProcessor processor;
 
   private:
-    using OwnedLogCallback = std::unique_ptr<const LogCallback>;
+    // The two callbacks as the render thread reads them: replaced together, each set
+    // publishing a new pair (the callback it does not replace is shared, not copied).
+    struct LogCallbacks {
+        std::shared_ptr<const LogCallback> input;
+        std::shared_ptr<const LogCallback> output;
+    };
+    using LogSection = platform::RenderPublished<LogCallbacks>::Section;
 
-    // Render thread: takes up the callbacks set since the last call. No lock: it reads
-    // the published pointers and says which generation it took.
-    void refreshLogCallbacks();
-    // Any non-render thread: makes `callback` the one `owner` holds and `published`
-    // shows the render thread.
-    void replaceLogCallback(OwnedLogCallback& owner, std::atomic<const LogCallback*>& published,
+    // Any non-render thread: publishes the pair with `callback` in the place of one.
+    void replaceLogCallback(std::shared_ptr<const LogCallback> LogCallbacks::*which,
                             LogCallback callback);
     // Render thread: sendMIDIMessages with the output log callback given.
     platform::OSStatus send(const LogCallback* log, std::int64_t sampleTime, std::uint8_t cable,
@@ -176,30 +180,15 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     std::shared_ptr<platform::AUAudioUnitBus> outputBus_;
     std::shared_ptr<platform::AUAudioUnitBusArray> outputBusses_;
     std::shared_ptr<platform::AUParameterTree> parameterTree_;
-    // Replaced by the view controller while the render thread may be logging; null
-    // means "do nothing". The setters own the callbacks (under logMutex_, which only they
-    // take) and publish plain pointers to them, then a new generation. The render thread
-    // takes up the pointers when the generation moved, with no lock, and then tells the
-    // generation it took: from then on it holds no callback replaced up to it. So a
-    // replaced callback waits in retiredLogCallbacks_ until the render thread has taken
-    // up its replacement's generation, and a later setter frees it.
+    // Replaced by the view controller while the render thread may be logging; a null
+    // callback means "do nothing". Published the same way as the processor's tables:
+    // the setters (under logMutex_, which only they take) publish a new pair and free
+    // the pairs the render thread has left; the render thread reads the published pair
+    // inside a section, with no lock.
     mutable std::mutex logMutex_;
-    OwnedLogCallback logInput_;
-    OwnedLogCallback logOutput_;
-    struct RetiredLogCallback {
-        OwnedLogCallback callback;
-        std::uint64_t replacedAt; // the generation that replaced it
-    };
-    std::vector<RetiredLogCallback> retiredLogCallbacks_;
-    std::atomic<const LogCallback*> publishedLogInput_{nullptr};
-    std::atomic<const LogCallback*> publishedLogOutput_{nullptr};
-    std::atomic<std::uint64_t> logGeneration_{0};
-    std::atomic<std::uint64_t> renderTookLogGeneration_{0};
+    platform::RenderPublished<LogCallbacks> logCallbacks_{std::make_shared<const LogCallbacks>()};
     std::atomic<bool> logsEnabled_{true};
     // Render thread only.
-    const LogCallback* renderLogInput_ = nullptr;
-    const LogCallback* renderLogOutput_ = nullptr;
-    std::uint64_t renderLogGeneration_ = 0;
     platform::AUHostTransportStateFlags previousTransportState_ = 0;
 
     // The text of an unreadable restored document, kept for saving, and why it could

@@ -42,7 +42,7 @@ std::shared_ptr<const RuleProcessor::Tables> RuleProcessor::compile(std::vector<
 }
 
 std::shared_ptr<const RuleProcessor::Tables> RuleProcessor::currentTables() {
-    return dispatchQueue.sync([&] { return tables_; });
+    return dispatchQueue.sync([&] { return tables_.current(); });
 }
 
 std::vector<model::Rule> RuleProcessor::copyRules() {
@@ -58,10 +58,15 @@ void RuleProcessor::setRules(std::vector<model::Rule> rules) {
     // barrier, so that the render thread never waits for a build.
     std::shared_ptr<const Tables> tables = compile(std::move(rules), sampleRate.load());
     std::lock_guard setters(setters_);
-    dispatchQueue.syncBarrier([&] { tables_.swap(tables); });
-    // `tables` now holds the replaced ones; the render thread can no longer reach them.
-    retireSharedOutputs(*tables);
-    tables.reset(); // freed here (or by a reader still holding them, also off the render path)
+    // The barrier keeps rule reads from seeing the tables half replaced; the render
+    // thread does not take it, and takes the new tables up at its next step.
+    std::vector<std::shared_ptr<const Tables>> unreachable;
+    dispatchQueue.syncBarrier([&] { unreachable = tables_.publish(std::move(tables)); });
+    // Replaced tables the render thread has left (these or earlier ones; those it may
+    // still read wait for a later set).
+    for (const auto& old : unreachable)
+        retireSharedOutputs(*old);
+    unreachable.clear(); // freed here (or by a reader still holding them, also off the render path)
 }
 
 void RuleProcessor::retireSharedOutputs(const Tables& old) {
@@ -87,18 +92,15 @@ void RuleProcessor::retireSharedOutputs(const Tables& old) {
     }
 }
 
-void RuleProcessor::addInstantMessage(const model::RuleOutputVariantsV2& message) {
+RuleProcessor::InstantMessageResult
+RuleProcessor::addInstantMessage(const model::RuleOutputVariantsV2& message) {
     MessageContent content = makeMessageContent(message);
     // A send-now request has no trigger either; one that takes from it is ignored.
     const MessageListValue* fixed = fixedMessages(content);
-    if (fixed == nullptr) return;
-    // The barrier appends bytes already built; its time grows with the message only.
-    dispatchQueue.syncBarrier([&] {
-        for (MessageBytes m : fixed->view()) {
-            instantBytes_.insert(instantBytes_.end(), m.begin(), m.end());
-            instantEnds_.push_back(static_cast<std::uint32_t>(instantBytes_.size()));
-        }
-    });
+    if (fixed == nullptr) return InstantMessageResult::takesFromTrigger;
+    std::lock_guard producers(instantProducers_);
+    return instantMessages_.push(fixed->view()) ? InstantMessageResult::queued
+                                                : InstantMessageResult::queueFull;
 }
 
 MessageContent RuleProcessor::makeMessageContent(const model::RuleOutputVariantsV2& message) {

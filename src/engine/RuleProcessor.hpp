@@ -2,25 +2,27 @@
 // The rule engine: compiles the rule list into tables when it is set, and runs the
 // render-time operations that match incoming MIDI and transport changes against them.
 //
-// Threads. Every member except `sampleRate` is touched only inside blocks on
-// `dispatchQueue`:
-//  - rules(): any thread, inside a plain `dispatchQueue.sync`; copyRules() takes the
-//    queue itself and copies outside it;
-//  - setRules(), addInstantMessage(): any non-render thread, outside the queue: they
-//    build what they need first, then take a barrier only to swap it in or append it,
-//    and free what was replaced after the barrier. So a barrier block takes the same
-//    short time whatever the number of rules, and the render thread never frees;
-//  - the five process/send operations: the render thread only, inside a plain
-//    `dispatchQueue.sync` (one per render cycle is enough). They never allocate (fixed
-//    outputs are prebuilt and shared, generated ones fit inline, the heap's slots exist
-//    from construction). The queue's lock does sit on the render path, by design: it is
-//    what keeps an editor write from changing the tables under a running walk, so a
-//    render can wait for a swap, never for a build.
+// Threads. The render thread never waits for another thread, whatever that thread does:
+//  - rules(): any non-render thread, inside a plain `dispatchQueue.sync`; copyRules()
+//    takes the queue itself and copies outside it;
+//  - setRules(): any non-render thread, outside the queue. It compiles the new tables
+//    first, then publishes them under a barrier, which keeps writers and rule reads
+//    apart, not the render thread: the render thread reads the published tables
+//    through an atomic pointer. Tables it can no longer reach are freed on a setter's
+//    thread, never on the render thread;
+//  - addInstantMessage(): any non-render thread, outside the queue: the messages go
+//    into a bounded ring that the render thread empties at its next cycle, and a full
+//    ring refuses them rather than wait;
+//  - the five process/send operations: the render thread only, inside a RenderCycle
+//    (one per render cycle), never inside the queue. They never allocate (fixed outputs
+//    are prebuilt and shared, generated ones fit inline, the heap's slots exist from
+//    construction), never lock and never free;
 //  - sampleRate: written by the unit when it allocates render resources, outside the
 //    queue; read once by each setRules().
 
 #include "engine/DelayedMessage.hpp"
 #include "engine/FunctionRef.hpp"
+#include "engine/InstantMessageQueue.hpp"
 #include "engine/MessageContent.hpp"
 #include "engine/MessageList.hpp"
 #include "engine/MyBinaryHeap.hpp"
@@ -29,6 +31,7 @@
 #include "platform/au/AUMIDIEvent.hpp"
 #include "platform/au/OSStatus.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/RenderPublished.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -65,7 +68,8 @@ class RuleProcessor {
     // write on another thread are no data race.
     std::atomic<std::uint64_t> sampleRate{44100};
 
-    // Guards everything below; see the thread notes at the top.
+    // Keeps rule writes apart from one another and from rule reads; the render thread
+    // never takes it (see the thread notes at the top).
     platform::DispatchQueue dispatchQueue{"rule-processore-queue"};
 
     // ---- rule list (inside the queue) ----------------------------------------------
@@ -83,7 +87,7 @@ class RuleProcessor {
                                                  std::uint64_t sampleRate);
 
     // The rule list exactly as last set (inside the queue).
-    const std::vector<model::Rule>& rules() const { return tables_->rules; }
+    const std::vector<model::Rule>& rules() const { return tables_.current()->rules; }
     // The same from outside the queue: a plain call only to take hold of the current
     // tables, the copy after it.
     std::vector<model::Rule> copyRules();
@@ -91,14 +95,35 @@ class RuleProcessor {
     // edit asks this, and a copy of thousands of rules for it would be waste.
     bool hasRules(const std::vector<model::Rule>& rules);
     // Outside the queue, any non-render thread: compiles the list with the current
-    // sample rate, swaps the tables in under a barrier, and frees the replaced ones on
-    // this thread. Pending delayed and send-now messages and the load flag are kept.
+    // sample rate and publishes the tables, which the render thread takes up at its
+    // next step without waiting; replaced tables are freed on a setter's thread once
+    // the render thread has left them. Pending delayed and send-now messages and the
+    // load flag are kept.
     void setRules(std::vector<model::Rule> rules);
+
+    // What became of a send-now request.
+    enum class InstantMessageResult {
+        queued,           // it goes out at the next render cycle
+        takesFromTrigger, // ignored: it takes a byte or the channel from a trigger
+        queueFull,        // refused: too much waits for the render thread already
+    };
     // Outside the queue, any non-render thread: appends an output's messages to those
-    // sent at the next render cycle (built first; the barrier only appends). An output
+    // sent at the next render cycle, without waiting for the render thread. An output
     // that takes a byte or the channel from a trigger has nothing to take from here and
-    // is ignored (the editor never offers "Send" for one).
-    void addInstantMessage(const model::RuleOutputVariantsV2& message);
+    // is ignored (the editor never offers "Send" for one); messages that do not fit
+    // into what may wait (InstantMessageQueue) are refused whole.
+    InstantMessageResult addInstantMessage(const model::RuleOutputVariantsV2& message);
+
+    // Render thread: brackets one render cycle; the render-time operations run inside
+    // one. Tables replaced during the cycle stay alive until it ends. (Single-threaded
+    // callers, such as tests, may call the operations without one.)
+    class RenderCycle {
+      public:
+        explicit RenderCycle(RuleProcessor& processor) noexcept : tables_(processor.tables_) {}
+
+      private:
+        platform::RenderPublished<Tables>::Section tables_;
+    };
 
     // ---- compilation (pure; not for the render path) -------------------------------
 
@@ -141,15 +166,18 @@ class RuleProcessor {
     template <class Send>
     OSStatus processMIDIEvent(const platform::AUMIDIEvent& event, Send&& send, std::int64_t end);
 
-    // ---- inspection (inside the queue; for tests and tools) ------------------------
+    // ---- inspection (for tests and tools; tables inside the queue, the rest while ----
+    // ---- no render runs) ------------------------------------------------------------
 
-    const std::vector<MIDIOnLoadRuleInternal>& onLoadTable() const { return tables_->onLoad; }
-    const std::vector<MIDIRuleInternal>& internalTable() const { return tables_->internal; }
+    const std::vector<MIDIOnLoadRuleInternal>& onLoadTable() const {
+        return tables_.current()->onLoad;
+    }
+    const std::vector<MIDIRuleInternal>& internalTable() const {
+        return tables_.current()->internal;
+    }
     bool isLoaded() const { return loaded_; }
     std::int64_t delayedMessageCount() const { return delayedMessages_.size(); }
-    MessageList pendingInstantMessages() const {
-        return MessageList(instantBytes_.data(), instantEnds_.data(), instantEnds_.size());
-    }
+    std::size_t pendingInstantMessageCount() const { return instantMessages_.waitingMessages(); }
 
   private:
     // Outside the queue: holds the current tables for reading after the plain call.
@@ -185,20 +213,22 @@ class RuleProcessor {
                              : std::numeric_limits<std::int64_t>::min();
         return t;
     }
-    // After `old` was swapped out (so the render thread can no longer reach it), on the
-    // setter's thread: keeps the shared stores of its outputs that queued messages still
+    // After `old` was published over and the render thread can no longer reach it, on
+    // the setter's thread: keeps the shared stores of its outputs that queued messages still
     // use, and lets go of the stores kept earlier that nothing uses any more.
     void retireSharedOutputs(const Tables& old);
 
+    // Render thread only.
     bool loaded_ = false;
-    // Swapped whole under a barrier; the render thread reads it inside the queue and
-    // never holds a reference of its own, so it never frees tables.
-    std::shared_ptr<const Tables> tables_;
+    // Published whole by setRules (under the barrier); the render thread reads the
+    // published pointer and never holds a reference of its own, so it never frees tables.
+    platform::RenderPublished<Tables> tables_;
+    // Render thread only.
     MyBinaryHeap<DelayedMessage> delayedMessages_{delayedMessageCapacity};
-    // The send-now list, flat: bytes end to end and where each message ends. Emptying
-    // keeps the capacity, so the render thread never frees here.
-    std::vector<Byte> instantBytes_;
-    std::vector<std::uint32_t> instantEnds_;
+    // Filled by addInstantMessage under instantProducers_, emptied by the render thread.
+    InstantMessageQueue instantMessages_;
+    // Keeps send-now requests apart from one another; never taken by the render thread.
+    std::mutex instantProducers_;
     // Shared output stores of replaced tables that delayed messages still referred to
     // at the last set. Holding them here means the render thread, which drops its
     // references when it sends or replaces a delayed message, never frees one: they
@@ -224,7 +254,7 @@ OSStatus RuleProcessor::processMIDIEvent(const platform::AUMIDIEvent& event, Sen
                                          std::int64_t end) {
     // Only the entries that can change the outcome (see RuleIndex): up to three
     // ascending lists of table positions. Most events of most rule sets meet none.
-    const Tables& tables = *tables_;
+    const Tables& tables = *tables_.read();
     const RuleIndex& index = tables.index;
     const Byte s = event.data[0];
     const RuleIndex::Range any = index.anyFirstByte(s);

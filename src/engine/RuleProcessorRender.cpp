@@ -1,5 +1,5 @@
 // The render-time operations but the per-event one (inline in the header). Render
-// thread only, inside a plain call on the processor's queue; nothing here allocates.
+// thread only, inside a render cycle; nothing here allocates, locks or waits.
 
 #include "engine/RuleProcessor.hpp"
 
@@ -14,7 +14,7 @@ using Part = RuleInternalPartVariants;
 OSStatus RuleProcessor::processOnLoad(MIDISender send, std::int64_t now, std::int64_t end) {
     if (loaded_) return noErr;
     loaded_ = true;
-    for (const MIDIOnLoadRuleInternal& rule : tables_->onLoad) {
+    for (const MIDIOnLoadRuleInternal& rule : tables_.read()->onLoad) {
         const OSStatus status = schedule(send, rule.output, now, rule.delay, end);
         if (status != noErr) return status;
     }
@@ -22,10 +22,8 @@ OSStatus RuleProcessor::processOnLoad(MIDISender send, std::int64_t now, std::in
 }
 
 OSStatus RuleProcessor::sendInstantMessages(std::int64_t now, MIDISender send) {
-    const OSStatus status = send(now, 0, pendingInstantMessages());
-    instantBytes_.clear();
-    instantEnds_.clear();
-    return status;
+    // Taken out first: the list is empty afterwards whatever the status.
+    return send(now, 0, instantMessages_.take());
 }
 
 OSStatus RuleProcessor::processDelayedMessages(MIDISender send, std::int64_t end) {
@@ -43,7 +41,7 @@ OSStatus RuleProcessor::processHostTransport(MIDISender send,
                                              const model::HostTransportTriggerVariantsV2& kind,
                                              std::int64_t now, std::int64_t end) {
     // Only the entries that can change the outcome (see RuleIndex), in table order.
-    const Tables& tables = *tables_;
+    const Tables& tables = *tables_.read();
     const RuleIndex::Range range = tables.index.hostTransport(kind.ordinal());
     const std::uint32_t* positions = tables.index.positions();
     for (std::uint32_t k = range.begin; k < range.end; ++k) {

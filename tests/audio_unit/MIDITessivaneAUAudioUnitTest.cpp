@@ -303,18 +303,30 @@ TEST(MIDITessivaneAUAudioUnit, AReplacedLogCallbackLivesUntilTheRenderThreadHasL
     // The token lives as long as the callback that holds it.
     const auto token = std::make_shared<int>(0);
     int calls = 0;
-    h.unit->setLogInput([token, &calls](const EventLogRecord&) { ++calls; });
-    ASSERT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100})}), noErr);
-    EXPECT_EQ(calls, 1);
-    // Replaced after the render thread took it up: it may still be in use there.
-    h.unit->setLogInput(nullptr);
-    h.unit->setLogOutput(nullptr);
+    MIDITessivaneAUAudioUnit& unit = *h.unit;
+    // Replaced while the cycle runs (from inside it, standing in for another thread at
+    // that moment): the callback, running at that very moment, must stay whole.
+    unit.setLogInput([token, &calls, &unit](const EventLogRecord&) {
+        ++calls;
+        unit.setLogInput(nullptr);
+        EXPECT_EQ(token.use_count(), 2);
+    });
+    ASSERT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100}), midiEvent(2, {0x90, 61, 100})}),
+              noErr);
+    EXPECT_EQ(calls, 2); // the cycle keeps the callbacks it started with
     EXPECT_EQ(token.use_count(), 2);
-    // The next cycle takes up the replacement; then any setter lets the old one go.
-    ASSERT_EQ(h.cycle(64, 64, {midiEvent(65, {0x90, 60, 100})}), noErr);
-    EXPECT_EQ(calls, 1);
-    h.unit->setLogOutput(nullptr);
+    // The cycle is over: the next setter lets it go, on its own thread.
+    unit.setLogOutput(nullptr);
     EXPECT_EQ(token.use_count(), 1);
+    ASSERT_EQ(h.cycle(64, 64, {midiEvent(65, {0x90, 60, 100})}), noErr);
+    EXPECT_EQ(calls, 2);
+
+    // Replaced between cycles, it goes at once: nothing waits for a render thread that
+    // may never come again.
+    const auto other = std::make_shared<int>(0);
+    unit.setLogOutput([other](const EventLogRecord&) {});
+    unit.setLogOutput(nullptr);
+    EXPECT_EQ(other.use_count(), 1);
 }
 
 // ---- full state ----------------------------------------------------------------------

@@ -301,7 +301,7 @@ TEST(SendNow, AFailedSendStillEmptiesTheList) {
     Recorder failing;
     failing.failAtCall = 0;
     EXPECT_EQ(p.sendInstantMessages(0, failing), -50);
-    EXPECT_TRUE(p.pendingInstantMessages().empty());
+    EXPECT_EQ(p.pendingInstantMessageCount(), 0u);
 }
 
 // ---- failures end each operation -------------------------------------------------
