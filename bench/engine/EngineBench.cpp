@@ -1,13 +1,14 @@
 // The engine's render path and rule compilation. Every render-time figure includes the
-// plain call on the processor's queue, as the unit makes it.
+// render cycle's bracket (RuleProcessor::RenderCycle), as the unit makes it.
 //
 //   processMIDIEvent/0      one event, no rules: the forward-only baseline
 //   processMIDIEvent/N      one event against N rules of mixed kinds (a few match)
-//   processMIDIEventWithoutQueue/N   the same without the queue call
+//   processMIDIEventWithoutQueue/N   the same without the bracket
 //   drainDelayed            one cycle sending all 10,000 slots of due delayed messages
 //   setRules10000           compiling 10,000 rules
-//   queueSync/*             an empty plain call on the queue, and the reader-writer
-//                           mechanisms it could be built on, for comparison
+//   renderCycle             the bracket alone: what a cycle pays to read what writers publish
+//   queueSync/*             an empty plain call on the queue (rule reads and writers), and
+//                           the reader-writer mechanisms it could be built on, for comparison
 
 #include "engine/RuleProcessor.hpp"
 #include "model/Rule.hpp"
@@ -165,8 +166,9 @@ void processMIDIEvent(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const AUMIDIEvent& e = events[i++ & 255];
-        benchmark::DoNotOptimize(
-            p.dispatchQueue.sync([&] { return p.processMIDIEvent(e, sink, 1 << 30); }));
+        // Each event in a render cycle of its own: the engine's cost and the bracket's.
+        const RuleProcessor::RenderCycle cycle(p);
+        benchmark::DoNotOptimize(p.processMIDIEvent(e, sink, 1 << 30));
     }
     benchmark::DoNotOptimize(sink.bytes);
     state.counters["sendsPerEvent"] =
@@ -174,7 +176,7 @@ void processMIDIEvent(benchmark::State& state) {
 }
 BENCHMARK(processMIDIEvent)->Arg(0)->Arg(1)->Arg(16)->Arg(256);
 
-// The same walk called directly, to tell the engine's own cost from the queue's.
+// The same walk called directly, to tell the engine's own cost from the render cycle's.
 void processMIDIEventWithoutQueue(benchmark::State& state) {
     RuleProcessor p;
     p.setRules(mixedRules(static_cast<int>(state.range(0))));
@@ -212,8 +214,8 @@ void drainDelayed(benchmark::State& state) {
         if (p.delayedMessageCount() != slots) state.SkipWithError("the queue is not full");
         state.ResumeTiming();
         const std::int64_t end = base + 1000 + slots;
-        benchmark::DoNotOptimize(
-            p.dispatchQueue.sync([&] { return p.processDelayedMessages(sink, end); }));
+        const RuleProcessor::RenderCycle cycle(p);
+        benchmark::DoNotOptimize(p.processDelayedMessages(sink, end));
         base = end;
     }
     if (p.delayedMessageCount() != 0) state.SkipWithError("not all delayed messages were due");
@@ -231,6 +233,16 @@ void setRules10000(benchmark::State& state) {
     }
 }
 BENCHMARK(setRules10000)->Unit(benchmark::kMillisecond);
+
+// What the render thread pays per cycle to read what writers publish.
+void renderCycle(benchmark::State& state) {
+    RuleProcessor p;
+    for (auto _ : state) {
+        const RuleProcessor::RenderCycle cycle(p);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(renderCycle);
 
 void queueSync(benchmark::State& state) {
     platform::DispatchQueue queue("bench");

@@ -17,6 +17,7 @@
 // Threads: as each operation says; none of them on the render thread.
 
 #include "audio_unit/EventLogRing.hpp"
+#include "engine/RuleProcessor.hpp"
 #include "model/Rule.hpp"
 #include "platform/au/AUKeyValueObservation.hpp"
 
@@ -53,7 +54,8 @@ class EditorAccess {
     virtual bool setRulesFromEditor(const std::vector<model::Rule>& rules,
                                     RulesSource source = RulesSource::edit) = 0;
     // Any non-render thread: a message to send in the next cycle.
-    virtual void addInstantMessage(const model::RuleOutputVariantsV2& message) = 0;
+    virtual engine::RuleProcessor::InstantMessageResult
+    addInstantMessage(const model::RuleOutputVariantsV2& message) = 0;
     // Any thread: why the last restore could not read its rules; none once they were set anew.
     virtual std::optional<StateReadFailure> stateReadFailure() const = 0;
     // Any thread: an observation of allParameterValues; the handler runs on the

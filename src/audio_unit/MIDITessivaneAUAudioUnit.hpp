@@ -92,8 +92,9 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
 
     // The rest of what the editor does (see EditorAccess).
     std::vector<model::Rule> copyRules() override { return processor.copyRules(); }
-    void addInstantMessage(const model::RuleOutputVariantsV2& message) override {
-        processor.addInstantMessage(message);
+    engine::RuleProcessor::InstantMessageResult
+    addInstantMessage(const model::RuleOutputVariantsV2& message) override {
+        return processor.addInstantMessage(message);
     }
     platform::AUKeyValueObservation
     observeAllParameterValues(std::function<void()> handler) override {

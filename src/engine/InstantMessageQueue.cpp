@@ -67,7 +67,8 @@ MessageList InstantMessageQueue::take() noexcept {
     // The room goes back only now that the bytes are out of the ring.
     takenBytesCount_.store(at, std::memory_order_release);
     takenMessages_.store(pushed, std::memory_order_release);
-    return MessageList(takenBytes_.get(), takenEnds_.get(), static_cast<std::size_t>(pushed - first));
+    return MessageList(takenBytes_.get(), takenEnds_.get(),
+                       static_cast<std::size_t>(pushed - first));
 }
 
 } // namespace tessivane::engine

@@ -6,8 +6,8 @@
 //  - create, activate, deactivate, destruction: the host's instantiation class (never
 //    beside run());
 //  - connectPort, run: the audio thread;
-//  - save, restore: any non-audio thread; restore may even overlap run(), because the
-//    unit takes the processor's barrier for it;
+//  - save, restore: any non-audio thread; restore may even overlap run(): the unit
+//    publishes the restored rules, and run() takes them up without waiting;
 //  - the InstanceInterface: as it says there (the editor's thread).
 //
 // The LV2_Handle a host holds is this object; an editor reaches it only through

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -515,4 +519,80 @@ TEST(MIDITessivaneAUAudioUnit, RestoreAndCallbackSwapsWhileRendering) {
     host.join();
     EXPECT_EQ(h.rules(), rules);
     EXPECT_EQ(h.sent.size(), cycles + 1); // one forwarded event per cycle and the on-load rule once
+}
+
+TEST(MIDITessivaneAUAudioUnit, RenderingGoesOnWhileARuleWriterIsStoppedInsideItsWrite) {
+    UnitHarness h(/*withOutput=*/true, /*withLogs=*/false);
+    h.setRules({rule(marker(1), onMessage(noteOnIn(anyValue())))});
+    std::atomic<long> cycles{0};
+    std::atomic<bool> stopRender{false};
+    std::jthread render([&] {
+        for (std::int64_t now = 0; !stopRender.load(); now += 64) {
+            EXPECT_EQ(h.cycle(now, 64, {midiEvent(now + 1, {0x90, 60, 100})}), noErr);
+            cycles.fetch_add(1);
+        }
+    });
+    const auto waitForCycles = [&](long count) {
+        // A generous bound that only a stuck render thread reaches.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (cycles.load() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return cycles.load() >= count;
+    };
+
+    // A writer stopped where a rule write holds the queue's barrier (a thread preempted
+    // in the middle of its publish step), and a second writer queued behind it.
+    std::mutex parkMutex;
+    std::condition_variable parkChanged;
+    bool parked = false, released = false;
+    std::jthread stoppedWriter([&] {
+        h.unit->processor.dispatchQueue.syncBarrier([&] {
+            std::unique_lock lock(parkMutex);
+            parked = true;
+            parkChanged.notify_all();
+            parkChanged.wait(lock, [&] { return released; });
+        });
+    });
+    {
+        std::unique_lock lock(parkMutex);
+        parkChanged.wait(lock, [&] { return parked; });
+    }
+    std::jthread nextWriter(
+        [&] { h.unit->setRulesFromEditor({rule(marker(2), onMessage(noteOnIn(anyValue())))}); });
+
+    // Cycles go on with the rules they had, and a send-now request neither waits for
+    // the writers nor for the next rules.
+    const bool progressed = waitForCycles(cycles.load() + 50);
+    EXPECT_EQ(h.unit->processor.addInstantMessage(marker(3)),
+              tessivane::engine::RuleProcessor::InstantMessageResult::queued);
+    const bool sentNow = waitForCycles(cycles.load() + 2);
+    {
+        std::lock_guard lock(parkMutex);
+        released = true;
+    }
+    parkChanged.notify_all();
+    stoppedWriter.join();
+    nextWriter.join();
+    // The new rules take over at a later step; then the render thread stops.
+    const bool tookOver = waitForCycles(cycles.load() + 2);
+    stopRender = true;
+    render.join();
+
+    EXPECT_TRUE(progressed);
+    EXPECT_TRUE(sentNow);
+    EXPECT_TRUE(tookOver);
+    const auto firstOf = [&](Byte controller) {
+        return std::find_if(h.sent.begin(), h.sent.end(), [&](const Sent& s) {
+            return s.bytes == Bytes{0xB0, controller, 127};
+        });
+    };
+    ASSERT_NE(firstOf(1), h.sent.end());
+    ASSERT_NE(firstOf(3), h.sent.end());
+    ASSERT_NE(firstOf(2), h.sent.end());
+    EXPECT_LT(firstOf(3), firstOf(2)); // sent while the writers were still stopped
+    EXPECT_EQ(std::count_if(h.sent.begin(), h.sent.end(),
+                            [](const Sent& s) {
+                                return s.bytes == Bytes{0xB0, 3, 127};
+                            }),
+              1);
 }

@@ -50,21 +50,20 @@ class Allocations : public ::testing::Test {
         p.setRules(everyKind(1));
     }
 
-    // One render cycle as the unit runs it: every operation in a plain queue call.
+    // One render cycle as the unit runs it: every operation inside one RenderCycle.
     void cycle(int n) {
         const std::int64_t end = now + 128;
-        p.dispatchQueue.sync([&] { return p.processOnLoad(send, now, end); });
-        p.dispatchQueue.sync([&] { return p.sendInstantMessages(now, send); });
-        p.dispatchQueue.sync([&] { return p.processDelayedMessages(send, end); });
-        p.dispatchQueue.sync([&] {
-            return p.processHostTransport(send, n % 2 ? hostStart() : hostStop(), now, end);
-        });
+        const RuleProcessor::RenderCycle renderCycle(p);
+        p.processOnLoad(send, now, end);
+        p.sendInstantMessages(now, send);
+        p.processDelayedMessages(send, end);
+        p.processHostTransport(send, n % 2 ? hostStart() : hostStop(), now, end);
         const Byte statuses[] = {0x90, 0x80, 0xB0, 0xC0, 0xFA, 0xFC, 0xE0};
         for (int i = 0; i < 16; ++i) {
             const AUMIDIEvent e =
                 event(now + i, static_cast<Byte>(statuses[(n + i) % 7] | (i & 15)),
                       i % 3 == 0 ? 7 : 60, static_cast<Byte>(i));
-            p.dispatchQueue.sync([&] { return p.processMIDIEvent(e, send, end); });
+            p.processMIDIEvent(e, send, end);
         }
         now = end;
     }
@@ -92,8 +91,8 @@ class Allocations : public ::testing::Test {
 };
 
 TEST_F(Allocations, NoneOnTheRenderPathAfterTheFirstCycle) {
-    // Send-now messages are queued by barrier calls, which may allocate; their flush
-    // must not. The first cycle may (first use of anything set up lazily).
+    // Queueing send-now messages may allocate (building them); their flush must not. The first
+    // cycle may (first use of anything set up lazily).
     p.addInstantMessage(sysexOut({1, 2, 3}));
     p.addInstantMessage(noteOnOut(0, 1, 1));
     cycle(0);

@@ -304,6 +304,49 @@ TEST(SendNow, AFailedSendStillEmptiesTheList) {
     EXPECT_EQ(p.pendingInstantMessageCount(), 0u);
 }
 
+TEST(SendNow, AFullQueueRefusesWholeRequestsUntilACycleEmptiesIt) {
+    using Result = RuleProcessor::InstantMessageResult;
+    RuleProcessor p;
+    // Two system-exclusive messages that do not both fit: the second is refused whole.
+    const std::vector<Byte> big(InstantMessageQueue::byteCapacity * 3 / 5, 0x11);
+    EXPECT_EQ(p.addInstantMessage(sysexOut(big)), Result::queued);
+    EXPECT_EQ(p.addInstantMessage(sysexOut(std::vector<Byte>(big.size(), 0x22))),
+              Result::queueFull);
+    EXPECT_EQ(p.addInstantMessage(noteOnOut(0, 1, 1)), Result::queued); // a small one fits
+    EXPECT_EQ(p.addInstantMessage(noteOnOut(triggerChannel(), byteValue(1), byteValue(1))),
+              Result::takesFromTrigger);
+    Recorder r;
+    ASSERT_EQ(p.sendInstantMessages(0, r), noErr);
+    ASSERT_EQ(r.sent.size(), 1u);
+    ASSERT_EQ(r.sent[0].messages.size(), 2u);
+    EXPECT_EQ(r.sent[0].messages[0].size(), big.size() + 2);
+    EXPECT_EQ(r.sent[0].messages[1], (std::vector<Byte>{0x90, 1, 1}));
+
+    // Emptied, the queue takes the refused one; it now runs across the ring's end and
+    // still comes out whole, framed, after the messages before it.
+    EXPECT_EQ(p.addInstantMessage(noteOnOut(0, 2, 2)), Result::queued);
+    EXPECT_EQ(p.addInstantMessage(sysexOut(std::vector<Byte>(big.size(), 0x22))), Result::queued);
+    Recorder s;
+    ASSERT_EQ(p.sendInstantMessages(64, s), noErr);
+    ASSERT_EQ(s.sent.size(), 1u);
+    ASSERT_EQ(s.sent[0].messages.size(), 2u);
+    EXPECT_EQ(s.sent[0].messages[0], (std::vector<Byte>{0x90, 2, 2}));
+    std::vector<Byte> framed{0xF0};
+    framed.insert(framed.end(), big.size(), 0x22);
+    framed.push_back(0xF7);
+    EXPECT_EQ(s.sent[0].messages[1], framed);
+
+    // The number of waiting messages is bounded too.
+    std::size_t queued = 0;
+    while (p.addInstantMessage(programOut(channelValue(1), 2, byteValue(3))) == Result::queued)
+        queued += 2;
+    EXPECT_EQ(queued, InstantMessageQueue::messageCapacity);
+    Recorder t;
+    ASSERT_EQ(p.sendInstantMessages(128, t), noErr);
+    EXPECT_EQ(t.sent[0].messages.size(), queued);
+    EXPECT_EQ(p.addInstantMessage(noteOnOut(0, 3, 3)), Result::queued);
+}
+
 // ---- failures end each operation -------------------------------------------------
 
 TEST(SendFailures, EndEachOperationWithTheirStatus) {

@@ -1,6 +1,7 @@
-// The render thread runs the render-time operations in a loop while other threads set
-// rules, queue send-now messages and read the rules, all through the processor's queue
-// as the unit and the editor do. Bounded in time; meant to run under ThreadSanitizer too.
+// The render thread runs the render-time operations in a loop, one render cycle at a
+// time as the unit does, while other threads set rules, queue send-now messages and read
+// the rules as the unit and the editor do. Bounded in time; meant to run under
+// ThreadSanitizer too.
 
 #include "EngineFixtures.hpp"
 
@@ -38,9 +39,16 @@ TEST(Threads, RenderLoopRunsBesideRuleWritesSendNowAndReads) {
         // Every message sent must be whole: a channel message of 2-3 bytes or a sysex
         // framed by F0 .. F7, never bytes of a freed or half-written table.
         long messagesSeen = 0;
+        // Send-now messages of each sender (channel 14 or 15): their notes count up.
+        int nextNote[2] = {0, 0};
         auto send = [&](std::int64_t, std::uint8_t cable, MessageList messages) -> OSStatus {
             for (MessageBytes m : messages) {
                 ++messagesSeen;
+                if (m.size() == 3 && (m[0] == 0x9E || m[0] == 0x9F)) {
+                    int& expected = nextNote[m[0] - 0x9E];
+                    if (m[1] != expected) malformed = true;
+                    expected = (expected + 1) % 128;
+                }
                 const bool sysex = !m.empty() && m[0] == 0xF0;
                 if (cable != 0 || (sysex && (m.size() != 12 || m[11] != 0xF7)) ||
                     (!sysex && m.size() > 3))
@@ -52,17 +60,17 @@ TEST(Threads, RenderLoopRunsBesideRuleWritesSendNowAndReads) {
         std::int64_t now = 0;
         while (!stop.load()) {
             const std::int64_t end = now + 64;
-            p.dispatchQueue.sync([&] { return p.processOnLoad(send, now, end); });
-            p.dispatchQueue.sync([&] { return p.sendInstantMessages(now, send); });
-            p.dispatchQueue.sync([&] { return p.processDelayedMessages(send, end); });
-            p.dispatchQueue.sync(
-                [&] { return p.processHostTransport(send, hostStart(), now, end); });
+            const RuleProcessor::RenderCycle cycle(p);
+            p.processOnLoad(send, now, end);
+            p.sendInstantMessages(now, send);
+            p.processDelayedMessages(send, end);
+            p.processHostTransport(send, hostStart(), now, end);
             for (int i = 0; i < 8; ++i) {
                 const AUMIDIEvent e =
                     event(now + i, statuses[i % 5] | (i & 3), 7, static_cast<Byte>(i));
                 // Through a reference, as the other operations take it: inlined, the
                 // check above makes gcc warn about bytes it cannot tell are never read.
-                p.dispatchQueue.sync([&] { return p.processMIDIEvent(e, MIDISender(send), end); });
+                p.processMIDIEvent(e, MIDISender(send), end);
             }
             now = end;
             cycles.fetch_add(1);
@@ -76,13 +84,17 @@ TEST(Threads, RenderLoopRunsBesideRuleWritesSendNowAndReads) {
             writes.fetch_add(1);
         }
     });
-    std::thread sender([&] {
-        for (Byte v = 0; !stop.load(); ++v) {
-            p.addInstantMessage(noteOnOut(0, v, 1));
-            p.addInstantMessage(sysexOut({v, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // Two senders at once; a request the full queue refuses is made again.
+    const auto sendNow = [&](Byte channel) {
+        for (Byte note = 0; !stop.load();) {
+            const auto result = p.addInstantMessage(noteOnOut(channel, note, 1));
+            if (result == RuleProcessor::InstantMessageResult::queued) note = (note + 1) % 128;
+            p.addInstantMessage(sysexOut({note, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
             std::this_thread::yield();
         }
-    });
+    };
+    std::thread sender([&] { sendNow(14); });
+    std::thread otherSender([&] { sendNow(15); });
     std::thread reader([&] {
         while (!stop.load()) {
             const auto rules = p.dispatchQueue.sync([&] { return p.rules(); });
@@ -100,6 +112,7 @@ TEST(Threads, RenderLoopRunsBesideRuleWritesSendNowAndReads) {
     render.join();
     writer.join();
     sender.join();
+    otherSender.join();
     reader.join();
 
     EXPECT_FALSE(malformed.load());

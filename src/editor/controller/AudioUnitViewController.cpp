@@ -116,11 +116,12 @@ void AudioUnitViewController::setUnitRules(
     }
 }
 
-void AudioUnitViewController::sendInstantMessage(const model::RuleOutputVariantsV2& message) {
+std::optional<engine::RuleProcessor::InstantMessageResult>
+AudioUnitViewController::sendInstantMessage(const model::RuleOutputVariantsV2& message) {
     if (!audioUnit) {
-        return;
+        return std::nullopt;
     }
-    unit().addInstantMessage(message);
+    return unit().addInstantMessage(message);
 }
 
 void AudioUnitViewController::appendLogEntry(audio_unit::EventLogEntry entry, TargetLog log) {

@@ -85,14 +85,17 @@ class AudioUnitViewController : public audio_unit::MIDITessivaneAUAudioUnitFacto
     void reloadRules();
 
     // Main thread, the editor's two callbacks. Each builds what it sends first, then
-    // swaps or appends it under a barrier on the processor's queue (waiting at most for
-    // a running render cycle). Without a unit, nothing.
+    // publishes it to the render thread, which never waits for it (a rule write waits
+    // only for other writers and rule reads). Without a unit, nothing.
     void sendRulesToAudioUnit(const std::vector<model::Rule>& rules);
     // Main thread, the root view's import: as sendRulesToAudioUnit, but the rules replace
     // whatever the unit had, even when equal (an empty rule file over a project whose
     // rules could not be read drops the document kept for saving).
     void sendImportedRulesToAudioUnit(const std::vector<model::Rule>& rules);
-    void sendInstantMessage(const model::RuleOutputVariantsV2& message);
+    // What became of the request (a full queue refuses it rather than wait); nothing
+    // without a unit.
+    std::optional<engine::RuleProcessor::InstantMessageResult>
+    sendInstantMessage(const model::RuleOutputVariantsV2& message);
 
     // Main thread: appends to the model's log as one announced change (newest 100 kept).
     void appendLogEntry(audio_unit::EventLogEntry entry, TargetLog log);
