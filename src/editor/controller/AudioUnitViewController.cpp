@@ -186,7 +186,16 @@ void AudioUnitViewController::loadView() {
     // main thread: its callbacks may refer to the controller directly.
     auto root = std::make_unique<TessivaneView>(
         model, [this](const std::vector<model::Rule>& rules) { sendRulesToAudioUnit(rules); },
-        [this](const model::RuleOutputVariantsV2& message) { sendInstantMessage(message); });
+        [this](const model::RuleOutputVariantsV2& message) {
+            // Refused only while the host does not render (nothing takes the waiting
+            // messages) or for a message larger than all that may wait: say so rather
+            // than let "Send" do nothing.
+            if (sendInstantMessage(message) ==
+                engine::RuleProcessor::InstantMessageResult::queueFull) {
+                reportError("The message was not sent: too much is waiting for the host to "
+                            "play it. Start the host's audio, then press \"Send\" again.");
+            }
+        });
     root->setOnRulesImported(
         [this](const std::vector<model::Rule>& rules) { sendImportedRulesToAudioUnit(rules); });
     if (bundlePath && settings::docsURL.empty()) {
