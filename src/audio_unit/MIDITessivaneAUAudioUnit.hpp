@@ -6,7 +6,7 @@
 //
 // Host-facing calls are those of the base class (see platform/au/AUAudioUnit.hpp);
 // the view controller's are those of EditorAccess, and it calls them only through
-// that interface.
+// that interface; none of them makes the render thread wait.
 
 #include "audio_unit/EditorAccess.hpp"
 #include "audio_unit/EventLogEntry.hpp"

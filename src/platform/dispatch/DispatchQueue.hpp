@@ -3,19 +3,19 @@
 // plain synchronous calls may run side by side, a barrier call runs alone, and each
 // caller waits until its block has run.
 //
-// Threads: any. The render thread makes plain calls (one per render cycle), so their
-// uncontended cost matters: a plain call takes the read side of a small reader-writer
-// lock made of one atomic word (one increment in, one decrement out; no allocation, no
-// system call). It waits only while a barrier block actually runs, and barrier blocks
-// are kept short by their callers (they swap in what was built outside): the wait spins
-// first, so that such a short block never puts the render thread to sleep.
+// Threads: any but the render thread, which never takes it: what a render cycle reads
+// is published to it without a lock (RenderPublished). A plain call takes the read side
+// of a small reader-writer lock made of one atomic word (one increment in, one decrement
+// out; no allocation, no system call); it waits only while a barrier block runs, and
+// spins first, since barrier blocks are kept short by their callers (they publish what
+// was built outside).
 //
 // Barrier calls are polite: a waiting barrier does not hold plain calls back, it takes
-// the queue in a moment when no plain call runs (between two render cycles). Only when
-// it has found no such moment for a while (`barrierPatience`: a render loop that never
-// pauses) does it stop new plain calls, so that it still cannot starve. As on the
-// platform, calling sync() from inside a block of the same queue while a barrier has
-// stopped plain calls deadlocks; nothing here does that.
+// the queue in a moment when no plain call runs. Only when it has found no such moment
+// for a while (`barrierPatience`: readers that never pause) does it stop new plain
+// calls, so that it still cannot starve. As on the platform, calling sync() from inside
+// a block of the same queue while a barrier has stopped plain calls deadlocks; nothing
+// here does that.
 
 #include <atomic>
 #include <chrono>
@@ -83,7 +83,7 @@ class DispatchQueue {
         if ((before & stopBit) != 0 && (before & countMask) == 1) state_.notify_all();
     }
     void waitWhileBarrier() noexcept {
-        // Spin first: a barrier block is a swap, over long before a sleep would begin.
+        // Spin first: a barrier block is a pointer store, over long before a sleep would begin.
         for (int i = 0; i < 4096; ++i) {
             if ((state_.load(std::memory_order_relaxed) & (heldBit | stopBit)) == 0) return;
             pause();

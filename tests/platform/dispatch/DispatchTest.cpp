@@ -1,10 +1,12 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainQueue.hpp"
+#include "platform/dispatch/RenderPublished.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -125,4 +127,44 @@ TEST(MainQueue, UndrainedReloadsCoalesce) {
     q.drain();
     EXPECT_EQ(seen, (std::vector<int>{1, 2}));
     EXPECT_EQ(reloads, 1);
+}
+
+// A replaced value comes back to the writer for freeing only once no render section
+// that could hold it runs; the sections here stand in for the render thread's cycles.
+TEST(RenderPublished, AReplacedValueIsHandedBackOnlyOnceTheRenderThreadHasLeftIt) {
+    RenderPublished<int> cell(std::make_shared<const int>(1));
+    const auto publish = [&](int v) { return cell.publish(std::make_shared<const int>(v)); };
+
+    // Between sections: back at once.
+    auto unreachable = publish(2);
+    ASSERT_EQ(unreachable.size(), 1u);
+    EXPECT_EQ(*unreachable[0], 1);
+
+    {
+        RenderPublished<int>::Section cycle(cell);
+        const int* read = cell.read();
+        EXPECT_EQ(*read, 2);
+        {
+            RenderPublished<int>::Section nested(cell); // ending it ends nothing
+        }
+        EXPECT_TRUE(publish(3).empty()); // 2 may still be read
+        EXPECT_EQ(*read, 2);
+        EXPECT_EQ(*cell.read(), 3);
+        EXPECT_TRUE(publish(4).empty()); // and so may 3, read meanwhile
+        EXPECT_EQ(*cell.current(), 4);
+    }
+    // The next section, already inside: what was replaced before it began comes back,
+    // the value it began with does not.
+    {
+        RenderPublished<int>::Section cycle(cell);
+        unreachable = publish(5);
+        ASSERT_EQ(unreachable.size(), 2u);
+        EXPECT_EQ(*unreachable[0], 2);
+        EXPECT_EQ(*unreachable[1], 3);
+        EXPECT_EQ(*cell.read(), 5);
+    }
+    unreachable = publish(6);
+    ASSERT_EQ(unreachable.size(), 2u);
+    EXPECT_EQ(*unreachable[0], 4);
+    EXPECT_EQ(*unreachable[1], 5);
 }
