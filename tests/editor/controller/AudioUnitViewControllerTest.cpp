@@ -189,6 +189,40 @@ TEST_F(ViewController, RulesAddedInTheEditorReachTheProcessorAndSendNowTheNextRe
     EXPECT_EQ(sent, (std::vector<Sent>{{640, {0x90, 60, 64}}}));
 }
 
+// While the host renders nothing, "Send" can fill what may wait for it (a few large
+// system-exclusive messages do): the press that does not fit says so in the alert, and
+// once a cycle has taken the waiting messages "Send" works again.
+TEST_F(ViewController, ASendThatNothingCanTakeShowsTheAlert) {
+    ASSERT_TRUE(create());
+    host();
+    setEngineRules({rule(sysexOut(model::Bytes(300'000, 0x11)))});
+    ASSERT_EQ(cycle(0), platform::noErr); // the on-load pass, before any Send
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    platform::ui::Headless ui(ImVec2(500, 250));
+    ui.setView([&] { controller->rootView()->draw(); });
+    ui.settle();
+    auto pressSend = [&] {
+        const auto sends = ui.context().elementsNamed("MyTextButton:Send");
+        ASSERT_EQ(sends.size(), 1u);
+        ui.click(sends[0]->rect.GetCenter());
+    };
+    for (int i = 0; i < 3; ++i) {
+        pressSend();
+        EXPECT_EQ(ui.element("Error"), nullptr) << "press " << i + 1;
+    }
+    pressSend(); // a fourth does not fit beside the three waiting
+    ASSERT_NE(ui.element("Error"), nullptr);
+    ui.click(ui.center("OK"));
+
+    sent.clear();
+    ASSERT_EQ(cycle(512), platform::noErr);
+    EXPECT_EQ(sent.size(), 3u);
+    pressSend();
+    EXPECT_EQ(ui.element("Error"), nullptr);
+    ASSERT_EQ(cycle(1024), platform::noErr);
+    EXPECT_EQ(sent.size(), 4u);
+}
+
 TEST_F(ViewController, AReloadEchoedBackKeepsEveryRuleAndIsNoChange) {
     ASSERT_TRUE(create());
     setEngineRules({programRule, noteRule});
