@@ -35,38 +35,16 @@ require_tools Xvfb jackd jack_wait jack_lsp jalv.gtk3 xdotool timeout flock
 exec 9>"${TMPDIR:-/tmp}/tessivane-idle-cpu.lock"
 flock -w 120 9 || skip "another run of this benchmark held the machine for two minutes"
 
-pids=()
+# shellcheck disable=SC2317 # called by the trap
 cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null
-    done
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        for _ in 1 2 3 4 5 6 7 8 9 10; do
-            kill -0 "${pids[i]}" 2>/dev/null || break
-            sleep 0.2
-        done
-        kill -9 "${pids[i]}" 2>/dev/null
-        wait "${pids[i]}" 2>/dev/null
-    done
+    stop_own_processes
     if [[ -n ${KEEP:-} ]]; then echo "logs kept in $out"; else rm -rf "$out"; fi
 }
 trap cleanup EXIT
 
-displayfile=$out/display
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-waitfor 100 test -s "$displayfile" || skip "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$displayfile")"
-unset XAUTHORITY
-
-# A fixed server name of our own (see tests/lv2/editor-end-to-end.sh for why fixed).
-export JACK_DEFAULT_SERVER="tessivane-idle-cpu"
-pgrep -x jackd >/dev/null || rm -f /dev/shm/jack-shm-registry 2>/dev/null
-export JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$out/jackd.log" 2>&1 &
-pids+=($!)
-timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || skip "the JACK server (dummy driver) did not start"
+start_xvfb
+# A fixed server name of our own (see start_jack for why fixed).
+start_jack "tessivane-idle-cpu"
 
 export LV2_PATH=$bundles:$bare
 # Both hosts start and stay up for the whole measurement, whichever way it ends.

@@ -31,45 +31,12 @@ require_tools Xvfb jackd jack_wait jack_connect jack_lsp jack_midi_dump jack_mid
 exec 9>"${TMPDIR:-/tmp}/tessivane-editor-end-to-end.lock"
 flock -w 120 9 || skip "another run of this test held the machine for two minutes"
 
-pids=()
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null
-    done
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        # Bounded: a process that ignores SIGTERM gets SIGKILL after two seconds.
-        for _ in 1 2 3 4 5 6 7 8 9 10; do
-            kill -0 "${pids[i]}" 2>/dev/null || break
-            sleep 0.2
-        done
-        kill -9 "${pids[i]}" 2>/dev/null
-        wait "${pids[i]}" 2>/dev/null
-    done
-    [[ -n ${displayfile:-} ]] && rm -f "$displayfile"
-}
+# shellcheck disable=SC2317 # called by the trap
+cleanup() { stop_own_processes; }
 trap cleanup EXIT
 
-# --- X server ----------------------------------------------------------------------
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-waitfor 100 test -s "$displayfile" || skip "Xvfb did not start"
-DISPLAY=":$(head -n 1 "$displayfile")"
-export DISPLAY
-unset XAUTHORITY
-
-# --- JACK, under a server name of our own --------------------------------------------
-# One fixed name: JACK's shared registry holds at most eight server names and frees a
-# dead server's entry only when a server of the same name starts again, so a name per
-# run would fill it after eight runs that did not shut down cleanly. With no JACK
-# server running at all, every entry is stale and the registry is dropped.
-export JACK_DEFAULT_SERVER="tessivane-e2e"
-pgrep -x jackd >/dev/null || rm -f /dev/shm/jack-shm-registry 2>/dev/null
-export JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$out/jackd.log" 2>&1 &
-pids+=($!)
-timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || skip "the JACK server (dummy driver) did not start"
+start_xvfb
+start_jack "tessivane-e2e"
 
 # --- the host with the editor ----------------------------------------------------------
 export LV2_PATH=$bundles
