@@ -1,4 +1,5 @@
-# cmake -DBINARY=<.so> -DEXPECTED="lv2_descriptor" -DALLOWED="libc.so.6;..." -P CheckExports.cmake
+# cmake -DBINARY=<.so> -DEXPECTED="lv2_descriptor" -DALLOWED="libc.so.6;..."
+#       [-DSANITIZER_RUNTIMES=ON] -P CheckExports.cmake
 # Fails unless the binary's dynamic symbol table defines exactly the expected names, and
 # it needs (readelf -d: NEEDED) no shared library outside ALLOWED. A symbol more
 # (ImGui, the standard library, our own classes) could bind to a copy of the same name
@@ -35,6 +36,9 @@ if(NOT needed)
 endif()
 set(extra ${needed})
 list(REMOVE_ITEM extra ${ALLOWED})
+if(SANITIZER_RUNTIMES)
+  list(FILTER extra EXCLUDE REGEX "^lib(a|ub|t|l)san\\.so")
+endif()
 if(extra)
   message(FATAL_ERROR "${BINARY} needs ${extra}; allowed: ${ALLOWED}")
 endif()
