@@ -306,7 +306,8 @@ void MIDITessivaneAUAudioUnit::setFullState(std::optional<AUStateDictionary> sta
     }
     {
         std::lock_guard lock(stateMutex_);
-        // Decoded and compiled on this thread; the render thread waits at most for the swap.
+        // Decoded and compiled on this thread; the render thread takes the new tables up
+        // without waiting.
         processor.setRules(std::move(rules));
         keptState_ = std::move(kept);
         if (reason)
@@ -321,8 +322,8 @@ void MIDITessivaneAUAudioUnit::setFullState(std::optional<AUStateDictionary> sta
 bool MIDITessivaneAUAudioUnit::setRulesFromEditor(const std::vector<model::Rule>& rules,
                                                   RulesSource source) {
     std::lock_guard lock(stateMutex_);
-    // Compared and compiled outside the processor's barrier: the render thread waits at
-    // most for the swap, whatever the number of rules.
+    // Compared and compiled on this thread, whatever the number of rules; the render
+    // thread never waits for either.
     const bool changed =
         !processor.hasRules(rules) || (source == RulesSource::import && keptState_);
     // Set even when equal: the tables are rebuilt at the sample rate of this moment.
