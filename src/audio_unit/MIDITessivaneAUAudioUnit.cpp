@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -341,6 +342,19 @@ MIDITessivaneAUAudioUnit::stateReadFailure() const {
     return stateReadFailure_;
 }
 
+std::optional<MIDITessivaneAUAudioUnit::StateReadFailure>
+MIDITessivaneAUAudioUnit::unshownStateReadFailure() const {
+    std::lock_guard lock(stateMutex_);
+    if (stateReadFailure_ && stateReadFailure_->number > shownStateReadFailure_)
+        return stateReadFailure_;
+    return std::nullopt;
+}
+
+void MIDITessivaneAUAudioUnit::stateReadFailureShown(std::uint64_t number) {
+    std::lock_guard lock(stateMutex_);
+    shownStateReadFailure_ = std::max(shownStateReadFailure_, number);
+}
+
 std::set<std::size_t> MIDITessivaneAUAudioUnit::supportedViewConfigurations(
     const std::vector<AUAudioUnitViewConfiguration>& availableViewConfigurations) {
     std::set<std::size_t> supported;
@@ -372,20 +386,97 @@ void MIDITessivaneAUAudioUnit::setLogOutput(LogCallback callback) {
     replaceLogCallback(&LogCallbacks::output, std::move(callback));
 }
 
-EditorAccess::LogRings MIDITessivaneAUAudioUnit::connectLogs(std::size_t records,
-                                                             std::size_t outBytes) {
+void MIDITessivaneAUAudioUnit::connectLogs(std::size_t records, std::size_t outBytes) {
     // The callbacks hold the rings, not whoever reads them: the render thread never
     // owns the editor, even briefly.
-    LogRings rings{std::make_shared<EventLogRing>(records, 0),
-                   std::make_shared<EventLogRing>(records, outBytes)};
-    setLogInput([ring = rings.in](const EventLogRecord& record) { ring->push(record); });
-    setLogOutput([ring = rings.out](const EventLogRecord& record) { ring->push(record); });
-    return rings;
+    auto in = std::make_shared<EventLogRing>(records, 0);
+    auto out = std::make_shared<EventLogRing>(records, outBytes);
+    setLogInput([ring = in](const EventLogRecord& record) { ring->push(record); });
+    setLogOutput([ring = out](const EventLogRecord& record) { ring->push(record); });
+    std::lock_guard lock(editorLogMutex_);
+    inLogRing_ = std::move(in);
+    outLogRing_ = std::move(out);
+}
+
+std::size_t MIDITessivaneAUAudioUnit::drainLogs(std::size_t limit, std::vector<EventLogEntry>& in,
+                                                std::vector<EventLogEntry>& out) {
+    std::lock_guard lock(editorLogMutex_);
+    if (!inLogRing_ || !outLogRing_) return 0;
+    return inLogRing_->drain(limit, [&](EventLogEntry e) { in.push_back(std::move(e)); }) +
+           outLogRing_->drain(limit, [&](EventLogEntry e) { out.push_back(std::move(e)); });
 }
 
 void MIDITessivaneAUAudioUnit::disconnectLogs() {
     setLogInput({});
     setLogOutput({});
+    std::lock_guard lock(editorLogMutex_);
+    inLogRing_.reset();
+    outLogRing_.reset();
+}
+
+void MIDITessivaneAUAudioUnit::keepEditorLogs(EditorLogs logs) {
+    for (auto* log : {&logs.in, &logs.out}) {
+        if (log->size() > keptLogEntries)
+            log->erase(log->begin(), log->end() - std::ptrdiff_t(keptLogEntries));
+    }
+    std::lock_guard lock(editorLogMutex_);
+    editorLogs_ = std::move(logs);
+}
+
+EditorAccess::EditorLogs MIDITessivaneAUAudioUnit::editorLogs() const {
+    std::lock_guard lock(editorLogMutex_);
+    return editorLogs_;
+}
+
+namespace {
+
+// The editor's observations, made and ended by the unit's code.
+class KeyValueObservation final : public EditorAccess::Observation {
+  public:
+    explicit KeyValueObservation(AUKeyValueObservation token) : token_(std::move(token)) {}
+
+  private:
+    AUKeyValueObservation token_;
+};
+
+class ParameterObservation final : public EditorAccess::Observation {
+  public:
+    ParameterObservation(const std::shared_ptr<AUParameterTree>& tree,
+                         AUParameterObserverToken token)
+        : tree_(tree), token_(token) {}
+    ~ParameterObservation() override {
+        if (const auto tree = tree_.lock()) tree->removeParameterObserver(token_);
+    }
+    ParameterObservation(const ParameterObservation&) = delete;
+    ParameterObservation& operator=(const ParameterObservation&) = delete;
+
+  private:
+    std::weak_ptr<AUParameterTree> tree_;
+    AUParameterObserverToken token_;
+};
+
+} // namespace
+
+std::unique_ptr<EditorAccess::Observation>
+MIDITessivaneAUAudioUnit::addAllParameterValuesObserver(std::function<void()> handler) {
+    return std::make_unique<KeyValueObservation>(observeAllParameterValues(std::move(handler)));
+}
+
+std::optional<std::vector<AUParameterAddress>> MIDITessivaneAUAudioUnit::parameterAddresses() {
+    const auto tree = parameterTree();
+    if (!tree) return std::nullopt;
+    std::vector<AUParameterAddress> addresses;
+    for (const auto& parameter : tree->allParameters())
+        addresses.push_back(parameter->address());
+    return addresses;
+}
+
+std::unique_ptr<EditorAccess::Observation>
+MIDITessivaneAUAudioUnit::addParameterObserver(AUParameterObserver observer) {
+    const auto tree = parameterTree();
+    if (!tree) return nullptr;
+    return std::make_unique<ParameterObservation>(
+        tree, tree->tokenByAddingParameterObserver(std::move(observer)));
 }
 
 bool MIDITessivaneAUAudioUnit::hasLogInput() const {

@@ -10,6 +10,7 @@
 
 #include "audio_unit/EditorAccess.hpp"
 #include "audio_unit/EventLogEntry.hpp"
+#include "audio_unit/EventLogRing.hpp"
 #include "engine/MessageList.hpp"
 #include "engine/RuleProcessor.hpp"
 #include "platform/au/AUAudioUnit.hpp"
@@ -89,6 +90,10 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     // Why the last restore could not read its document, numbered so that each failure
     // is told once; nothing once the rules were set anew. Any thread.
     std::optional<StateReadFailure> stateReadFailure() const override;
+    // The same, unless an editor recorded it as shown (the editor's alert comes once
+    // per such restore, however often an editor opens). Any thread.
+    std::optional<StateReadFailure> unshownStateReadFailure() const override;
+    void stateReadFailureShown(std::uint64_t number) override;
 
     // The rest of what the editor does (see EditorAccess).
     std::vector<model::Rule> copyRules() override { return processor.copyRules(); }
@@ -96,12 +101,17 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     addInstantMessage(const model::RuleOutputVariantsV2& message) override {
         return processor.addInstantMessage(message);
     }
-    platform::AUKeyValueObservation
-    observeAllParameterValues(std::function<void()> handler) override {
-        return AUAudioUnit::observeAllParameterValues(std::move(handler));
-    }
-    LogRings connectLogs(std::size_t records, std::size_t outBytes) override;
+    std::unique_ptr<Observation>
+    addAllParameterValuesObserver(std::function<void()> handler) override;
+    std::optional<std::vector<platform::AUParameterAddress>> parameterAddresses() override;
+    std::unique_ptr<Observation>
+    addParameterObserver(platform::AUParameterObserver observer) override;
+    void connectLogs(std::size_t records, std::size_t outBytes) override;
+    std::size_t drainLogs(std::size_t limit, std::vector<EventLogEntry>& in,
+                          std::vector<EventLogEntry>& out) override;
     void disconnectLogs() override;
+    void keepEditorLogs(EditorLogs logs) override;
+    EditorLogs editorLogs() const override;
     // Main thread. Sizes of at least 200 by 200, and 0 by 0.
     std::set<std::size_t> supportedViewConfigurations(
         const std::vector<platform::AUAudioUnitViewConfiguration>& availableViewConfigurations)
@@ -189,6 +199,12 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     mutable std::mutex logMutex_;
     platform::RenderPublished<LogCallbacks> logCallbacks_{std::make_shared<const LogCallbacks>()};
     std::atomic<bool> logsEnabled_{true};
+    // The editor's side of the logs: the rings the callbacks fill (drained on the
+    // editor's thread), and what the last editor showed. Never the render thread.
+    mutable std::mutex editorLogMutex_;
+    std::shared_ptr<EventLogRing> inLogRing_;
+    std::shared_ptr<EventLogRing> outLogRing_;
+    EditorLogs editorLogs_;
     // Render thread only.
     platform::AUHostTransportStateFlags previousTransportState_ = 0;
 
@@ -205,6 +221,8 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     std::optional<KeptState> keptState_;
     std::optional<StateReadFailure> stateReadFailure_;
     std::uint64_t stateReadFailures_ = 0;
+    // The number of the last failure an editor showed.
+    std::uint64_t shownStateReadFailure_ = 0;
 };
 
 } // namespace tessivane::audio_unit

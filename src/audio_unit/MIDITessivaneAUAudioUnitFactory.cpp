@@ -14,8 +14,7 @@ MIDITessivaneAUAudioUnitFactory::createAudioUnitWithComponentDescription(
         }
         return nullptr;
     }
-    audioUnit = unit;
-    audioUnitCreated();
+    audioUnitCreated(unit);
     return unit;
 }
 

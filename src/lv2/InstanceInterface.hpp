@@ -27,7 +27,7 @@
 #include <memory>
 
 namespace tessivane::audio_unit {
-class MIDITessivaneAUAudioUnit;
+class EditorAccess;
 }
 
 namespace tessivane::lv2 {
@@ -39,8 +39,9 @@ inline constexpr const char* instanceAccessURI = "urn:midi-tessivane:instance";
 class InstanceInterface {
   public:
     virtual PluginKind kind() const = 0;
-    // The instance's unit, shared: an editor's view controller holds it too.
-    virtual std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> audioUnit() = 0;
+    // The instance's unit, shared: an editor's view controller holds it too. Only as
+    // EditorAccess, so that the editor cannot call the unit's own (non-virtual) code.
+    virtual std::shared_ptr<audio_unit::EditorAccess> audioUnit() = 0;
     // How many processing cycles failed so far (any thread).
     virtual std::uint64_t runFailures() const = 0;
     // Tells the host, in the next run's output, that the state it would save changed

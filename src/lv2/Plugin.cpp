@@ -148,6 +148,10 @@ std::unique_ptr<Plugin> Plugin::create(PluginKind kind, double sampleRate,
     return p;
 }
 
+std::shared_ptr<audio_unit::EditorAccess> Plugin::audioUnit() {
+    return unit_;
+}
+
 Plugin::~Plugin() {
     render_ = nullptr;
     if (unit_ && unit_->renderResourcesAllocated()) {

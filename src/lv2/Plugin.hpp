@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace tessivane::audio_unit {
+class EditorAccess;
 class MIDITessivaneAUAudioUnit;
 class MIDITessivaneAUAudioUnitFactory;
 } // namespace tessivane::audio_unit
@@ -62,7 +63,9 @@ class Plugin final : public InstanceInterface {
     void markStateChanged() override { stateChanged_.store(true, std::memory_order_release); }
 
     PluginKind kind() const override { return kind_; }
-    std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> audioUnit() override { return unit_; }
+    std::shared_ptr<audio_unit::EditorAccess> audioUnit() override;
+    // The unit itself, as the host side drives it (tests).
+    const std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit>& unit() const { return unit_; }
     bool claimEditor() override { return !editorOpen_.exchange(true); }
     void releaseEditor() override { editorOpen_.store(false); }
     // The host's log, as given at instantiate.

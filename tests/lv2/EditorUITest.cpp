@@ -71,7 +71,7 @@ struct EditorUI : ::testing::Test {
     // The controller of the editor opened last (a refused one opens none).
     LV2UI_Handle opened = nullptr;
     editor::AudioUnitViewController& controller() { return *editorController(opened); }
-    audio_unit::MIDITessivaneAUAudioUnit& unit() { return *plugin->plugin().audioUnit(); }
+    audio_unit::MIDITessivaneAUAudioUnit& unit() { return *plugin->plugin().unit(); }
 
     // The plug-in's extension data as a host hands it to an editor (data-access);
     // `foreign` stands in for another plug-in's, which knows nothing of ours.

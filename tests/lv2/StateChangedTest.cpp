@@ -141,7 +141,7 @@ TEST(EntryPoints, NoExceptionLeavesThePlugin) {
     d->cleanup(other); // still freed (the sanitizer builds would see a leak)
     faultyEntry = "restore";
     host.restore(doc); // refused, nothing changed
-    EXPECT_TRUE(host.controller().audioUnit->processor.copyRules().empty());
+    EXPECT_TRUE(host.controller().audioUnit->copyRules().empty());
     faultyEntry = "save";
     const auto* state =
         static_cast<const LV2_State_Interface*>(d->extension_data(LV2_STATE__interface));

@@ -31,19 +31,21 @@ AudioUnitViewController::AudioUnitViewController() {
 AudioUnitViewController::~AudioUnitViewController() {
     closeView();
     // The unit may outlive us (its host holds it too), and our code may be unloaded
-    // after we go: take back all we installed in it.
+    // after we go: what the next editor shows stays with the unit, and we take back all
+    // we installed in it.
     if (audioUnit && !needsConnection) {
+        drainLogs();
+        unit().keepEditorLogs(
+            {std::vector<audio_unit::EventLogEntry>(model.inLog().begin(), model.inLog().end()),
+             std::vector<audio_unit::EventLogEntry>(model.outLog().begin(), model.outLog().end())});
         unit().disconnectLogs();
         observer.reset();
-        if (parameterObserverToken) {
-            if (auto tree = audioUnit->parameterTree()) {
-                tree->removeParameterObserver(*parameterObserverToken);
-            }
-        }
+        parameterObserverToken.reset();
     }
 }
 
-void AudioUnitViewController::audioUnitCreated() {
+void AudioUnitViewController::audioUnitCreated(std::shared_ptr<audio_unit::EditorAccess> unit) {
+    audioUnit = std::move(unit);
     auto& queue = platform::mainQueue();
     if (queue.isMainThread()) {
         if (isViewLoaded()) {
@@ -63,28 +65,28 @@ void AudioUnitViewController::connectAudioUnit() {
     if (!needsConnection || !audioUnit) {
         return;
     }
-    auto tree = audioUnit->parameterTree();
+    auto addresses = unit().parameterAddresses();
     const std::weak_ptr<AudioUnitViewController> weak = weak_from_this();
-    if (!tree || weak.expired()) {
+    if (!addresses || weak.expired()) {
         return;
     }
     // The handlers run on whatever thread announces; they only post, holding us weakly,
     // so the controller is never kept alive, nor destroyed, on that thread.
     observer =
-        unit().observeAllParameterValues([weak, key = reloadKey_] { postReload(weak, key); });
-    auto rings = unit().connectLogs(logRingRecords, outLogRingBytes);
-    inLogRing_ = std::move(rings.in);
-    outLogRing_ = std::move(rings.out);
-    std::vector<platform::AUParameterAddress> addresses;
-    for (const auto& parameter : tree->allParameters()) {
-        addresses.push_back(parameter->address());
-    }
-    parameterObserverToken = tree->tokenByAddingParameterObserver(
-        [weak, key = reloadKey_, addresses](platform::AUParameterAddress address,
-                                            platform::AUValue) {
+        unit().addAllParameterValuesObserver([weak, key = reloadKey_] { postReload(weak, key); });
+    unit().connectLogs(logRingRecords, outLogRingBytes);
+    parameterObserverToken =
+        unit().addParameterObserver([weak, key = reloadKey_, addresses = std::move(*addresses)](
+                                        platform::AUParameterAddress address, platform::AUValue) {
             handleParameterChange(weak, key, addresses, address);
         });
     needsConnection = false;
+    // What the unit's last editor showed comes first; the rings hold only what passed
+    // since this connection.
+    auto shown = unit().editorLogs();
+    if (!shown.in.empty() || !shown.out.empty()) {
+        model.appendToLogs(std::move(shown.in), std::move(shown.out));
+    }
     unit().setLogsEnabled(isViewLoaded());
     reloadRules();
 }
@@ -97,16 +99,15 @@ void AudioUnitViewController::reloadRules() {
 }
 
 void AudioUnitViewController::sendRulesToAudioUnit(const std::vector<model::Rule>& rules) {
-    setUnitRules(rules, audio_unit::MIDITessivaneAUAudioUnit::RulesSource::edit);
+    setUnitRules(rules, audio_unit::EditorAccess::RulesSource::edit);
 }
 
 void AudioUnitViewController::sendImportedRulesToAudioUnit(const std::vector<model::Rule>& rules) {
-    setUnitRules(rules, audio_unit::MIDITessivaneAUAudioUnit::RulesSource::import);
+    setUnitRules(rules, audio_unit::EditorAccess::RulesSource::import);
 }
 
-void AudioUnitViewController::setUnitRules(
-    const std::vector<model::Rule>& rules,
-    audio_unit::MIDITessivaneAUAudioUnit::RulesSource source) {
+void AudioUnitViewController::setUnitRules(const std::vector<model::Rule>& rules,
+                                           audio_unit::EditorAccess::RulesSource source) {
     if (!audioUnit) {
         return;
     }
@@ -133,18 +134,16 @@ void AudioUnitViewController::appendLogEntry(audio_unit::EventLogEntry entry, Ta
 }
 
 std::size_t AudioUnitViewController::drainLogs() {
-    if (!inLogRing_ || !outLogRing_) {
+    if (!audioUnit || needsConnection) {
         return 0;
     }
     const auto limit = static_cast<std::size_t>(TessivaneModel::logCapacity);
     std::vector<audio_unit::EventLogEntry> in;
     std::vector<audio_unit::EventLogEntry> out;
-    inLogRing_->drain(limit, [&](audio_unit::EventLogEntry e) { in.push_back(std::move(e)); });
-    outLogRing_->drain(limit, [&](audio_unit::EventLogEntry e) { out.push_back(std::move(e)); });
-    if (in.empty() && out.empty()) {
+    const std::size_t moved = unit().drainLogs(limit, in, out);
+    if (moved == 0) {
         return 0;
     }
-    const std::size_t moved = in.size() + out.size();
     model.appendToLogs(std::move(in), std::move(out));
     return moved;
 }
@@ -283,10 +282,11 @@ void AudioUnitViewController::showStateReadFailure() {
     if (!audioUnit || !isViewLoaded()) {
         return;
     }
-    const auto failure = unit().stateReadFailure();
-    if (failure && failure->number > shownStateReadFailure_) {
-        shownStateReadFailure_ = failure->number;
-        reportError(failure->reason);
+    // Recorded in the unit only once the alert has it: a failure no view showed is
+    // still told by the next editor.
+    if (const auto failure = unit().unshownStateReadFailure();
+        failure && reportError(failure->reason)) {
+        unit().stateReadFailureShown(failure->number);
     }
 }
 

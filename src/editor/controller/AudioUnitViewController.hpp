@@ -15,10 +15,14 @@
 // unit's logs flow into the model, announced state changes reload the model's rules.
 //
 // The unit may come from another binary than the controller's (the Linux host's
-// editor is a binary of its own): every call on it goes through EditorAccess (see
-// there why), and at destruction the controller takes back everything it installed in
-// the unit (log callbacks, observation, parameter observer), so that the unit keeps no
-// code of the controller's binary.
+// editor is a binary of its own): the controller holds it only as EditorAccess, so that
+// every call on it runs the unit's code (see there why), and at destruction it takes
+// back everything it installed in the unit (log callbacks, observation, parameter
+// observer), so that the unit keeps no code of the controller's binary.
+//
+// Each opening of an editor in a host makes a new controller: what its logs showed and
+// the state-read failure it showed are kept in the unit when it goes, so that the next
+// controller of that unit shows the same lines and not the same alert again.
 //
 // Lifetime: the controller owns the model, the unit and the view. Nothing the unit,
 // the main queue or the observations keep refers to the controller other than weakly,
@@ -28,14 +32,12 @@
 // Threads: createAudioUnitWithComponentDescription on any host thread; everything else
 // on the main thread (the editor's, the one that drains the main queue).
 
+#include "audio_unit/EditorAccess.hpp"
 #include "audio_unit/EventLogEntry.hpp"
-#include "audio_unit/EventLogRing.hpp"
-#include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
 #include "audio_unit/MIDITessivaneAUAudioUnitFactory.hpp"
 #include "editor/logic/TessivaneModel.hpp"
 #include "model/Rule.hpp"
 #include "platform/au/AUError.hpp"
-#include "platform/au/AUKeyValueObservation.hpp"
 #include "platform/au/AUParameterTree.hpp"
 #include "platform/au/AudioComponentDescription.hpp"
 #include "platform/ui/Window.hpp"
@@ -65,19 +67,22 @@ class AudioUnitViewController : public audio_unit::MIDITessivaneAUAudioUnitFacto
     AudioUnitViewController& operator=(const AudioUnitViewController&) = delete;
 
     TessivaneModel model;
-    // audioUnit: the factory's (held with whoever else holds the unit, e.g. the host).
+    // Held with whoever else holds the unit (the host), as the editor may use it.
+    std::shared_ptr<audio_unit::EditorAccess> audioUnit;
     bool needsConnection = true;
-    std::optional<platform::AUKeyValueObservation> observer;
-    std::optional<platform::AUParameterObserverToken> parameterObserverToken;
+    // Made by the unit; each ends its observation when it goes.
+    std::unique_ptr<audio_unit::EditorAccess::Observation> observer;
+    std::unique_ptr<audio_unit::EditorAccess::Observation> parameterObserverToken;
 
     // --- the unit ---------------------------------------------------------------
     // createAudioUnitWithComponentDescription (the factory's), any host thread: the new
     // unit is kept as audioUnit; off the main thread the connection step is posted to
     // the main queue.
 
-    // Main thread: the one-time connection of unit and model. Stays pending without a
-    // unit, without a parameter tree, or while the controller is not owned by a
-    // shared_ptr (the callbacks it installs refer to it weakly).
+    // Main thread: the one-time connection of unit and model; the model's logs start
+    // with what the unit's last editor showed. Stays pending without a unit, without a
+    // parameter tree, or while the controller is not owned by a shared_ptr (the
+    // callbacks it installs refer to it weakly).
     void connectAudioUnit();
 
     // Main thread: the model's rules become the processor's rules, each with a fresh
@@ -156,17 +161,19 @@ class AudioUnitViewController : public audio_unit::MIDITessivaneAUAudioUnitFacto
     // another way (the host's log).
     bool reportError(std::string message);
     // Main thread: when the view is loaded and the unit's last restore could not read its
-    // rules, shows why in the alert, once per such restore.
+    // rules, shows why in the alert, once per such restore (whichever controller of the
+    // unit showed it).
     void showStateReadFailure();
 
   protected:
-    void audioUnitCreated() override;
+    // The factory's new unit becomes audioUnit (replacing any earlier one).
+    void audioUnitCreated(std::shared_ptr<audio_unit::EditorAccess> unit) override;
 
   private:
     // The unit, as the editor may use it.
     audio_unit::EditorAccess& unit() { return *audioUnit; }
     void setUnitRules(const std::vector<model::Rule>& rules,
-                      audio_unit::MIDITessivaneAUAudioUnit::RulesSource source);
+                      audio_unit::EditorAccess::RulesSource source);
     static void postReload(const std::weak_ptr<AudioUnitViewController>& controller,
                            const std::string& key);
 
@@ -174,14 +181,9 @@ class AudioUnitViewController : public audio_unit::MIDITessivaneAUAudioUnitFacto
     std::unique_ptr<platform::ui::Window> window_;
     TessivaneModel::Subscription redrawOnChange_;
     std::string viewLoadError_;
-    std::uint64_t shownStateReadFailure_ = 0;
     // This controller's own main-queue key, so that one instance's reloads never
     // coalesce with another's.
     std::string reloadKey_;
-    // Made by the unit when it connects; its log callbacks write into them on the render
-    // thread (no lock, no allocation; a ring nobody drains keeps the newest records).
-    std::shared_ptr<audio_unit::EventLogRing> inLogRing_;
-    std::shared_ptr<audio_unit::EventLogRing> outLogRing_;
 };
 
 } // namespace tessivane::editor

@@ -2,8 +2,8 @@
 // The token of a key-value observation: the observation lasts as long as the token,
 // or until invalidate(). The observed object may go first; the token then does nothing.
 //
-// Threads: any (invalidate and destruction may race with a running notification; see
-// ObserverList).
+// Threads: any non-render thread. invalidate and destruction wait for a notification
+// running on another thread (see ObserverList).
 
 #include "platform/au/ObserverList.hpp"
 

@@ -70,7 +70,8 @@ class AUParameterTree {
 
     // Any non-render thread. The observer runs on the thread that sets a value.
     AUParameterObserverToken tokenByAddingParameterObserver(AUParameterObserver observer);
-    // Any non-render thread.
+    // Any non-render thread; waits for a notification running on another thread that
+    // may still call the observer (see ObserverList).
     void removeParameterObserver(AUParameterObserverToken token);
     // Any thread: how many observers are installed.
     std::size_t parameterObserverCount() const { return observers_->size(); }

@@ -56,20 +56,23 @@ struct ViewController : ::testing::Test {
     }
     void TearDown() override { mainQueue().drain(); }
 
+    // The unit as the host holds it (the controller holds it only as the editor may use it).
+    std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> unit;
+
     std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> create() {
         platform::AUError error;
-        return controller->createAudioUnitWithComponentDescription(testDescription, &error);
+        unit = controller->createAudioUnitWithComponentDescription(testDescription, &error);
+        return unit;
     }
     // The host's side of rendering: records what the unit sends.
     void host() {
-        auto& unit = *controller->audioUnit;
-        unit.setMIDIOutputEventBlock([this](platform::AUEventSampleTime t, std::uint8_t,
-                                            std::int64_t length, const std::uint8_t* bytes) {
+        unit->setMIDIOutputEventBlock([this](platform::AUEventSampleTime t, std::uint8_t,
+                                             std::int64_t length, const std::uint8_t* bytes) {
             std::lock_guard lock(sentMutex);
             sent.push_back(Sent{t, model::Bytes(bytes, bytes + length)});
             return platform::noErr;
         });
-        render = unit.internalRenderBlock();
+        render = unit->internalRenderBlock();
     }
     platform::OSStatus cycle(std::int64_t now, std::vector<platform::AURenderEvent> events = {}) {
         const platform::AudioTimeStamp stamp{double(now)};
@@ -77,17 +80,16 @@ struct ViewController : ::testing::Test {
         return render(&flags, &stamp, 64, 0, nullptr, platform::linkRenderEvents(events), nullptr);
     }
     void setEngineRules(std::vector<Rule> rules) {
-        auto& p = controller->audioUnit->processor;
+        auto& p = unit->processor;
         p.setRules(std::move(rules));
     }
     std::vector<Rule> engineRules() {
-        auto& p = controller->audioUnit->processor;
+        auto& p = unit->processor;
         return p.dispatchQueue.sync([&] { return p.rules(); });
     }
     bool connected() {
-        return !controller->needsConnection && controller->audioUnit->hasLogInput() &&
-               controller->audioUnit->hasLogOutput() && controller->observer.has_value() &&
-               controller->parameterObserverToken.has_value();
+        return !controller->needsConnection && unit->hasLogInput() && unit->hasLogOutput() &&
+               controller->observer && controller->parameterObserverToken;
     }
 };
 
@@ -95,7 +97,7 @@ TEST_F(ViewController, UnitFirstConnectsWhenTheViewLoadsWithTheEngineRules) {
     ASSERT_TRUE(create());
     setEngineRules({noteRule, programRule});
     EXPECT_TRUE(controller->needsConnection);
-    EXPECT_FALSE(controller->audioUnit->hasLogInput());
+    EXPECT_FALSE(unit->hasLogInput());
     EXPECT_TRUE(controller->model.rules().empty());
 
     ASSERT_TRUE(controller->loadViewIfNeeded());
@@ -129,10 +131,10 @@ TEST_F(ViewController, CreationOffTheMainThreadConnectsOnTheMainQueueOrWhenTheVi
 
     // View not yet loaded: viewDidLoad connects, and the posted step then does nothing.
     auto other = std::make_shared<AudioUnitViewController>();
-    std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> unit;
+    std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> otherUnit;
     std::thread([&] {
-        unit = other->createAudioUnitWithComponentDescription(testDescription, nullptr);
-        unit->processor.setRules({noteRule});
+        otherUnit = other->createAudioUnitWithComponentDescription(testDescription, nullptr);
+        otherUnit->processor.setRules({noteRule});
     }).join();
     mainQueue().drain(); // the view is not loaded yet: nothing
     EXPECT_TRUE(other->needsConnection);
@@ -245,8 +247,8 @@ TEST_F(ViewController, ARestoreAnnouncedFromAnotherThreadReloadsTheModelOnce) {
     source->processor.setRules({noteRule, programRule});
     const auto state = source->fullState();
     std::thread([&] {
-        controller->audioUnit->setFullState(state);
-        controller->audioUnit->setFullState(state); // two announcements, one reload
+        unit->setFullState(state);
+        unit->setFullState(state); // two announcements, one reload
     }).join();
     EXPECT_TRUE(controller->model.rules().empty());
     EXPECT_EQ(mainQueue().pending(), 1u);
@@ -260,10 +262,10 @@ TEST_F(ViewController, ARestoreAnnouncedFromAnotherThreadReloadsTheModelOnce) {
 TEST_F(ViewController, AnUnreadableRestoreIsShownOnceAndKeptUntilAnEdit) {
     ASSERT_TRUE(create());
     const std::string text = R"({"rules":[{"name":"new","trigger":{"Someday":{}}}]})";
-    controller->audioUnit->setFullState(platform::AUStateDictionary{
+    unit->setFullState(platform::AUStateDictionary{
         {"midi-tessivane-state", platform::AUStateData(text.begin(), text.end())}});
     auto saved = [&] {
-        const auto state = controller->audioUnit->fullState();
+        const auto state = unit->fullState();
         const auto& data = std::get<platform::AUStateData>(state->at("midi-tessivane-state"));
         return std::string(data.begin(), data.end());
     };
@@ -288,7 +290,7 @@ TEST_F(ViewController, AnUnreadableRestoreIsShownOnceAndKeptUntilAnEdit) {
     EXPECT_EQ(ui.element("Error"), nullptr);
 
     // A second unreadable restore while open is told again, through the reload.
-    controller->audioUnit->setFullState(controller->audioUnit->fullState());
+    unit->setFullState(unit->fullState());
     mainQueue().drain();
     ui.settle();
     EXPECT_NE(ui.element("Error"), nullptr);
@@ -305,12 +307,12 @@ TEST_F(ViewController, AnUnreadableRestoreIsShownOnceAndKeptUntilAnEdit) {
 TEST_F(ViewController, AnEmptyRuleFileImportedAfterAnUnreadableRestoreReplacesTheKeptText) {
     ASSERT_TRUE(create());
     const std::string text = R"({"rules":[{"name":"new","trigger":{"Someday":{}}}]})";
-    controller->audioUnit->setFullState(platform::AUStateDictionary{
+    unit->setFullState(platform::AUStateDictionary{
         {"midi-tessivane-state", platform::AUStateData(text.begin(), text.end())}});
     int changes = 0;
     controller->rulesDidChange = [&] { ++changes; };
     auto saved = [&] {
-        const auto state = controller->audioUnit->fullState();
+        const auto state = unit->fullState();
         const auto& data = std::get<platform::AUStateData>(state->at("midi-tessivane-state"));
         return std::string(data.begin(), data.end());
     };
@@ -401,7 +403,6 @@ TEST_F(ViewController, DestroyedWhileTheRenderThreadStillLogs) {
     ASSERT_TRUE(create());
     host();
     ASSERT_TRUE(controller->loadViewIfNeeded());
-    auto unit = controller->audioUnit; // the host keeps its unit
     std::atomic<bool> stop{false};
     std::atomic<int> rendered{0};
     std::thread renderThread([&] {
