@@ -229,6 +229,58 @@ TEST_F(EditorUI, AnEditorAtRestAsksNothingOfTheServerAndShowsLogsAndRestoresAtOn
     ui->cleanup(handle);
 }
 
+// Each opening makes a new view controller: the reopened editor shows the events logged
+// before the close, and not the alert it showed already; a restore that cannot be read,
+// made while the editor is closed, is told at the next opening, once.
+TEST_F(EditorUI, AReopenedEditorShowsTheLatestEventsAndNoAlertItShowedAlready) {
+    plugin->activate();
+    const std::string unreadable = R"({"rules":[{"name":"new","trigger":{"Someday":{}}}]})";
+    restore(unreadable);
+    LV2UI_Widget widget = nullptr;
+    auto openAndLook = [&] {
+        EXPECT_NE(open(true, true, &widget), nullptr);
+        controller().window()->context().setRecordElements(true);
+        for (int i = 0; i < 3; ++i)
+            idle(opened);
+    };
+    auto shown = [&](const std::string& label) {
+        return controller().window()->context().element(label) != nullptr;
+    };
+    auto dismissAlert = [&] {
+        auto& input = controller().window()->context().input();
+        input.push(platform::ui::InputEvent::keyChange(platform::ui::Key::enter, true));
+        input.push(platform::ui::InputEvent::keyChange(platform::ui::Key::enter, false));
+        for (int i = 0; i < 4; ++i)
+            idle(opened);
+    };
+
+    openAndLook();
+    EXPECT_TRUE(shown("Error"));
+    dismissAlert();
+    const auto note = testsupport::sequenceOf({{0, {0x90, 0x3c, 0x64}}}, *plugin->uridMap());
+    plugin->run(reinterpret_cast<const std::uint8_t*>(note.data()), 256, 4096);
+    idle(opened);
+    EXPECT_TRUE(shown("[0] 90 3c 64"));
+    ui->cleanup(opened);
+
+    openAndLook();
+    EXPECT_FALSE(shown("Error"));
+    EXPECT_TRUE(shown("[0] 90 3c 64"));
+    EXPECT_EQ(controller().model.inLog().count(), 1);
+    EXPECT_EQ(controller().model.outLog().count(), 1);
+    ui->cleanup(opened);
+
+    restore(unreadable);
+    openAndLook();
+    EXPECT_TRUE(shown("Error"));
+    dismissAlert();
+    ui->cleanup(opened);
+    openAndLook();
+    EXPECT_FALSE(shown("Error"));
+    ui->cleanup(opened);
+    expectNothingOfTheEditorLeft(unit());
+}
+
 // The link opens the README of the bundle the editor came from, wherever it was
 // installed; an opener that fails (a non-zero exit) shows the "Error" alert.
 TEST_F(EditorUI, TheLinkOpensItsOwnBundlesReadmeAndAFailedOpenerShowsTheAlert) {

@@ -87,6 +87,20 @@ struct ViewController : ::testing::Test {
         auto& p = unit->processor;
         return p.dispatchQueue.sync([&] { return p.rules(); });
     }
+    // What a host does for each opening of the editor: the last controller goes, and a
+    // new one for the same unit loads its view.
+    void reopenWithANewController() {
+        controller.reset();
+        controller = std::make_shared<AudioUnitViewController>();
+        controller->audioUnit = unit;
+        ASSERT_TRUE(controller->loadViewIfNeeded());
+    }
+    static std::vector<std::int64_t> times(const EventLog& log) {
+        std::vector<std::int64_t> result;
+        for (const auto& entry : log)
+            result.push_back(entry.timestamp);
+        return result;
+    }
     bool connected() {
         return !controller->needsConnection && unit->hasLogInput() && unit->hasLogOutput() &&
                controller->observer && controller->parameterObserverToken;
@@ -397,6 +411,77 @@ TEST_F(ViewController, AClosedEditorCostsNoRecordAndAReopenedOneLogsAgain) {
         EXPECT_EQ((*log)[0].timestamp, 1);
         EXPECT_EQ((*log)[1].timestamp, 300 * 64);
     }
+}
+
+// Each opening in a host makes a new controller: it shows what the last one showed
+// (records still in the rings when it went included), then what passes while it is open;
+// nothing is logged while no editor is open, a reopen of the same controller adds
+// nothing twice, and a cleared log stays cleared.
+TEST_F(ViewController, ANewControllerShowsTheLogsTheLastOneShowed) {
+    ASSERT_TRUE(create());
+    host();
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    cycle(0, {midiEvent(1, {0x90, 60, 1})});
+    controller->idleView();
+    cycle(64, {midiEvent(65, {0x90, 61, 1})}); // not drained before the close
+    controller.reset();
+    cycle(128, {midiEvent(129, {0x80, 60, 0})}); // no editor open
+    reopenWithANewController();
+    const std::vector<std::int64_t> before{1, 65};
+    EXPECT_EQ(times(controller->model.inLog()), before);
+    EXPECT_EQ(times(controller->model.outLog()), before);
+    cycle(192, {midiEvent(193, {0x80, 61, 0})});
+    controller->idleView();
+    controller->closeView();
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    controller->idleView();
+    const std::vector<std::int64_t> after{1, 65, 193};
+    EXPECT_EQ(times(controller->model.inLog()), after);
+    reopenWithANewController();
+    EXPECT_EQ(times(controller->model.inLog()), after);
+    EXPECT_EQ(times(controller->model.outLog()), after);
+
+    // The panel's clear button, as a person presses it.
+    platform::ui::Headless ui(ImVec2(500, 250));
+    ui.setView([&] { controller->rootView()->draw(); });
+    ui.settle();
+    ui.click(ui.center("icon-arrow-up"));
+    ui.click(ui.center("icon-clear"));
+    ASSERT_TRUE(controller->model.inLog().empty());
+    reopenWithANewController();
+    EXPECT_TRUE(controller->model.inLog().empty());
+    EXPECT_TRUE(controller->model.outLog().empty());
+}
+
+// The alert about rules that could not be read comes once per such restore, whichever
+// controller shows it; one that never loaded its view has shown nothing.
+TEST_F(ViewController, ANewControllerDoesNotShowTheAlertAnEarlierOneShowed) {
+    ASSERT_TRUE(create());
+    const std::string text = R"({"rules":[{"name":"new","trigger":{"Someday":{}}}]})";
+    const platform::AUStateDictionary unreadable{
+        {"midi-tessivane-state", platform::AUStateData(text.begin(), text.end())}};
+    unit->setFullState(unreadable);
+    controller->showStateReadFailure(); // no view: not shown
+    controller.reset();
+    mainQueue().drain();
+
+    platform::ui::Headless ui(ImVec2(500, 250));
+    ui.setView([&] { controller->rootView()->draw(); });
+    auto alertOnOpening = [&] {
+        reopenWithANewController();
+        mainQueue().drain();
+        ui.settle();
+        const bool shown = ui.element("Error") != nullptr;
+        if (shown) ui.click(ui.center("OK"));
+        return shown;
+    };
+    EXPECT_TRUE(alertOnOpening());
+    EXPECT_FALSE(alertOnOpening());
+    EXPECT_FALSE(alertOnOpening());
+    controller.reset();
+    unit->setFullState(unreadable); // restored again while no editor is open
+    EXPECT_TRUE(alertOnOpening());
+    EXPECT_FALSE(alertOnOpening());
 }
 
 TEST_F(ViewController, DestroyedWhileTheRenderThreadStillLogs) {

@@ -1,8 +1,14 @@
 #include "platform/au/AUAudioUnit.hpp"
+#include "platform/au/ObserverList.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using namespace tessivane::platform;
@@ -130,6 +136,84 @@ TEST(AUParameterTree, ObserversHearValueChangesUntilRemoved) {
     EXPECT_EQ(gain->value(), 0.75f);
 
     EXPECT_TRUE(AUParameterTree::createTreeWithChildren({})->allParameters().empty());
+}
+
+// Whoever removes an observer may unload its code right after: once remove() returns, a
+// notification that another thread began before may neither call the observer nor still
+// hold its copy.
+TEST(ObserverList, RemovalWaitsForANotificationOfAnotherThreadThatHoldsTheObserver) {
+    ObserverList<> list;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    list.add([&] {
+        inside = true;
+        while (!release.load())
+            std::this_thread::yield();
+    });
+    auto captured = std::make_shared<int>(0);
+    const std::weak_ptr<int> alive = captured;
+    std::atomic<int> calls{0};
+    const auto id = list.add([&calls, captured] { ++calls; });
+    captured.reset();
+
+    std::thread restore([&] { list.notify(); });
+    while (!inside.load())
+        std::this_thread::yield();
+    std::atomic<bool> removed{false};
+    bool releasedWhenRemoved = false;
+    std::thread remover([&] {
+        list.remove(id);
+        releasedWhenRemoved = alive.expired();
+        removed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(removed.load()) << "returned while a notification still held the observer";
+    release = true;
+    remover.join();
+    restore.join();
+    EXPECT_TRUE(releasedWhenRemoved);
+    EXPECT_EQ(calls.load(), 1); // the running notification still calls it, before remove returns
+    list.notify();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(list.size(), 1u);
+}
+
+// Observers that remove themselves or others from inside a notification: on the same
+// thread, and on two threads at once whose notifications each hold what the other
+// removes (waiting for each other would never end).
+TEST(ObserverList, RemovalFromInsideANotificationNeverDeadlocks) {
+    ObserverList<> list;
+    std::uint64_t self = 0;
+    std::uint64_t other = 0;
+    int otherCalls = 0;
+    self = list.add([&] {
+        list.remove(self);
+        list.remove(other);
+    });
+    other = list.add([&] { ++otherCalls; });
+    list.notify();
+    list.notify();
+    EXPECT_EQ(list.size(), 0u);
+    EXPECT_LE(otherCalls, 1);
+
+    ObserverList<int> crossed;
+    std::latch bothInside(2);
+    std::uint64_t ids[2] = {0, 0};
+    ids[0] = crossed.add([&](int thread) {
+        if (thread != 0) return;
+        bothInside.arrive_and_wait();
+        crossed.remove(ids[1]);
+    });
+    ids[1] = crossed.add([&](int thread) {
+        if (thread != 1) return;
+        bothInside.arrive_and_wait();
+        crossed.remove(ids[0]);
+    });
+    std::thread first([&] { crossed.notify(0); });
+    std::thread second([&] { crossed.notify(1); });
+    first.join();
+    second.join();
+    EXPECT_EQ(crossed.size(), 0u);
 }
 
 TEST(AURenderEvent, FactoriesFillHeaderAndPayload) {
