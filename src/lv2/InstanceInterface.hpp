@@ -8,10 +8,11 @@
 // variable, template instance and main queue. The editor therefore never calls
 // non-virtual code on the plug-in's objects where such state could matter: it asks this
 // interface, whose virtual calls run the plug-in binary's code, for the instance's unit,
-// and uses the unit only through its own virtual EditorAccess (rules read and write,
-// send-now, logs on and off and their rings, state-read failures, the observation of
-// allParameterValues). What is stateful at the LV2 level (run failures, the
-// state-changed mark, the one editor per instance) is asked here too.
+// and holds the unit only as its own virtual EditorAccess (rules read and write,
+// send-now, the logs and what the last editor showed of them, state-read failures and
+// whether one was shown, the observations), so the compiler keeps it to that. What is stateful at
+// the LV2 level (run failures, the state-changed mark, the one editor per instance) is asked here
+// too.
 //
 // How the editor gets it: the host gives it the instance (instance-access) and the
 // plug-in's extension_data (data-access); extension_data under instanceAccessURI

@@ -34,10 +34,15 @@ AudioUnitViewController::~AudioUnitViewController() {
     // after we go: what the next editor shows stays with the unit, and we take back all
     // we installed in it.
     if (audioUnit && !needsConnection) {
-        drainLogs();
-        unit().keepEditorLogs(
-            {std::vector<audio_unit::EventLogEntry>(model.inLog().begin(), model.inLog().end()),
-             std::vector<audio_unit::EventLogEntry>(model.outLog().begin(), model.outLog().end())});
+        try {
+            drainLogs();
+            unit().keepEditorLogs(
+                {std::vector<audio_unit::EventLogEntry>(model.inLog().begin(), model.inLog().end()),
+                 std::vector<audio_unit::EventLogEntry>(model.outLog().begin(),
+                                                        model.outLog().end())});
+        } catch (...) {
+            // Out of memory: the next editor starts with empty logs; the rest must go on.
+        }
         unit().disconnectLogs();
         observer.reset();
         parameterObserverToken.reset();
