@@ -24,6 +24,10 @@ ImRect textLine(std::string_view text, ImU32 color, float maxWidth) {
 }
 
 void wrappedTextLines(std::string_view text, ImU32 color, float maxWidth) {
+    if (maxWidth <= 0) { // no room to wrap in: one line, as textLine draws it
+        textLine(text, color);
+        return;
+    }
     const float lineGap = ImGui::GetStyle().ItemSpacing.y;
     while (true) {
         // The longest start that ends before a space and fits; at least one word.
