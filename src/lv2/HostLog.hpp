@@ -50,21 +50,22 @@ class HostLog {
     static constexpr std::size_t longestMessage = 1000;
 
     void write(LV2_URID type, const std::string& message) const noexcept {
-        // Cut without allocating (this may be the report of running out of memory); a
-        // message that does not end its sentence gets its full stop.
-        const std::size_t kept = model::messageCut(message, longestMessage);
+        // Cut without allocating (this may be the report of running out of memory), in
+        // whole characters: hosts hand the line on to text widgets and files that expect
+        // UTF-8. A message that does not end its sentence gets its full stop.
+        char text[longestMessage];
+        const model::MessageStart start = model::messageStart(message, text);
         const char* ending = "";
-        if (kept < message.size()) {
+        if (!start.whole) {
             ending = "\u2026";
-        } else if (message.empty() || std::strchr(".!?", message.back()) == nullptr) {
+        } else if (start.size == 0 || std::strchr(".!?", text[start.size - 1]) == nullptr) {
             ending = ".";
         }
-        const int length = static_cast<int>(kept);
+        const int length = static_cast<int>(start.size);
         if (log_ != nullptr) {
-            log_->printf(log_->handle, type, "MIDI Tessivane: %.*s%s\n", length, message.data(),
-                         ending);
+            log_->printf(log_->handle, type, "MIDI Tessivane: %.*s%s\n", length, text, ending);
         } else {
-            std::fprintf(stderr, "MIDI Tessivane: %.*s%s\n", length, message.data(), ending);
+            std::fprintf(stderr, "MIDI Tessivane: %.*s%s\n", length, text, ending);
         }
     }
 

@@ -35,8 +35,12 @@ std::string DecodingError::what() const {
     std::string s = toString(kind);
     if (!typeName.empty() && (kind == Kind::typeMismatch || kind == Kind::valueNotFound))
         s += " for " + typeName;
-    s += " at " + codingPathString() + ": " + (detail.empty() ? description : detail);
+    s += " at " + codingPathString() + ": " + description;
     if (!s.ends_with('.')) s += '.';
+    if (!detail.empty()) {
+        s += ' ' + detail;
+        if (!s.ends_with('.')) s += '.';
+    }
     return s;
 }
 

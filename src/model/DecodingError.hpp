@@ -31,13 +31,16 @@ struct DecodingError {
     // From the top of the document to the failing value; for a missing key it ends with that key.
     CodingPath codingPath;
     std::string description;
-    // Told to a person in place of the description when not empty: a plainer account
-    // where the description is the prescribed one (an unknown case of a tagged union).
+    // Told to a person after the description when not empty: what the prescribed
+    // description leaves out (for an unknown case of a tagged union, the kind found and
+    // the kinds known). The description stays first, since readers of logs and alerts
+    // search for it.
     std::string detail = {};
 
     // "rules[0].output.message", or "the top level" for an empty path.
     std::string codingPathString() const;
-    // One short line for the user, e.g. for the import alert; it ends with a full stop.
+    // One short line for the user, e.g. for the import alert: kind, type, path, the
+    // description, then the detail; it ends with a full stop.
     std::string what() const;
 
     bool operator==(const DecodingError&) const = default;

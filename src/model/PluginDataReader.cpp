@@ -54,7 +54,8 @@ struct Dismantled {
 // The parser's message as a sentence: "[json.exception.parse_error.101] parse error at
 // line 1, ..." loses its tag and gains a full stop. The library quotes the whole token
 // it was reading, and for a string that never closes that is the rest of the document:
-// the quote keeps only the token's start.
+// the quote keeps only the token's start. It quotes the bytes as they came, so a stray
+// byte or a character cut short is made valid: the sentence goes to logs and alerts.
 std::string parseErrorSentence(const std::string& token, const Json::exception& ex) {
     std::string_view message = ex.what();
     if (message.starts_with("[json.exception.")) {
@@ -71,7 +72,7 @@ std::string parseErrorSentence(const std::string& token, const Json::exception& 
         sentence += message.substr(quoted + token.size());
     }
     if (!sentence.ends_with('.')) sentence += '.';
-    return sentence;
+    return validUTF8(sentence);
 }
 
 // The parser's events with a limit on nesting, and its error kept as a sentence. The

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace tessivane::model {
 
@@ -11,6 +12,61 @@ namespace {
 bool isAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+constexpr std::string_view replacementCharacter = "\uFFFD";
+
+// The UTF-8 sequence that starts at text[at]: a whole character (valid), or else the
+// longest start of one that the next byte breaks off (at least one byte), which is
+// replaced as one, as Unicode recommends.
+struct Sequence {
+    std::size_t length;
+    bool valid;
+};
+Sequence utf8Sequence(std::string_view text, std::size_t at) noexcept {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(at);
+    if (lead < 0x80) return {1, true};
+    std::size_t continuations = 0;
+    // The second byte's range narrows for some leads: no overlong forms, no surrogates,
+    // nothing above U+10FFFF.
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        continuations = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        continuations = 2;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        continuations = 3;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {1, false};
+    }
+    std::size_t length = 1;
+    for (; length <= continuations; ++length) {
+        if (at + length >= text.size()) return {length, false};
+        const unsigned c = byte(at + length);
+        if (c < low || c > high) return {length, false};
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {length, true};
+}
+
+// The length of an escape such as "<U+000A>" at text[at] (the JSON parser writes control
+// characters so in its messages), or 0.
+std::size_t escapeLength(std::string_view text, std::size_t at) noexcept {
+    if (text.substr(at, 3) != "<U+") return 0;
+    std::size_t end = at + 3;
+    const auto isHexDigit = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    };
+    while (end < text.size() && end - at < 3 + 6 && isHexDigit(text[end]))
+        ++end;
+    if (end - at < 3 + 4 || end >= text.size() || text[end] != '>') return 0;
+    return end + 1 - at;
 }
 } // namespace
 
@@ -25,21 +81,42 @@ std::string normalizedNFC(std::string_view utf8) {
     return result;
 }
 
-std::size_t messageCut(std::string_view text, std::size_t maxBytes) noexcept {
-    if (text.size() <= maxBytes) return text.size();
-    std::size_t end = maxBytes;
-    // Back to the start of the character that the cut splits: over at most three
-    // continuation bytes, as many as one character has (more is no UTF-8 anyway).
-    for (int back = 0;
-         back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back)
-        --end;
-    return end;
+MessageStart messageStart(std::string_view text, std::span<char> out) noexcept {
+    std::size_t read = 0;
+    std::size_t size = 0;
+    while (read < text.size()) {
+        std::size_t length = escapeLength(text, read);
+        std::string_view piece = text.substr(read, length);
+        if (length == 0) {
+            const Sequence s = utf8Sequence(text, read);
+            length = s.length;
+            piece = s.valid ? text.substr(read, length) : replacementCharacter;
+        }
+        if (piece.size() > out.size() - size) return {size, false};
+        std::memcpy(out.data() + size, piece.data(), piece.size());
+        size += piece.size();
+        read += length;
+    }
+    return {size, true};
+}
+
+std::string validUTF8(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t read = 0; read < text.size();) {
+        const Sequence s = utf8Sequence(text, read);
+        result += s.valid ? text.substr(read, s.length) : replacementCharacter;
+        read += s.length;
+    }
+    return result;
 }
 
 std::string cutForMessage(std::string_view text, std::size_t maxBytes) {
-    const std::size_t kept = messageCut(text, maxBytes);
-    if (kept == text.size()) return std::string(text);
-    return std::string(text.substr(0, kept)) + "\u2026";
+    std::string result(std::min(maxBytes, 3 * text.size()), '\0');
+    const MessageStart start = messageStart(text, result);
+    result.resize(start.size);
+    if (!start.whole) result += "\u2026";
+    return result;
 }
 
 bool operator==(const Text& a, const Text& b) {

@@ -6,6 +6,7 @@
 #include "Hasher.hpp"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,11 +35,21 @@ std::string normalizedNFC(std::string_view utf8);
 // that a log line or an alert stays readable whatever the input holds.
 inline constexpr std::size_t messageQuoteBytes = 40;
 
-// How many bytes of `text` a message keeps: all when they fit in `maxBytes`, else at
-// most `maxBytes`, cut before a UTF-8 character that would not fit whole.
-std::size_t messageCut(std::string_view text, std::size_t maxBytes) noexcept;
+// `text` as valid UTF-8: each ill-formed sequence (a stray byte, a character cut short)
+// becomes U+FFFD, so that a host's log or a text field can take what a message quotes.
+std::string validUTF8(std::string_view text);
 
-// The start of `text` for a message: its first messageCut bytes, then "…" when cut.
+// The start of `text` for a message, as validUTF8 makes it, copied into `out`: as much as
+// fits in whole characters, and never part of an escape such as the JSON parser's
+// "<U+000A>". `whole` tells whether all of `text` went in. Never allocates.
+struct MessageStart {
+    std::size_t size;
+    bool whole;
+};
+MessageStart messageStart(std::string_view text, std::span<char> out) noexcept;
+
+// The start of `text` for a message: valid UTF-8 of at most `maxBytes` bytes, cut as
+// messageStart cuts, then "…" when cut.
 std::string cutForMessage(std::string_view text, std::size_t maxBytes = messageQuoteBytes);
 
 } // namespace tessivane::model

@@ -448,7 +448,7 @@ TEST(MIDITessivaneAUAudioUnit, AnUnreadableRestoreIsToldInShortWholeSentences) {
         {R"({"rules":[{)", "expected string literal"},
         {R"({"rules":[{"output":{"message":{"SystemExclusive":{"_0":[]}},"delay":{"ms":0}},)"
          R"("trigger":{"Someday":{}},"name":""}]})",
-         "Unknown kind \"Someday\""},
+         "Invalid number of keys found, expected one. Unknown kind \"Someday\""},
     };
     for (const auto& [text, fault] : cases) {
         SCOPED_TRACE(fault);

@@ -380,6 +380,31 @@ TEST(PluginHost, AnUnreadableStateIsKeptAndSavedBackUnchanged) {
     }
 }
 
+// The host's log keeps the stored format's own words before the detail, and passes on
+// nothing but valid UTF-8, whatever bytes the parser quotes from the document.
+TEST(PluginHost, TheLogOfAnUnreadableStateKeepsTheFormatsWordsAndIsValidText) {
+    const struct {
+        std::string text;
+        std::string says;
+    } cases[] = {
+        {R"({"rules":[{"name":"n","trigger":{"Someday":{}},)"
+         R"("output":{"message":{"SystemExclusive":{"_0":[]}},"delay":{"ms":0}}}]})",
+         "Invalid number of keys found, expected one. Unknown kind \"Someday\""},
+        {"{\"rules\":[{\"name\":\"ab\xFF\xC3\"}]}", "'\"ab\uFFFD'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        HostedPlugin::Options options;
+        options.withLog = true;
+        auto p = start(effectURI, c.text, true, options);
+        const auto messages = p->logMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string& line = messages[0].second;
+        EXPECT_NE(line.find(c.says), std::string::npos) << line;
+        EXPECT_EQ(line.find_first_of("\xFF\xC3"), std::string::npos) << line;
+    }
+}
+
 TEST(PluginHost, TinyOutputBuffersNeverOverflow) {
     const auto doc = j::document({j::rule(j::output(j::sysEx(std::vector<int>(40, 5))),
                                           j::voice(j::noteOn(j::any()), j::any(), "PassThrough"))});

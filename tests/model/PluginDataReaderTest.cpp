@@ -2,6 +2,7 @@
 // legacy forms, naming of legacy rules, and text that is no JSON at all.
 
 #include "CodingTestSupport.hpp"
+#include "model/Text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -295,16 +296,27 @@ TEST(PluginDataReader, BrokenDocumentsAreToldInAShortSentenceNamingTheFault) {
         {"a name of two-byte letters never closed",
          "[\"" + accentedName,
          {"'\"" + accentedName.substr(0, 38) + "\u2026'"}},
+        // The stored format's own description first, then what it leaves out.
         {"an unknown trigger kind",
          withTrigger(R"({"Someday":{}})", R"("n")"),
-         {"rules[0].trigger", "Unknown kind \"Someday\"",
-          "OnLoad, MessageBased or HostTransport."}},
+         {"rules[0].trigger: Invalid number of keys found, expected one. Unknown kind "
+          "\"Someday\"; expected OnLoad, MessageBased or HostTransport."}},
         {"an unknown kind with a 1 MB name",
          withTrigger(R"({")" + std::string(1'000'000, 'k') + R"(":{}})", R"("n")"),
-         {"Unknown kind \"kkkk", "k\u2026\""}},
+         {"Invalid number of keys found, expected one. Unknown kind \"kkkk", "k\u2026\""}},
         {"a V1 output with a host trigger",
          fixture("v1-host-transport-trigger.json"),
-         {"[0].trigger", "Unknown kind \"HostTransport\"", "OnLoad or MessageBased."}},
+         {"Type mismatch for RuleTriggerV1 at [0].trigger: Invalid number of keys found, "
+          "expected one. Unknown kind \"HostTransport\"; expected OnLoad or MessageBased."}},
+        // The parser quotes the bytes it read as they came: the sentence holds valid
+        // UTF-8 only, and a cut quote ends before an escape it cannot hold whole.
+        {"a raw 0xFF in a name",
+         "{\"rules\":[{\"name\":\"ab\xFF\"}]}",
+         {"last read: '\"ab\uFFFD'"}},
+        {"a letter cut in two by a quote", "[\"\xC3\"]", {"last read: '\"\uFFFD\"'"}},
+        {"a line break just past the quote's length",
+         R"({"rules":[{"name":")" + std::string(35, 'n') + "\n\"}]}",
+         {"must be escaped", "last read: '\"" + std::string(35, 'n') + "\u2026'."}},
         {"a name that is a number",
          withTrigger(R"({"OnLoad":{}})", "1"),
          {"rules[0].name", "found a number"}},
@@ -317,6 +329,7 @@ TEST(PluginDataReader, BrokenDocumentsAreToldInAShortSentenceNamingTheFault) {
         const std::string message = read.error().what();
         EXPECT_LE(message.size(), longestMessage) << message.substr(0, 1000);
         EXPECT_TRUE(message.ends_with('.')) << message;
+        EXPECT_EQ(validUTF8(message), message);
         for (const std::string& part : c.says)
             EXPECT_NE(message.find(part), std::string::npos) << part << " not in " << message;
     }

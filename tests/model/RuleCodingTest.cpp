@@ -314,4 +314,11 @@ TEST(DecodingError, WhatNamesKindTypePathAndDescription) {
     EXPECT_EQ(t.error().what(),
               "Type mismatch for RuleTriggerV2 at the top level: Invalid number of keys found, "
               "expected one.");
+    // An unknown kind: the description stays, the kinds found and known follow it.
+    const auto unknown = readJson<RuleTriggerV2>(R"({"Later":{}})");
+    EXPECT_EQ(unknown.error().description, "Invalid number of keys found, expected one.");
+    EXPECT_EQ(unknown.error().what(),
+              "Type mismatch for RuleTriggerV2 at the top level: Invalid number of keys found, "
+              "expected one. Unknown kind \"Later\"; expected OnLoad, MessageBased or "
+              "HostTransport.");
 }

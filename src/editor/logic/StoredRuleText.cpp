@@ -59,6 +59,17 @@ std::string_view statusName(StatusV2 status) {
     return "MIDI";
 }
 
+std::string_view kindName(const RuleOutputVariantsV2& message) {
+    if (const auto* p = message.getIf<RuleOutputVariantsV2::Protocol>()) {
+        const auto& status = p->status;
+        return statusName(status.is<StatusByteV2::WithChannel>()
+                              ? status.get<StatusByteV2::WithChannel>().status
+                              : status.get<StatusByteV2::JustStatus>().status);
+    }
+    if (message.is<RuleOutputVariantsV2::ProgramChange>()) return UIText::programChange;
+    return UIText::sysEx;
+}
+
 template <class T>
 std::string labelOf(const toolkit::OptionList<T>& options, const T& value, std::string fallback) {
     for (const auto& option : options)
@@ -109,27 +120,29 @@ std::string sentBytesText(const RuleOutputVariantsV2& message) {
     return text;
 }
 
+std::optional<std::string> neverFiresText(const model::Rule& rule) {
+    if (!model::neverFires(rule)) return std::nullopt;
+    // The engine leaves the rule out, so a consuming mode plays no part either.
+    const auto* host = rule.trigger.getIf<model::RuleTriggerV2::HostTransport>();
+    const bool consumes =
+        host && !host->trigger.passThrough.is<model::PassThroughV2::PassThrough>();
+    return std::string(consumes ? "Never fires, nor consumes: " : "Never fires: ") +
+           std::string(kindName(rule.output.message)) + " " + sentBytesText(rule.output.message) +
+           " needs a MIDI trigger";
+}
+
+std::optional<std::string> neverFiresText(const RuleEntry& entry) {
+    // Rows ask every frame: a system-exclusive message takes nothing from any trigger, and
+    // its bytes (megabytes, perhaps) are not copied to learn that.
+    if (entry.output.type == OutputEntryType::SystemExclusive) return std::nullopt;
+    return neverFiresText(model::Rule{entry.output.toV2(), entry.trigger.toV2(), {}});
+}
+
 std::string sendsText(const model::Rule& rule) {
+    if (auto never = neverFiresText(rule)) return std::move(*never);
     const model::RuleOutputV2& output = rule.output;
-    std::string_view kind = UIText::sysEx;
-    if (const auto* p = output.message.getIf<RuleOutputVariantsV2::Protocol>()) {
-        const auto& status = p->status;
-        kind = statusName(status.is<StatusByteV2::WithChannel>()
-                              ? status.get<StatusByteV2::WithChannel>().status
-                              : status.get<StatusByteV2::JustStatus>().status);
-    } else if (output.message.is<RuleOutputVariantsV2::ProgramChange>()) {
-        kind = UIText::programChange;
-    }
     const std::string bytes = sentBytesText(output.message);
-    if (model::neverFires(rule)) {
-        // The engine leaves the rule out, so a consuming mode plays no part either.
-        const auto* host = rule.trigger.getIf<model::RuleTriggerV2::HostTransport>();
-        const bool consumes =
-            host && !host->trigger.passThrough.is<model::PassThroughV2::PassThrough>();
-        return std::string(consumes ? "Never fires, nor consumes: " : "Never fires: ") +
-               std::string(kind) + " " + bytes + " needs a MIDI trigger";
-    }
-    std::string text = "Sends " + std::string(kind) + ": " + bytes;
+    std::string text = "Sends " + std::string(kindName(output.message)) + ": " + bytes;
     if (bytes.find('?') != std::string::npos) text += " (? from the trigger)";
     if (output.delay.ms != 0) text += ", after " + std::to_string(output.delay.ms) + " ms";
     return text;

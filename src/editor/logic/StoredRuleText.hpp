@@ -6,6 +6,7 @@
 
 #include "editor/logic/RuleEntry.hpp"
 
+#include <optional>
 #include <string>
 
 namespace tessivane::editor {
@@ -17,10 +18,15 @@ namespace tessivane::editor {
 std::string sentBytesText(const model::RuleOutputVariantsV2& message);
 
 // "Sends Pitch Wheel: e0 ?? 40 (? from the trigger), after 500 ms". A rule that can
-// never fire (its output takes from an on-load or host-transport trigger, which has no
-// bytes) says so instead of what it would send: "Never fires: Pitch Wheel e0 ?? 40 needs
-// a MIDI trigger", "Never fires, nor consumes: ..." when its mode would consume.
+// never fire says so instead, as neverFiresText gives it.
 std::string sendsText(const model::Rule& rule);
+
+// For a rule that can never fire (its output takes from an on-load or host-transport
+// trigger, which has no bytes, so the engine leaves it out): "Never fires: Pitch Wheel
+// e0 ?? 40 needs a MIDI trigger", or "Never fires, nor consumes: ..." when its mode would
+// consume. Nothing for any other rule. Rows kept as stored and editable rows alike show it.
+std::optional<std::string> neverFiresText(const model::Rule& rule);
+std::optional<std::string> neverFiresText(const RuleEntry& entry);
 
 // What the trigger waits for, with the labels of the trigger editors:
 // "Trigger: Note On, Ch Any, Note 60 (C3), Pass through".

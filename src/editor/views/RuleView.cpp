@@ -151,6 +151,12 @@ void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate
         const TriggerEntryType triggerType =
             data.read([](const RuleEntry& e) { return e.trigger.type; });
         RuleOutputView(data.field(&RuleEntry::output), triggerType);
+        // A rule read from a file may take from a trigger that has nothing to lend (the
+        // editor's own choices never make one): the engine leaves it out, and its fields
+        // alone would not say so.
+        if (const auto notice = data.read([](const RuleEntry& e) { return neverFiresText(e); }))
+            wrappedTextLines(*notice, toolkit::palette().primaryText.color(),
+                             ImGui::GetContentRegionAvail().x);
     });
 }
 
@@ -177,7 +183,8 @@ void StoredRuleView(const toolkit::Binding<RuleEntryIdentifiable>& row, const Ac
         const float width = ImGui::GetContentRegionAvail().x;
         textLine(UIText::storedRuleNotice, palette.secondaryText.color(), width);
         textLine(texts.trigger, palette.primaryText.color(), width);
-        textLine(texts.sends, palette.primaryText.color(), width);
+        // Whole, so that "Never fires, nor consumes: ..." keeps its point in a narrow row.
+        wrappedTextLines(texts.sends, palette.primaryText.color(), width);
     });
 }
 

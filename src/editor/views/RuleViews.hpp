@@ -8,6 +8,7 @@
 //     │ ├ RuleTriggerView (TriggerViews.hpp)   reports kind changes to handleTriggerTypeChange
 //     │ ├ RuleOutputView(data, triggerType)    the output row of the kind, with "From Trigger"
 //     │ │                                      offered for what the trigger can supply
+//     │ ├ (a rule that can never fire)         says so, as a stored row does
 //     │ └ RuleButtons(...)                     "Send" when sendable, and the menu
 //     └ StoredRuleView(row, ...)               a rule no entry holds: name field, then what
 //                                              it waits for and sends, as text; buttons
@@ -46,6 +47,8 @@ void RuleItemHelperView(const toolkit::Binding<RuleEntryIdentifiable>& rule,
                         const RulesBinding& rules, const SendMessage& sendMessage);
 
 // The row. `sendable` says whether "Send" is offered (isSendable of what the row sends).
+// Under the editors, a rule that can never fire (one read from a file whose output takes
+// from an on-load or host trigger) gets the line a stored row would show for it.
 void RuleView(const toolkit::Binding<RuleEntry>& data, const Action& onDuplicate,
               const Action& onDelete, const Action& onSend, bool sendable);
 

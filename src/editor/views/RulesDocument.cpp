@@ -31,11 +31,12 @@ std::string systemError(const char* what, const std::string& path, int error) {
            std::strerror(error) + ".";
 }
 
-// A size for a message, rounded up: in KB below a megabyte, else in MB.
+// A size for a message, rounded up, in the binary units the limits are set in: in KiB
+// below a mebibyte, else in MiB.
 std::string sizeText(std::uint64_t bytes) {
-    constexpr std::uint64_t kb = 1024, mb = 1024 * 1024;
-    if (bytes < mb) return std::to_string((bytes + kb - 1) / kb) + " KB";
-    return std::to_string((bytes + mb - 1) / mb) + " MB";
+    constexpr std::uint64_t kib = 1024, mib = 1024 * 1024;
+    if (bytes < mib) return std::to_string((bytes + kib - 1) / kib) + " KiB";
+    return std::to_string((bytes + mib - 1) / mib) + " MiB";
 }
 
 // Reads a whole regular file; a folder or other special file, and one larger than a

@@ -46,7 +46,7 @@ struct ImportAccessSecurityError {
 // imports again. Real rule sets take kilobytes (10,000 rules about 3 MB); decoding takes
 // up to eight times the text's size in memory for a while, so this keeps a host's memory
 // safe from a wrong pick (a recording, a disk image) and still takes a single
-// system-exclusive rule of several megabytes (up to about 8 MB). Larger rules stay in the
+// system-exclusive rule of several megabytes (up to about 8 MiB). Larger rules stay in the
 // host's project; export refuses them.
 inline constexpr std::uint64_t maximumRuleFileSize = 32ull * 1024 * 1024;
 

@@ -23,6 +23,34 @@ ImRect textLine(std::string_view text, ImU32 color, float maxWidth) {
     return bb;
 }
 
+void wrappedTextLines(std::string_view text, ImU32 color, float maxWidth) {
+    if (maxWidth <= 0) { // no room to wrap in: one line, as textLine draws it
+        textLine(text, color);
+        return;
+    }
+    const float lineGap = ImGui::GetStyle().ItemSpacing.y;
+    while (true) {
+        // The longest start that ends before a space and fits; at least one word.
+        std::size_t end = text.size();
+        if (ui::textSize(text).x > maxWidth) {
+            end = text.find(' ');
+            for (std::size_t next = end; next != std::string_view::npos;
+                 next = text.find(' ', next + 1)) {
+                if (ui::textSize(text.substr(0, next)).x > maxWidth) break;
+                end = next;
+            }
+            end = std::min(end, text.size());
+        }
+        const bool last = end >= text.size();
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
+                            ImVec2(ImGui::GetStyle().ItemSpacing.x, last ? lineGap : 0));
+        textLine(text.substr(0, end), color, maxWidth);
+        ImGui::PopStyleVar();
+        if (last) return;
+        text.remove_prefix(end + 1);
+    }
+}
+
 bool onTap(const char* kind, const ImRect& rect) {
     ImGuiID id = ui::nextViewId(kind);
     if (!ImGui::ItemAdd(rect, id)) return false;

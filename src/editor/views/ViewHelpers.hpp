@@ -19,6 +19,11 @@ namespace tessivane::editor {
 // that width (the layout takes at most that much). Returns its frame.
 ImRect textLine(std::string_view text, ImU32 color, float maxWidth = 0);
 
+// Text in lines of at most `maxWidth` (above 0), broken at spaces, each drawn as
+// textLine draws it, without a gap between them; a word wider than `maxWidth` is clipped
+// on a line of its own. A text that fits is one line, found by tests under its words.
+void wrappedTextLines(std::string_view text, ImU32 color, float maxWidth);
+
 // Whether a single tap ended on `rect` in this frame. Registers the frame as an item of
 // its own (without taking layout space), so views drawn inside keep their own taps.
 bool onTap(const char* kind, const ImRect& rect);

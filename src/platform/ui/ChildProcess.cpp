@@ -213,6 +213,8 @@ std::optional<ChildProcess::Result> ChildProcess::poll() {
     Result result;
     if (r == pid_ && WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
+    } else if (r == pid_ && WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
     } else if (r < 0 && errno == ECHILD) {
         // A host that ignores SIGCHLD has its children reaped by the system, exit status
         // and all. The child has ended once its end of the pipe is closed (or, without a
@@ -245,6 +247,17 @@ ChildProcess::~ChildProcess() {
             // no thread to be had: the child is reaped when this process ends
         }
     }
+}
+
+std::string signalText(int signal) {
+    std::string text = "signal ";
+    if (const char* name = sigabbrev_np(signal))
+        text += std::string("SIG") + name;
+    else
+        text += std::to_string(signal);
+    if (const char* description = sigdescr_np(signal))
+        text += std::string(" (") + description + ")";
+    return text;
 }
 
 void reapOrphans() {

@@ -20,6 +20,7 @@ class ChildProcess {
   public:
     struct Result {
         int exitCode = -1; // -1 when ended by a signal
+        int signal = 0;    // the signal that ended it, else 0
         // False where the system reaped the child for a host that ignores SIGCHLD: the
         // code is then a guess from its output.
         bool exitCodeKnown = true;
@@ -60,6 +61,9 @@ class ChildProcess {
     std::optional<Result> result_;
     std::string output_;
 };
+
+// A signal for a message: "signal SIGXFSZ (File size limit exceeded)".
+std::string signalText(int signal);
 
 // Reaps, at once, children handed over by ended ChildProcess objects that have exited
 // since (the reaper does so by itself too).

@@ -27,7 +27,7 @@ class ProcessDialog final : public FileDialog {
     std::optional<FileDialogResult> poll() override {
         std::optional<ChildProcess::Result> ended = child_->poll();
         if (!ended) return std::nullopt;
-        return fileDialogResult(ended->exitCode, ended->output);
+        return fileDialogResult(ended->exitCode, ended->output, ended->signal);
     }
 
   private:
@@ -59,8 +59,14 @@ class SystemFileDialogs final : public FileDialogs {
 
 } // namespace
 
-FileDialogResult fileDialogResult(int exitCode, const std::string& output) {
+FileDialogResult fileDialogResult(int exitCode, const std::string& output, int signal) {
     FileDialogResult result;
+    if (signal != 0) {
+        result.kind = FileDialogResult::Kind::failed;
+        result.error =
+            "The file dialog ended unexpectedly: it was killed by " + signalText(signal) + ".";
+        return result;
+    }
     if (exitCode == 1) return result; // cancelled
     if (exitCode != 0) {
         result.kind = FileDialogResult::Kind::failed;
@@ -151,7 +157,7 @@ class ProcessURLOpening final : public URLOpening {
         State state;
         if (std::optional<ChildProcess::Result> ended = child_->poll()) {
             state.finished = true;
-            if (ended->exitCodeKnown) state.error = openURLFailure(ended->exitCode);
+            if (ended->exitCodeKnown) state.error = openURLFailure(ended->exitCode, ended->signal);
         }
         return state;
     }
@@ -166,7 +172,10 @@ std::unique_ptr<URLOpening> finishedURLOpening(std::optional<std::string> error)
     return std::make_unique<FinishedURLOpening>(std::move(error));
 }
 
-std::optional<std::string> openURLFailure(int exitCode) {
+std::optional<std::string> openURLFailure(int exitCode, int signal) {
+    if (signal != 0)
+        return "The web page could not be opened: the opener was killed by " + signalText(signal) +
+               ".";
     switch (exitCode) {
     case 0:
         return std::nullopt;

@@ -57,10 +57,11 @@ class FileDialogs {
 std::shared_ptr<FileDialogs> systemFileDialogs();
 
 // The panel's answer from a dialog program's exit code and output (for the two programs
-// above: 0 with a path picked, 1 cancelled, anything else failed). A picked answer is
-// exactly one absolute path ended by one line break; any other (empty, or holding a
-// line break of its own) fails with a sentence saying so.
-FileDialogResult fileDialogResult(int exitCode, const std::string& output);
+// above: 0 with a path picked, 1 cancelled, anything else failed), or from the signal
+// that ended it (failed, the signal named). A picked answer is exactly one absolute path
+// ended by one line break; any other (empty, or holding a line break of its own) fails
+// with a sentence saying so.
+FileDialogResult fileDialogResult(int exitCode, const std::string& output, int signal = 0);
 
 // The words each program is run with.
 std::vector<std::string> zenityArguments(const FileDialogRequest& request,
@@ -87,8 +88,9 @@ std::unique_ptr<URLOpening> finishedURLOpening(std::optional<std::string> error)
 using OpenURLAction = std::function<std::unique_ptr<URLOpening>(const std::string& url)>;
 // xdg-open; fails at once when it cannot even be started.
 std::unique_ptr<URLOpening> systemOpenURL(const std::string& url);
-// The failure an opener's exit code means (xdg-open's codes), or none for 0.
-std::optional<std::string> openURLFailure(int exitCode);
+// The failure an opener's exit code (xdg-open's codes) or the signal that ended it
+// means, or none for 0.
+std::optional<std::string> openURLFailure(int exitCode, int signal = 0);
 
 struct FileDialogsKey {
     using Value = std::shared_ptr<FileDialogs>;

@@ -72,6 +72,25 @@ TEST(StoredRuleText, ARuleWithNothingToTakeFromNeverFires) {
         EXPECT_EQ(sendsText(c.rule), c.text) << c.text;
 }
 
+// An editable row asks with its entry: the same answer as for the rule it makes.
+TEST(StoredRuleText, AnEntryNeverFiresExactlyWhenItsRuleNeverFires) {
+    RuleEntry note = RuleEntry::newRule(OutputEntryType::NoteOn, 1);
+    note.output.note = fromTrigger();
+    RuleEntry sysEx = RuleEntry::newRule(OutputEntryType::SystemExclusive, 2);
+    sysEx.output.channel = triggerChannel(); // unused by the message
+    RuleEntry cc = RuleEntry::newRule(OutputEntryType::ControlChange, 3);
+    cc.output.channel = triggerChannel();
+    cc.trigger.type = TriggerEntryType::HostStop;
+    cc.trigger.passThrough = eatNonMatching();
+    RuleEntry fires = note;
+    fires.trigger.type = TriggerEntryType::NoteOff;
+    for (const RuleEntry& e : {note, sysEx, cc, fires})
+        EXPECT_EQ(neverFiresText(e), neverFiresText(e.toRule())) << e.name.str();
+    EXPECT_EQ(neverFiresText(note), "Never fires: Note On 90 ?? 40 needs a MIDI trigger");
+    EXPECT_EQ(neverFiresText(cc), "Never fires, nor consumes: CC b? 00 00 needs a MIDI trigger");
+    EXPECT_FALSE(neverFiresText(fires));
+}
+
 TEST(StoredRuleText, TriggerWithTheEditorsLabels) {
     RuleTriggerEntry t = defaultTrigger;
     EXPECT_EQ(triggerText(t), "Trigger: On Load");

@@ -133,13 +133,25 @@ TEST_F(EditorScreenshots, RulesKeptAsStoredBesideAnEditableOne) {
         fixtures::rule(fixtures::protocol(model::StatusV2::pitchWheel, fixtures::channelValue(0),
                                           fixtures::fromTrigger(), fixtures::byteValue(64)),
                        fixtures::onLoad(), "never fires"));
+    // Editable, yet it never fires either: a host rule whose program comes from a trigger.
+    rules.push_back(
+        fixtures::rule(fixtures::programOut(fixtures::channelValue(0), 0, fixtures::fromTrigger()),
+                       fixtures::onHost(fixtures::hostStop(), fixtures::eatMatching()), "stops"));
     rules.push_back(RuleEntry::newRule(OutputEntryType::NoteOn, 1).toRule());
     model.setRules(loadedList(rules));
-    open(600, 500);
-    shoot("editor-600x500-stored-rules");
+    open(600, 640);
+    shoot("editor-600x640-stored-rules");
     EXPECT_TRUE(element("Sends CC: b0 07 64, after 5 ms"));
     EXPECT_TRUE(element("Sends Pitch Wheel: e0 ?? 40 (? from the trigger)"));
     EXPECT_TRUE(element("Never fires: Pitch Wheel e0 ?? 40 needs a MIDI trigger"));
+    // Too long for the row: it goes on in a second line rather than lose its end.
+    const auto* first =
+        element("Never fires, nor consumes: Program Change b0 00 00, c0 ?? needs a MIDI");
+    const auto* second = element("trigger");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->rect.Min.x, first->rect.Min.x);
+    EXPECT_GT(second->rect.Min.y, first->rect.Min.y);
+    EXPECT_LT(second->rect.Min.y, first->rect.Max.y + 4);
 }
 
 TEST_F(EditorScreenshots, NarrowEditorWithoutLogoAndItsAddNewList) {

@@ -318,8 +318,8 @@ TEST_F(HeaderView, EveryImportFailureShowsTheAlertAndKeepsTheRules) {
              fs::resize_file(p, maximumRuleFileSize + 1);
              return p;
          },
-         "The file \"huge.json\" is too large to be a rule file (33 MB; rule files are read "
-         "up to 32 MB)."},
+         "The file \"huge.json\" is too large to be a rule file (33 MiB; rule files are read "
+         "up to 32 MiB)."},
         {"not valid JSON: the alert says where",
          [&] { return file("cut.json", "{\"rules\": [\n  {\"name\": "); },
          model::readPluginData("{\"rules\": [\n  {\"name\": ").error().what()},
@@ -355,7 +355,7 @@ TEST_F(HeaderView, ABrokenFileIsToldInAShortSentence) {
         {R"({"rules":[{"name":")" + std::string(10 * 1024 * 1024, 'n'), "missing closing quote"},
         {R"({"rules":[{"output":{"message":{"Arpeggio":{"_0":[1]}},"delay":{"ms":0}},)"
          R"("trigger":{"OnLoad":{}},"name":""}]})",
-         "Unknown kind \"Arpeggio\""},
+         "Invalid number of keys found, expected one. Unknown kind \"Arpeggio\""},
     };
     for (const auto& [text, fault] : cases) {
         SCOPED_TRACE(fault);
@@ -544,7 +544,7 @@ TEST_F(HeaderView, AnExportPastTheFileSizeLimitShowsTheAlertAndLeavesEveryFileAs
             exportTo((folder / name).string());
             EXPECT_TRUE(alertShows("The file \"" + name + "\" could not be saved: the rules take " +
                                    std::to_string((size + 1023) / 1024) +
-                                   " KB, and this program may write files of up to 8 KB."));
+                                   " KiB, and this program may write files of up to 8 KiB."));
             tap("OK");
         }
     }
@@ -686,11 +686,11 @@ TEST(RulesDocument, RulesLargerThanARuleFileHoldsAreNotExported) {
         exportRulesFile(identified({std::move(big)}), path.string());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->rfind("The file \"" + path.filename().string() +
-                               "\" could not be saved: the rules take 35 MB",
+                               "\" could not be saved: the rules take 35 MiB",
                            0),
               0u)
         << *error;
-    EXPECT_NE(error->find(", and rule files hold up to 32 MB."), std::string::npos) << *error;
+    EXPECT_NE(error->find(", and rule files hold up to 32 MiB."), std::string::npos) << *error;
     EXPECT_FALSE(fs::exists(path));
     fs::remove(path); // what a faulty export would leave
 }

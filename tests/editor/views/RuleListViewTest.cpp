@@ -8,6 +8,8 @@
 #include "editor/logic/UIText.hpp"
 #include "platform/dispatch/MainQueue.hpp"
 
+#include <algorithm>
+
 namespace tessivane::editor::testing {
 namespace {
 
@@ -341,6 +343,45 @@ TEST_F(RuleListView, ARuleNoEntryHoldsShowsWhatItSendsAndOnlyItsNameEdits) {
     tap("Delete");
     EXPECT_EQ(toRules(model.rules()), (std::vector<model::Rule>{program, program, note}));
     EXPECT_EQ(rulesSent.back(), toRules(model.rules()));
+}
+
+// Rules from a file that take from a trigger with nothing to lend load as editable rows;
+// the engine leaves them out, and each row says so, a consuming host rule that it
+// consumes nothing. What is stored stays as it came.
+TEST_F(RuleListView, AnEditableRowThatCanNeverFireSaysSo) {
+    const model::Rule noteFromTrigger =
+        rule(protocol(StatusV2::noteOn, channelValue(0), fromTrigger(), byteValue(64)), onLoad(),
+             "Note");
+    const model::Rule velocityFromTrigger =
+        rule(protocol(StatusV2::noteOn, channelValue(0), byteValue(60), fromTrigger()), onLoad(),
+             "Velocity");
+    const model::Rule programOnStop = rule(programOut(channelValue(0), 0, fromTrigger()),
+                                           onHost(hostStop(), eatMatching()), "Program");
+    const model::Rule fires =
+        rule(protocol(StatusV2::noteOn, channelValue(0), fromTrigger(), byteValue(64)),
+             onMessage(noteOnIn(anyValue())), "Fires");
+    const std::vector<model::Rule> rules{noteFromTrigger, velocityFromTrigger, programOnStop,
+                                         fires};
+    model.setRules(loadedList(rules));
+    ui.settle();
+    const auto notices = [&] {
+        return std::count_if(elements().begin(), elements().end(),
+                             [](const auto& e) { return e.label.starts_with("Never fires"); });
+    };
+    for (const auto& row : model.rules())
+        EXPECT_TRUE(row.isEditable());
+    EXPECT_TRUE(shown("Never fires: Note On 90 ?? 40 needs a MIDI trigger"));
+    EXPECT_TRUE(shown("Never fires: Note On 90 3c ?? needs a MIDI trigger"));
+    EXPECT_TRUE(shown("Never fires, nor consumes: Program Change b0 00 00, c0 ?? needs a MIDI "
+                      "trigger"));
+    EXPECT_EQ(notices(), 3);
+    EXPECT_EQ(toRules(model.rules()), rules);
+
+    // A trigger that lends the note makes the first rule fire: its notice goes.
+    choose("Trigger:", "Note On", 0);
+    EXPECT_EQ(entry(0).output.note, fromTrigger());
+    EXPECT_FALSE(shown("Never fires: Note On 90 ?? 40 needs a MIDI trigger"));
+    EXPECT_EQ(notices(), 2);
 }
 
 TEST_F(RuleListView, WhileMIDIFlowsEachIdleCallDrawsOneFrame) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace tessivane::platform::ui {
 namespace {
@@ -185,6 +186,50 @@ TEST(FileDialogs, WithoutADialogProgramEveryPanelFailsAtOnce) {
     EXPECT_TRUE(state.finished);
     ASSERT_TRUE(state.error);
     EXPECT_NE(state.error->find("xdg-open"), std::string::npos);
+}
+
+// A panel killed by a signal (here, as under a small file-size limit, SIGXFSZ on a write
+// past it) is told by the signal's name, not by a status it never had.
+TEST(FileDialogs, APanelKilledByASignalSaysWhichSignal) {
+    const std::string folder = ::testing::TempDir() + "/fake-dialog-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    for (const char* program : {"zenity", "xdg-open"}) {
+        const std::string script = folder + "/" + program;
+        std::ofstream out(script);
+        out << "#!/bin/sh\nulimit -f 1\nexec head -c 100000 /dev/zero > \"" << folder
+            << "/written\"\n";
+        out.close();
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+    const char* saved = std::getenv("PATH");
+    const std::string path = saved ? saved : "";
+    setenv("PATH", (folder + ":" + path).c_str(), 1);
+    std::vector<std::string> errors;
+    for (const auto mode : {FileDialogRequest::Mode::open, FileDialogRequest::Mode::save}) {
+        FileDialogRequest request;
+        request.mode = mode;
+        auto panel = systemFileDialogs()->present(request);
+        std::optional<FileDialogResult> result;
+        for (int i = 0; i < 500 && !(result = panel->poll()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->kind, FileDialogResult::Kind::failed);
+        errors.push_back(result->error);
+    }
+    auto opening = systemOpenURL("file:///fine");
+    URLOpening::State state;
+    for (int i = 0; i < 500 && !state.finished; ++i) {
+        state = opening->poll();
+        if (!state.finished) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    setenv("PATH", path.c_str(), 1);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(state.error);
+    errors.push_back(*state.error);
+    const std::string killed = "killed by signal SIGXFSZ (File size limit exceeded).";
+    EXPECT_EQ(errors[0], "The file dialog ended unexpectedly: it was " + killed);
+    EXPECT_EQ(errors[1], errors[0]);
+    EXPECT_EQ(errors[2], "The web page could not be opened: the opener was " + killed);
 }
 
 // The opener's exit is watched: a failure (xdg-open's codes) is told, success is not.
