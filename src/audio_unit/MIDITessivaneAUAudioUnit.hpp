@@ -193,15 +193,15 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     platform::AUHostTransportStateFlags previousTransportState_ = 0;
 
     // The text of an unreadable restored document, kept for saving, and why it could
-    // not be read. One lock (host and editor threads, never the render thread) covers
-    // them and the rule writes, so that rules and kept text always change together.
+    // not be read. The processor's queue (host and editor threads, never the render
+    // thread) covers them: they change inside the barrier of the rule write they go
+    // with, so that rules and kept text always change together, and are read in plain calls.
     struct KeptState {
         platform::AUStateData data;
         // The entries beside it (fullStateTypeKey, fullStateFlagsKey), when present.
         std::optional<platform::AUStateValue> type;
         std::optional<platform::AUStateValue> flags;
     };
-    mutable std::mutex stateMutex_;
     std::optional<KeptState> keptState_;
     std::optional<StateReadFailure> stateReadFailure_;
     std::uint64_t stateReadFailures_ = 0;
