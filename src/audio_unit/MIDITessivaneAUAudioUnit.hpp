@@ -161,12 +161,13 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     platform::OSStatus render(const platform::AudioTimeStamp* timestamp,
                               platform::AUAudioFrameCount frameCount,
                               const platform::AURenderEvent* events);
-    // Render thread, inside the processor's queue: the cycle's steps in order.
+    // Render thread, inside the cycle's RenderCycle (the published tables, no lock):
+    // the cycle's steps in order.
     template <class Send>
     platform::OSStatus renderSteps(const platform::AUHostTransportStateBlock& transportBlock,
                                    const LogCallback* logIn, Send& send, std::int64_t now,
                                    std::int64_t end, const platform::AURenderEvent* events);
-    // Render thread, inside the processor's queue: the cycle's MIDI events, the step
+    // Render thread, inside the cycle's RenderCycle: the cycle's MIDI events, the step
     // that runs once per event. Kept out of renderSteps so that the compiler gives the
     // busy loop its registers.
     template <class Send>

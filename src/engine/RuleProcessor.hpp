@@ -152,7 +152,7 @@ class RuleProcessor {
     // counts as 0; a result beyond the signed 64-bit range saturates.
     static std::int64_t delaySamples(std::int64_t ms, std::uint64_t sampleRate);
 
-    // ---- render-time operations (render thread, inside a plain queue call) ---------
+    // ---- render-time operations (render thread, inside a RenderCycle; no lock) -----
     // Each returns noErr, or the first failing send's status at once.
 
     // Fires the on-load rules, on the first call only.
