@@ -241,18 +241,21 @@ std::optional<AUStateDictionary> MIDITessivaneAUAudioUnit::fullState() {
     // describes only a document still kept.
     state.erase(fullStateTypeKey);
     state.erase(fullStateFlagsKey);
-    std::vector<model::Rule> rules;
-    {
-        std::lock_guard lock(stateMutex_);
-        if (keptState_) {
-            state[fullStateKey] = keptState_->data;
-            if (keptState_->type) state[fullStateTypeKey] = *keptState_->type;
-            if (keptState_->flags) state[fullStateFlagsKey] = *keptState_->flags;
-            return state;
+    // The rules and the kept document as they stand together, read in one plain call;
+    // the rules are only held there, and copied after it.
+    std::shared_ptr<const std::vector<model::Rule>> rules;
+    const bool kept = processor.dispatchQueue.sync([&] {
+        if (!keptState_) {
+            rules = processor.heldRules();
+            return false;
         }
-        rules = processor.copyRules();
-    }
-    const std::string json = model::writePluginData(model::PluginData{std::move(rules)});
+        state[fullStateKey] = keptState_->data;
+        if (keptState_->type) state[fullStateTypeKey] = *keptState_->type;
+        if (keptState_->flags) state[fullStateFlagsKey] = *keptState_->flags;
+        return true;
+    });
+    if (kept) return state;
+    const std::string json = model::writePluginData(model::PluginData{*rules});
     state[fullStateKey] = AUStateData(json.begin(), json.end());
     return state;
 }
@@ -305,41 +308,39 @@ void MIDITessivaneAUAudioUnit::setFullState(std::optional<AUStateDictionary> sta
                              flags ? std::optional(*flags) : std::nullopt};
         }
     }
-    {
-        std::lock_guard lock(stateMutex_);
-        // Decoded and compiled on this thread; the render thread takes the new tables up
-        // without waiting.
-        processor.setRules(std::move(rules));
+    // Decoded and compiled on this thread; the render thread takes the new tables up
+    // without waiting. The kept document changes with the rules, inside the same barrier.
+    processor.setRules(std::move(rules), [&](const std::vector<model::Rule>&) {
         keptState_ = std::move(kept);
         if (reason)
             stateReadFailure_ = StateReadFailure{++stateReadFailures_, std::move(*reason)};
         else
             stateReadFailure_.reset();
-    }
+    });
     AUAudioUnit::setFullState(std::move(state));
     announceAllParameterValuesChange();
 }
 
 bool MIDITessivaneAUAudioUnit::setRulesFromEditor(const std::vector<model::Rule>& rules,
                                                   RulesSource source) {
-    std::lock_guard lock(stateMutex_);
-    // Compared and compiled on this thread, whatever the number of rules; the render
-    // thread never waits for either.
-    const bool changed =
-        !processor.hasRules(rules) || (source == RulesSource::import && keptState_);
+    // Compiled and compared on this thread, whatever the number of rules; the render
+    // thread never waits for either. Compared inside the barrier, against the rules
+    // this set replaces, so that the answer and the kept document's fate hold for them.
     // Set even when equal: the tables are rebuilt at the sample rate of this moment.
-    processor.setRules(rules);
-    if (changed) {
-        keptState_.reset();
-        stateReadFailure_.reset();
-    }
+    bool changed = false;
+    processor.setRules(rules, [&](const std::vector<model::Rule>& replaced) {
+        changed = replaced != rules || (source == RulesSource::import && keptState_);
+        if (changed) {
+            keptState_.reset();
+            stateReadFailure_.reset();
+        }
+    });
     return changed;
 }
 
 std::optional<MIDITessivaneAUAudioUnit::StateReadFailure>
 MIDITessivaneAUAudioUnit::stateReadFailure() const {
-    std::lock_guard lock(stateMutex_);
-    return stateReadFailure_;
+    return processor.dispatchQueue.sync([&] { return stateReadFailure_; });
 }
 
 std::optional<MIDITessivaneAUAudioUnit::StateReadFailure>

@@ -171,12 +171,13 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     platform::OSStatus render(const platform::AudioTimeStamp* timestamp,
                               platform::AUAudioFrameCount frameCount,
                               const platform::AURenderEvent* events);
-    // Render thread, inside the processor's queue: the cycle's steps in order.
+    // Render thread, inside the cycle's RenderCycle (the published tables, no lock):
+    // the cycle's steps in order.
     template <class Send>
     platform::OSStatus renderSteps(const platform::AUHostTransportStateBlock& transportBlock,
                                    const LogCallback* logIn, Send& send, std::int64_t now,
                                    std::int64_t end, const platform::AURenderEvent* events);
-    // Render thread, inside the processor's queue: the cycle's MIDI events, the step
+    // Render thread, inside the cycle's RenderCycle: the cycle's MIDI events, the step
     // that runs once per event. Kept out of renderSteps so that the compiler gives the
     // busy loop its registers.
     template <class Send>
@@ -209,15 +210,15 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     platform::AUHostTransportStateFlags previousTransportState_ = 0;
 
     // The text of an unreadable restored document, kept for saving, and why it could
-    // not be read. One lock (host and editor threads, never the render thread) covers
-    // them and the rule writes, so that rules and kept text always change together.
+    // not be read. The processor's queue (host and editor threads, never the render
+    // thread) covers them: they change inside the barrier of the rule write they go
+    // with, so that rules and kept text always change together, and are read in plain calls.
     struct KeptState {
         platform::AUStateData data;
         // The entries beside it (fullStateTypeKey, fullStateFlagsKey), when present.
         std::optional<platform::AUStateValue> type;
         std::optional<platform::AUStateValue> flags;
     };
-    mutable std::mutex stateMutex_;
     std::optional<KeptState> keptState_;
     std::optional<StateReadFailure> stateReadFailure_;
     std::uint64_t stateReadFailures_ = 0;

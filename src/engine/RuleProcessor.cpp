@@ -49,23 +49,26 @@ std::vector<model::Rule> RuleProcessor::copyRules() {
     return currentTables()->rules;
 }
 
-bool RuleProcessor::hasRules(const std::vector<model::Rule>& rules) {
-    return currentTables()->rules == rules;
+void RuleProcessor::setRules(std::vector<model::Rule> rules) {
+    setRules(std::move(rules), [](const std::vector<model::Rule>&) {});
 }
 
-void RuleProcessor::setRules(std::vector<model::Rule> rules) {
+void RuleProcessor::setRules(std::vector<model::Rule> rules, SetRulesStep step) {
     // Built aside first, so that a failure leaves the old tables whole, and outside the
-    // barrier, so that the render thread never waits for a build.
+    // barrier, so that neither rule reads nor the render thread wait for a build.
     std::shared_ptr<const Tables> tables = compile(std::move(rules), sampleRate.load());
-    std::lock_guard setters(setters_);
-    // The barrier keeps rule reads from seeing the tables half replaced; the render
-    // thread does not take it, and takes the new tables up at its next step.
+    // The barrier keeps rule reads from seeing the tables half replaced and keeps setters
+    // apart; the render thread does not take it, and takes the new tables up at its
+    // next step.
     std::vector<std::shared_ptr<const Tables>> unreachable;
-    dispatchQueue.syncBarrier([&] { unreachable = tables_.publish(std::move(tables)); });
-    // Replaced tables the render thread has left (these or earlier ones; those it may
-    // still read wait for a later set).
-    for (const auto& old : unreachable)
-        retireSharedOutputs(*old);
+    dispatchQueue.syncBarrier([&] {
+        step(tables_.current()->rules);
+        unreachable = tables_.publish(std::move(tables));
+        // Replaced tables the render thread has left (these or earlier ones; those it may
+        // still read wait for a later set).
+        for (const auto& old : unreachable)
+            retireSharedOutputs(*old);
+    });
     unreachable.clear(); // freed here (or by a reader still holding them, also off the render path)
 }
 

@@ -6,10 +6,10 @@
 //  - rules(): any non-render thread, inside a plain `dispatchQueue.sync`; copyRules()
 //    takes the queue itself and copies outside it;
 //  - setRules(): any non-render thread, outside the queue. It compiles the new tables
-//    first, then publishes them under a barrier, which keeps writers and rule reads
-//    apart, not the render thread: the render thread reads the published tables
-//    through an atomic pointer. Tables it can no longer reach are freed on a setter's
-//    thread, never on the render thread;
+//    first, then publishes them under a barrier, the one lock of rule writes, which
+//    keeps writers and rule reads apart, not the render thread: the render thread reads
+//    the published tables through an atomic pointer. Tables it can no longer reach are
+//    freed on a setter's thread, never on the render thread;
 //  - addInstantMessage(): any non-render thread, outside the queue: the messages go
 //    into a bounded ring that the render thread empties at its next cycle, and a full
 //    ring refuses them rather than wait;
@@ -69,7 +69,8 @@ class RuleProcessor {
     std::atomic<std::uint64_t> sampleRate{44100};
 
     // Keeps rule writes apart from one another and from rule reads; the render thread
-    // never takes it (see the thread notes at the top).
+    // never takes it (see the thread notes at the top). A caller may take it around
+    // state of its own that must change together with the rules (see setRules).
     platform::DispatchQueue dispatchQueue{"rule-processore-queue"};
 
     // ---- rule list (inside the queue) ----------------------------------------------
@@ -88,18 +89,25 @@ class RuleProcessor {
 
     // The rule list exactly as last set (inside the queue).
     const std::vector<model::Rule>& rules() const { return tables_.current()->rules; }
+    // The same held (inside the queue), to be copied after the call.
+    std::shared_ptr<const std::vector<model::Rule>> heldRules() const {
+        const std::shared_ptr<const Tables>& tables = tables_.current();
+        return {tables, &tables->rules};
+    }
     // The same from outside the queue: a plain call only to take hold of the current
     // tables, the copy after it.
     std::vector<model::Rule> copyRules();
-    // Whether `rules` equals the list as last set, compared in place: an editor's every
-    // edit asks this, and a copy of thousands of rules for it would be waste.
-    bool hasRules(const std::vector<model::Rule>& rules);
     // Outside the queue, any non-render thread: compiles the list with the current
     // sample rate and publishes the tables, which the render thread takes up at its
     // next step without waiting; replaced tables are freed on a setter's thread once
     // the render thread has left them. Pending delayed and send-now messages and the
     // load flag are kept.
     void setRules(std::vector<model::Rule> rules);
+    // The same, with `step` run inside the barrier just before the new tables are
+    // published, given the rule list they replace: the caller's own state changes there,
+    // together with the rules, under the same lock. It must not call into the queue.
+    using SetRulesStep = FunctionRef<void(const std::vector<model::Rule>& replaced)>;
+    void setRules(std::vector<model::Rule> rules, SetRulesStep step);
 
     // What became of a send-now request.
     enum class InstantMessageResult {
@@ -144,7 +152,7 @@ class RuleProcessor {
     // counts as 0; a result beyond the signed 64-bit range saturates.
     static std::int64_t delaySamples(std::int64_t ms, std::uint64_t sampleRate);
 
-    // ---- render-time operations (render thread, inside a plain queue call) ---------
+    // ---- render-time operations (render thread, inside a RenderCycle; no lock) -----
     // Each returns noErr, or the first failing send's status at once.
 
     // Fires the on-load rules, on the first call only.
@@ -214,13 +222,13 @@ class RuleProcessor {
         return t;
     }
     // After `old` was published over and the render thread can no longer reach it, on
-    // the setter's thread: keeps the shared stores of its outputs that queued messages still
-    // use, and lets go of the stores kept earlier that nothing uses any more.
+    // the setter's thread, inside the barrier: keeps the shared stores of its outputs that queued
+    // messages still use, and lets go of the stores kept earlier that nothing uses any more.
     void retireSharedOutputs(const Tables& old);
 
     // Render thread only.
     bool loaded_ = false;
-    // Published whole by setRules (under the barrier); the render thread reads the
+    // Published whole by setRules (inside the barrier); the render thread reads the
     // published pointer and never holds a reference of its own, so it never frees tables.
     platform::RenderPublished<Tables> tables_;
     // Render thread only.
@@ -232,10 +240,8 @@ class RuleProcessor {
     // Shared output stores of replaced tables that delayed messages still referred to
     // at the last set. Holding them here means the render thread, which drops its
     // references when it sends or replaces a delayed message, never frees one: they
-    // are freed by a later set, on the setter's thread. Setters only, under setters_.
+    // are freed by a later set, on the setter's thread. Setters only, inside the barrier.
     std::vector<std::shared_ptr<const void>> retiredOutputs_;
-    // Keeps two setters' swaps and retirements apart; never taken by the render thread.
-    std::mutex setters_;
 };
 
 // ---- the per-event operation ---------------------------------------------------------

@@ -126,6 +126,9 @@ InstanceInterface* instance(LV2_Handle h) {
     return h != nullptr ? plugin(h) : nullptr;
 }
 const InstanceAccess instanceAccess = {instance};
+// Under the plain name: marks the instance as ours to editors of other builds, and
+// gives an editor of an earlier build, which would use it, no instance to use.
+const InstanceAccess otherBuildsAccess = {[](LV2_Handle) -> InstanceInterface* { return nullptr; }};
 
 const void* extensionData(const char* uri) {
     if (uri == nullptr) {
@@ -134,8 +137,11 @@ const void* extensionData(const char* uri) {
     if (std::strcmp(uri, LV2_STATE__interface) == 0) {
         return &stateInterface;
     }
-    if (std::strcmp(uri, instanceAccessURI) == 0) {
+    if (std::strcmp(uri, instanceAccessBuildURI()) == 0) {
         return &instanceAccess;
+    }
+    if (std::strcmp(uri, instanceAccessURI) == 0) {
+        return &otherBuildsAccess;
     }
     return nullptr;
 }

@@ -15,10 +15,22 @@
 // too.
 //
 // How the editor gets it: the host gives it the instance (instance-access) and the
-// plug-in's extension_data (data-access); extension_data under instanceAccessURI
+// plug-in's extension_data (data-access); extension_data under instanceAccessBuildURI()
 // returns an InstanceAccess, which turns the instance's handle into this interface. An
 // instance of another plug-in answers null there, so the editor never mistakes one for
 // ours.
+//
+// The name carries the build (a hash of the sources and settings of both binaries),
+// because nothing else keeps the two binaries' class layouts in step: after the bundles
+// were reinstalled while a host runs, a reopened editor may come from the new binary
+// while the instance runs the old one. Such an instance answers its own build's name,
+// never ours, and answers instanceAccessURI, the plain name that every build of our
+// plug-in answers: the editor, seeing no answer under its own name but one under the
+// plain name, knows the instance is ours but of another build, and opens without it to
+// say so. It only tests that answer for presence, never uses it: in builds from before
+// the name carried the build it is that build's InstanceAccess. Builds since answer it
+// with an InstanceAccess that turns every handle into null, so an editor of such an
+// earlier build refuses the instance as one of another plug-in instead of using it.
 //
 // Threads: the editor's (the host's UI thread), except where an operation says.
 
@@ -35,7 +47,11 @@ namespace tessivane::lv2 {
 
 enum class PluginKind { effect, instrument };
 
+// Answered by every build of our plug-in (see above); each build hands its interface
+// out only under instanceAccessBuildURI().
 inline constexpr const char* instanceAccessURI = "urn:midi-tessivane:instance";
+// instanceAccessURI, ":build-" and the name of this build. Any thread.
+const char* instanceAccessBuildURI();
 
 class InstanceInterface {
   public:
@@ -59,7 +75,8 @@ class InstanceInterface {
     InstanceInterface& operator=(const InstanceInterface&) = default;
 };
 
-// What the plug-in's extension_data returns under instanceAccessURI.
+// What the plug-in's extension_data returns under instanceAccessBuildURI() (and, turning
+// every handle into null, under instanceAccessURI).
 struct InstanceAccess {
     InstanceInterface* (*instance)(LV2_Handle handle);
 };

@@ -98,11 +98,16 @@ LV2UI_Handle open(const char* pluginURI, const char* bundlePath, LV2UI_Widget* w
                          "(instance-access and data-access); the editor cannot open");
         return nullptr;
     }
-    // Only our plug-in's binary answers this URI: any other instance is not ours.
-    const auto* access = static_cast<const InstanceAccess*>(data->data_access(instanceAccessURI));
+    // Only our plug-in's binary of this very build answers this URI: any other instance
+    // is not ours, or of another build (see InstanceInterface.hpp).
+    const auto* access =
+        static_cast<const InstanceAccess*>(data->data_access(instanceAccessBuildURI()));
+    // Ours but another build: its classes may be laid out otherwise, so nothing of it is
+    // touched; the editor opens without a unit and says why.
+    const bool otherBuild = access == nullptr && data->data_access(instanceAccessURI) != nullptr;
     InstanceInterface* instance =
         access != nullptr && access->instance != nullptr ? access->instance(handle) : nullptr;
-    if (instance == nullptr || instance->kind() != Kind) {
+    if (!otherBuild && (instance == nullptr || instance->kind() != Kind)) {
         report(features, "the editor was given an instance of another plug-in");
         return nullptr;
     }
@@ -111,13 +116,17 @@ LV2UI_Handle open(const char* pluginURI, const char* bundlePath, LV2UI_Widget* w
         report(features, "the host gives the editor no parent window (ui:parent)");
         return nullptr;
     }
-    if (!instance->claimEditor()) {
+    if (instance != nullptr && !instance->claimEditor()) {
         report(features, "the editor of this instance is already open");
         return nullptr;
     }
     auto ed = std::make_unique<Editor>();
-    ed->instance = instance; // from here on released with the editor
-    ed->controller = makeController(*instance);
+    if (instance != nullptr) {
+        ed->instance = instance; // from here on released with the editor
+        ed->controller = makeController(*instance);
+    } else {
+        ed->controller = std::make_shared<editor::AudioUnitViewController>();
+    }
     auto& controller = *ed->controller;
     platform::ui::WindowOptions options;
     options.parent = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent));
@@ -134,7 +143,14 @@ LV2UI_Handle open(const char* pluginURI, const char* bundlePath, LV2UI_Widget* w
         return nullptr;
     }
     ed->log = HostLog::from(features);
-    ed->shownRunFailures = instance->runFailures();
+    if (otherBuild) {
+        controller.reportError(
+            "The plug-in running in the host is another build than this editor (the plug-in "
+            "was reinstalled while the host ran), so this editor cannot show or change its "
+            "rules. Reload the plug-in, or restart the host, to edit them.");
+    } else {
+        ed->shownRunFailures = instance->runFailures();
+    }
     checkEntryFault("ui:instantiate:opened");
     *widget = reinterpret_cast<LV2UI_Widget>(
         static_cast<std::uintptr_t>(controller.window()->nativeHandle()));
@@ -199,6 +215,8 @@ int idle(LV2UI_Handle handle) {
     }
     try {
         checkEntryFault("ui:idle");
+        // No instance: one of another build, whose failures are not this editor's to read.
+        if (ed->instance == nullptr) return ed->controller->idleView() ? 0 : 1;
         if (const std::uint64_t failures = ed->instance->runFailures();
             failures != ed->shownRunFailures) {
             ed->shownRunFailures = failures;

@@ -596,3 +596,46 @@ TEST(MIDITessivaneAUAudioUnit, RenderingGoesOnWhileARuleWriterIsStoppedInsideIts
                             }),
               1);
 }
+
+// A restore of an unreadable document empties the rules and keeps the document; one
+// lock covers both, so a save on another thread meanwhile writes either the kept
+// document or rules that were set, never the empty list between them (which would lose
+// the project's rules at the next save), and the reason it reports goes with it.
+TEST(MIDITessivaneAUAudioUnit, ASaveBesideRestoresAndEditsSeesRulesAndKeptDocumentTogether) {
+    UnitHarness h;
+    const auto unreadable = bytesOf(R"({"rules":[{)");
+    const std::vector<Rule> restored{rule(marker(1), onLoad())};
+    const std::vector<Rule> edited{rule(marker(2), onLoad())};
+    const auto readable = bytesOf(writePluginData(PluginData{restored}));
+    const auto editedText = bytesOf(writePluginData(PluginData{edited}));
+    h.unit->setFullState(AUStateDictionary{{MIDITessivaneAUAudioUnit::fullStateKey, readable}});
+    std::atomic<bool> done{false};
+    std::jthread host([&] {
+        for (int i = 0; i < 2000; ++i) {
+            h.unit->setFullState(
+                AUStateDictionary{{MIDITessivaneAUAudioUnit::fullStateKey, unreadable}});
+            h.unit->setFullState(
+                AUStateDictionary{{MIDITessivaneAUAudioUnit::fullStateKey, readable}});
+        }
+        done = true;
+    });
+    std::jthread editor([&] {
+        while (!done)
+            h.unit->setRulesFromEditor(edited);
+    });
+    long saves = 0;
+    while (!done || saves < 10) {
+        const auto saved =
+            std::get<AUStateData>(h.unit->fullState()->at(MIDITessivaneAUAudioUnit::fullStateKey));
+        ASSERT_TRUE(saved == unreadable || saved == readable || saved == editedText)
+            << std::string(saved.begin(), saved.end());
+        ++saves;
+    }
+    host.join();
+    editor.join();
+    // The last restore was readable: nothing is kept, and no failure is told.
+    EXPECT_FALSE(h.unit->stateReadFailure());
+    EXPECT_NE(
+        std::get<AUStateData>(h.unit->fullState()->at(MIDITessivaneAUAudioUnit::fullStateKey)),
+        unreadable);
+}

@@ -7,6 +7,7 @@
 #include "lv2/Descriptor.hpp"
 #include "lv2/EntryFault.hpp"
 #include "lv2/Identifiers.hpp"
+#include "lv2/InstanceInterface.hpp"
 #include "lv2/Plugin.hpp"
 #include "lv2/UIDescriptor.hpp"
 #include "model/RuleCoding.hpp"
@@ -75,14 +76,16 @@ struct EditorUI : ::testing::Test {
 
     // The plug-in's extension data as a host hands it to an editor (data-access);
     // `foreign` stands in for another plug-in's, which knows nothing of ours.
+    using DataAccess = const void* (*)(const char* uri);
     LV2_Extension_Data_Feature dataAccess{nullptr};
     static const void* foreign(const char*) { return nullptr; }
 
-    // Opens the editor with the given features present.
+    // Opens the editor with the given features present; `access` in place of the
+    // plug-in's own extension data, when given.
     LV2UI_Handle open(bool withInstance, bool withParent, LV2UI_Widget* widget,
                       const char* pluginURI = effectURI, const char* bundlePath = "",
-                      bool withData = true, bool ours = true) {
-        dataAccess.data_access = ours ? plugin->descriptor()->extension_data : foreign;
+                      bool withData = true, DataAccess access = nullptr) {
+        dataAccess.data_access = access ? access : plugin->descriptor()->extension_data;
         LV2_Feature instanceFeature{LV2_INSTANCE_ACCESS_URI, plugin->handle()};
         LV2_Feature dataFeature{LV2_DATA_ACCESS_URI, &dataAccess};
         LV2_Feature parentFeature{
@@ -123,7 +126,7 @@ TEST_F(EditorUI, RefusesToOpenWithoutInstanceAccessDataAccessOrAParentWindow) {
     EXPECT_EQ(open(true, false, &widget), nullptr);
     EXPECT_EQ(open(true, true, &widget, effectURI, "", false), nullptr);
     // An instance whose plug-in does not hand out our interface is not ours.
-    EXPECT_EQ(open(true, true, &widget, effectURI, "", true, false), nullptr);
+    EXPECT_EQ(open(true, true, &widget, effectURI, "", true, foreign), nullptr);
     EXPECT_EQ(open(true, true, &widget, instrumentURI), nullptr);
     expectNothingOfTheEditorLeft(unit());
     EXPECT_NE(open(true, true, &widget), nullptr); // none of them kept the instance
@@ -324,6 +327,69 @@ TEST_F(EditorUI, TheLinkOpensItsOwnBundlesReadmeAndAFailedOpenerShowsTheAlert) {
     std::getline(opened, url);
     EXPECT_EQ(url, "file:///opt/my%20lv2/midi-tessivane.lv2/README.md");
     ui->cleanup(handle);
+}
+
+// The plug-in's binary of another build, with this test's instance behind it, in both
+// forms: one from before the name carried the build answers the plain name with its
+// interface; a later one answers its own build's name, and the plain name only as a mark.
+const LV2_Descriptor* otherBuildsPlugin = nullptr;
+const void* earlierBuild(const char* uri) {
+    if (std::strcmp(uri, instanceAccessURI) == 0)
+        return otherBuildsPlugin->extension_data(instanceAccessBuildURI());
+    if (std::strcmp(uri, instanceAccessBuildURI()) == 0) return nullptr;
+    return otherBuildsPlugin->extension_data(uri);
+}
+const void* laterBuild(const char* uri) {
+    if (std::strcmp(uri, "urn:midi-tessivane:instance:build-0123456789abcdef") == 0)
+        return otherBuildsPlugin->extension_data(instanceAccessBuildURI());
+    if (std::strcmp(uri, instanceAccessBuildURI()) == 0) return nullptr;
+    return otherBuildsPlugin->extension_data(uri);
+}
+
+// After the bundles were reinstalled under a running host, a reopened editor may meet an
+// instance of the old plug-in binary: it opens without touching it and says why.
+TEST_F(EditorUI, AnInstanceOfAnotherBuildGetsAnEditorThatShowsTheAlertAndTouchesNothing) {
+    restore(j::document(
+        {j::rule(j::output(j::protocol(j::justStatus(192), j::value(5))), j::onLoad())}));
+    const auto rules = unit().copyRules();
+    ASSERT_EQ(rules.size(), 1u);
+    otherBuildsPlugin = plugin->descriptor();
+    for (DataAccess access : {earlierBuild, laterBuild}) {
+        LV2UI_Widget widget = nullptr;
+        LV2UI_Handle handle = open(true, true, &widget, effectURI, "", true, access);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_TRUE(controller().window());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(widget), controller().window()->nativeHandle());
+        auto& context = controller().window()->context();
+        context.setRecordElements(true);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(idle(handle), 0);
+        EXPECT_NE(context.element("Error"), nullptr);
+        bool told = false;
+        for (const auto& e : context.elements())
+            told = told || e.label.rfind("The plug-in running in the host is another build than "
+                                         "this editor",
+                                         0) == 0;
+        EXPECT_TRUE(told);
+        EXPECT_FALSE(controller().audioUnit);
+        EXPECT_TRUE(controller().model.rules().empty());
+        // Nothing was set on the instance, and it was not even claimed: its own build's
+        // editor opens beside this one.
+        expectNothingOfTheEditorLeft(unit());
+        LV2UI_Widget own = nullptr;
+        LV2UI_Handle ownHandle = open(true, true, &own);
+        ASSERT_NE(ownHandle, nullptr);
+        ui->cleanup(ownHandle);
+        ui->cleanup(handle);
+        expectNothingOfTheEditorLeft(unit());
+        EXPECT_EQ(unit().copyRules(), rules);
+    }
+    // An editor of an earlier build asks the plain name for its interface: it finds no
+    // instance there, and refuses the instance instead of using it.
+    const auto* plain =
+        static_cast<const InstanceAccess*>(plugin->descriptor()->extension_data(instanceAccessURI));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->instance(plugin->handle()), nullptr);
 }
 
 const char* faultyEntry = "";

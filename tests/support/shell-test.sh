@@ -58,6 +58,9 @@ stop_own_processes() {
 # meet), logging to $out/xvfb.log, and exports DISPLAY; skips when it does not start.
 start_xvfb() {
     local displayfile="$out/display"
+    # A file left by an earlier run would pass the wait below at once, before this
+    # server has written its display number: start from none.
+    rm -f "$displayfile"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" >"$out/xvfb.log" 2>&1 &
     pids+=($!)
     waitfor 100 test -s "$displayfile" || skip "Xvfb did not start"

@@ -41,7 +41,9 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
                  ExposureMask | StructureNotifyMask | PointerMotionMask | ButtonPressMask |
                      ButtonReleaseMask | KeyPressMask | KeyReleaseMask);
     XMapWindow(blank->display, blank->window);
-    XFlush(blank->display);
+    // Synchronously, not a flush: the host reaches the window through a connection of
+    // its own, and must not ask for it before the server has made it.
+    XSync(blank->display, False);
     *widget = reinterpret_cast<LV2UI_Widget>(static_cast<std::uintptr_t>(blank->window));
     if (const auto* resize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize));
         resize != nullptr && resize->ui_resize != nullptr)

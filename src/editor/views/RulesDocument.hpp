@@ -98,16 +98,11 @@ ImportOutcome importRulesFile(const std::string& path);
 // fits the file system.
 std::string exportPath(const std::string& picked);
 
-// Writes the rules to the file at `path`: through symbolic links to their target. Normally
-// through a temporary file beside it, renamed over it, so that an existing file is
-// replaced whole or not at all and keeps its group, extended attributes and mode. A file
-// of another owner or with several names, one whose group or attributes the new file
-// cannot take, or one in a folder that takes no new file, is overwritten in place: the
-// part of the old contents that the new ones cover is kept aside (so never more than
-// maximumRuleFileSize) and put back should a write fail. Rules larger than
-// maximumRuleFileSize, or than the process's file-size limit, are refused before anything
-// is written, and no temporary file outlives a failure. Returns the alert's text on
-// failure.
+// Writes the rules to the file at `path` as platform::ui::replaceFileContents writes
+// files: through symbolic links to their target, replaced whole or not at all, keeping
+// the file's group, extended attributes and mode, with no temporary file left after a
+// failure. Rules larger than maximumRuleFileSize, or than the process's file-size limit,
+// are refused before anything is written. Returns the alert's text on failure.
 std::optional<std::string> exportRulesFile(const RuleList& rules, const std::string& path);
 
 } // namespace tessivane::editor

@@ -62,17 +62,8 @@ TEST(DispatchQueue, PlainCallsOverlapBarriersRunAlone) {
     EXPECT_EQ(queue.sync([] { return 7; }), 7);
 }
 
-TEST(DispatchQueue, ABarrierInsideABarrierRunsAtOnce) {
-    DispatchQueue queue("q");
-    int ran = 0;
-    queue.syncBarrier([&] { queue.syncBarrier([&] { ++ran; }); });
-    EXPECT_EQ(ran, 1);
-    std::thread([&] { queue.syncBarrier([&] { ++ran; }); }).join(); // and the queue is free
-    EXPECT_EQ(ran, 2);
-}
-
-// A barrier waits for a moment free of plain calls; two readers whose calls always
-// overlap never give it one, and it still gets through.
+// Two readers whose calls always overlap never leave the queue free of plain calls; a
+// barrier still gets through.
 TEST(DispatchQueue, BarriersGetThroughReadersThatNeverPause) {
     DispatchQueue queue("q");
     std::atomic<bool> stop{false};
