@@ -345,15 +345,15 @@ MIDITessivaneAUAudioUnit::stateReadFailure() const {
 
 std::optional<MIDITessivaneAUAudioUnit::StateReadFailure>
 MIDITessivaneAUAudioUnit::unshownStateReadFailure() const {
-    std::lock_guard lock(stateMutex_);
-    if (stateReadFailure_ && stateReadFailure_->number > shownStateReadFailure_)
-        return stateReadFailure_;
+    auto failure = stateReadFailure();
+    if (failure && failure->number > shownStateReadFailure_.load()) return failure;
     return std::nullopt;
 }
 
 void MIDITessivaneAUAudioUnit::stateReadFailureShown(std::uint64_t number) {
-    std::lock_guard lock(stateMutex_);
-    shownStateReadFailure_ = std::max(shownStateReadFailure_, number);
+    std::uint64_t shown = shownStateReadFailure_.load();
+    while (shown < number && !shownStateReadFailure_.compare_exchange_weak(shown, number)) {
+    }
 }
 
 std::set<std::size_t> MIDITessivaneAUAudioUnit::supportedViewConfigurations(

@@ -222,8 +222,8 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     std::optional<KeptState> keptState_;
     std::optional<StateReadFailure> stateReadFailure_;
     std::uint64_t stateReadFailures_ = 0;
-    // The number of the last failure an editor showed.
-    std::uint64_t shownStateReadFailure_ = 0;
+    // The number of the last failure an editor showed (editors' threads; only grows).
+    std::atomic<std::uint64_t> shownStateReadFailure_{0};
 };
 
 } // namespace tessivane::audio_unit

@@ -79,9 +79,10 @@ LV2UI_Handle openEditor(const LV2UI_Descriptor* ui, HostedPlugin& plugin, Window
 std::shared_ptr<audio_unit::EditorAccess> unitOf(HostedPlugin& plugin) {
     LilvInstance* instance = plugin.instance();
     const auto* access = static_cast<const InstanceAccess*>(
-        lilv_instance_get_descriptor(instance)->extension_data(instanceAccessURI));
-    return access != nullptr ? access->instance(lilv_instance_get_handle(instance))->audioUnit()
-                             : nullptr;
+        lilv_instance_get_descriptor(instance)->extension_data(instanceAccessBuildURI()));
+    InstanceInterface* ours =
+        access != nullptr ? access->instance(lilv_instance_get_handle(instance)) : nullptr;
+    return ours != nullptr ? ours->audioUnit() : nullptr;
 }
 
 // An X server with a window to hold the editors; DISPLAY names it.
