@@ -98,12 +98,17 @@ inline OSStatus MIDITessivaneAUAudioUnit::send(const LogCallback* log, std::int6
     // Read on every call, by reference (see render).
     const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
     if (!output || messages.empty()) return noErr;
+    // Nothing overtakes a message that waits for room.
+    if (!waiting_.empty()) return wait(log, sampleTime, cable, messages, 0);
     if (log) return sendLogged(*log, sampleTime, cable, messages);
-    for (engine::MessageBytes message : messages) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const engine::MessageBytes message = messages[i];
         const OSStatus status =
             output(sampleTime, cable, std::int64_t(message.size()), message.data());
         // One that can never fit is skipped (see sendLogged).
-        if (status != noErr && status != kMIDIOutputMessageTooLong) return status;
+        if (status == noErr || status == kMIDIOutputMessageTooLong) continue;
+        if (status == kMIDIOutputFull) return wait(nullptr, sampleTime, cable, messages, i);
+        return status;
     }
     return noErr;
 }
@@ -140,18 +145,95 @@ OSStatus MIDITessivaneAUAudioUnit::render(const AudioTimeStamp* timestamp,
     const LogCallbacks& logs = *logCallbacks_.read();
     const bool logging = logsEnabled_.load(std::memory_order_relaxed);
     const LogCallback* const logIn = logging ? logs.input.get() : nullptr;
-    auto send = [this, out = logging ? logs.output.get() : nullptr](
-                    std::int64_t sampleTime, std::uint8_t cable, engine::MessageList messages) {
+    const LogCallback* const logOut = logging ? logs.output.get() : nullptr;
+    // What the last cycle had no room for goes first, ahead of everything of this one.
+    sendWaiting(logOut, now);
+    auto send = [this, out = logOut](std::int64_t sampleTime, std::uint8_t cable,
+                                     engine::MessageList messages) {
         return this->send(out, sampleTime, cable, messages);
     };
-    return renderSteps(transportBlock, logIn, send, now, end, events);
+    const AURenderEvent* rest = events;
+    const OSStatus status = renderSteps(transportBlock, logIn, send, now, end, events, rest);
+    // Taken whether logged or not, so that a count never carries over into a later cycle.
+    const auto dropped = processor.takeDroppedDelayedMessages();
+    if (logOut) {
+        if (status != noErr) logUnprocessedRest(*logOut, rest);
+        if (dropped.count > 0)
+            (*logOut)(EventLogRecord::delayedDropped(dropped.firstTime, dropped.count));
+    }
+    return status;
+}
+
+void MIDITessivaneAUAudioUnit::logUnprocessedRest(const LogCallback& log,
+                                                  const AURenderEvent* rest) {
+    std::uint64_t count = 0;
+    std::int64_t first = 0;
+    for (const AURenderEvent* event = rest; event; event = event->head.next) {
+        if (event->head.eventType != AURenderEventType::MIDI) continue;
+        if (count++ == 0) first = event->MIDI.eventSampleTime;
+    }
+    if (count > 0) log(EventLogRecord::notProcessed(first, count, true));
+}
+
+void MIDITessivaneAUAudioUnit::sendWaiting(const LogCallback* log, std::int64_t now) {
+    if (waiting_.empty()) return;
+    const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
+    if (!output) {
+        // Gone like any message sent without an output.
+        waiting_.clear();
+        return;
+    }
+    do {
+        const WaitingOutput::Message message = waiting_.front();
+        const OSStatus status =
+            output(now, message.cable, std::int64_t(message.bytes.size()), message.bytes.data());
+        if (status == kMIDIOutputMessageTooLong) {
+            if (log) (*log)(EventLogRecord::dropped(now, message.bytes));
+        } else if (status != noErr) {
+            // Still no room: the rest waits for the next cycle, and what this cycle sends
+            // waits behind it.
+            return;
+        } else if (log) {
+            (*log)(EventLogRecord::midi(now, message.bytes));
+        }
+        waiting_.pop();
+    } while (!waiting_.empty());
+}
+
+OSStatus MIDITessivaneAUAudioUnit::wait(const LogCallback* log, std::int64_t sampleTime,
+                                        std::uint8_t cable, engine::MessageList messages,
+                                        std::size_t first) {
+    // A message longer than all that may wait is never held (it would hold up every
+    // cycle after it); the rest wait whole or not at all, so that a list whose send
+    // failed can be sent again whole without sending any of it twice.
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    for (std::size_t i = first; i < messages.size(); ++i) {
+        const std::size_t length = messages[i].size();
+        if (!waiting_.couldEverHold(length)) continue;
+        ++count;
+        bytes += length;
+    }
+    if (!waiting_.hasRoomFor(count, bytes)) {
+        if (log) (*log)(EventLogRecord::unsent(sampleTime, messages[first]));
+        return kMIDIOutputFull;
+    }
+    for (std::size_t i = first; i < messages.size(); ++i) {
+        const engine::MessageBytes message = messages[i];
+        if (waiting_.couldEverHold(message.size()))
+            waiting_.push(cable, message);
+        else if (log)
+            (*log)(EventLogRecord::dropped(sampleTime, message));
+    }
+    return noErr;
 }
 
 template <class Send>
 OSStatus MIDITessivaneAUAudioUnit::renderSteps(const AUHostTransportStateBlock& transportBlock,
                                                const LogCallback* logIn, Send& send,
                                                std::int64_t now, std::int64_t end,
-                                               const AURenderEvent* events) {
+                                               const AURenderEvent* events,
+                                               const AURenderEvent*& rest) {
     OSStatus status = processor.processOnLoad(send, now, end);
     if (status != noErr) return status;
     status = processor.sendInstantMessages(now, send);
@@ -173,12 +255,13 @@ OSStatus MIDITessivaneAUAudioUnit::renderSteps(const AUHostTransportStateBlock& 
         }
     }
 
-    return renderEvents(logIn, send, end, events);
+    return renderEvents(logIn, send, end, events, rest);
 }
 
 template <class Send>
 OSStatus MIDITessivaneAUAudioUnit::renderEvents(const LogCallback* logIn, Send& send,
-                                                std::int64_t end, const AURenderEvent* events) {
+                                                std::int64_t end, const AURenderEvent* events,
+                                                const AURenderEvent*& rest) {
     for (const AURenderEvent* event = events; event; event = event->head.next) {
         // System exclusive, parameter and event-list events are not ours to log or forward.
         if (event->head.eventType != AURenderEventType::MIDI) continue;
@@ -190,7 +273,10 @@ OSStatus MIDITessivaneAUAudioUnit::renderEvents(const LogCallback* logIn, Send& 
                                           std::span<const std::uint8_t>(midi.data, count)));
         }
         const OSStatus status = processor.processMIDIEvent(midi, send, end);
-        if (status != noErr) return status;
+        if (status != noErr) {
+            rest = event->head.next;
+            return status;
+        }
     }
     return noErr;
 }
@@ -213,7 +299,8 @@ void MIDITessivaneAUAudioUnit::logUnprocessedInput(std::int64_t sampleTime, std:
 OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64_t sampleTime,
                                               std::uint8_t cable, engine::MessageList messages) {
     const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
-    for (engine::MessageBytes message : messages) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const engine::MessageBytes message = messages[i];
         const OSStatus status =
             output(sampleTime, cable, std::int64_t(message.size()), message.data());
         if (status == kMIDIOutputMessageTooLong) {
@@ -222,9 +309,11 @@ OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64
             log(EventLogRecord::dropped(sampleTime, message));
             continue;
         }
+        // No room left in this cycle: it waits for the next, and is logged once it goes.
+        if (status == kMIDIOutputFull) return wait(&log, sampleTime, cable, messages, i);
         if (status != noErr) {
-            // The output took no more: the cycle ends here, and the log says so rather
-            // than going quiet.
+            // The output refused it otherwise: the cycle ends here, and the log says so
+            // rather than going quiet.
             log(EventLogRecord::unsent(sampleTime, message));
             return status;
         }

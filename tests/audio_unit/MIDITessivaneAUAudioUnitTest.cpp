@@ -247,10 +247,12 @@ TEST(MIDITessivaneAUAudioUnit, AFailingSendEndsTheCycleWithItsStatus) {
     EXPECT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100})}), -42);
     EXPECT_EQ(h.sendCalls, 2); // the third is never offered
     EXPECT_EQ(h.sent, (std::vector<Sent>{{0, 0, {0xB0, 1, 0}}}));
-    // The refused message is logged as not sent: the cycle's end is never silent.
+    // The refused message is logged as not sent, and the event the ended cycle never
+    // reached as not processed: the cycle's end is never silent.
     EXPECT_EQ(h.outLog,
               (std::vector<EventLogEntry>{midiEntry(0, {0xB0, 1, 0}),
-                                          {0, EventLogEntryVariants::Unsent{{0xB0, 2, 0}, 3}}}));
+                                          {0, EventLogEntryVariants::Unsent{{0xB0, 2, 0}, 3}},
+                                          {1, EventLogEntryVariants::NotProcessed{1, true}}}));
     EXPECT_TRUE(h.inLog.empty()); // the cycle ended before the events
 }
 
