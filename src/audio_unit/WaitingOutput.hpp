@@ -17,10 +17,10 @@ namespace tessivane::audio_unit {
 
 class WaitingOutput {
   public:
-    // What a unit that nobody sizes can hold: a busy cycle of short messages, or a few
-    // hundred kilobytes of system exclusive.
-    static constexpr std::size_t defaultMessages = 16 * 1024;
-    static constexpr std::size_t defaultBytes = 256 * 1024;
+    // What a unit that nobody sizes can hold: a busy cycle of short messages, or some
+    // system exclusive (the LV2 plug-in sizes it as its cycle storage).
+    static constexpr std::size_t defaultMessages = 4096;
+    static constexpr std::size_t defaultBytes = 64 * 1024;
 
     WaitingOutput() { reserve(defaultMessages, defaultBytes); }
     WaitingOutput(const WaitingOutput&) = delete;
@@ -39,7 +39,8 @@ class WaitingOutput {
     bool couldEverHold(std::size_t length) const { return length <= byteCapacity_; }
     // Whether `messages` more messages of `bytes` bytes together fit beside those waiting.
     bool hasRoomFor(std::size_t messages, std::size_t bytes) const {
-        return messages <= messageCapacity_ - size() && bytes <= byteCapacity_ - (byteTail_ - byteHead_);
+        return messages <= messageCapacity_ - size() &&
+               bytes <= byteCapacity_ - (byteTail_ - byteHead_);
     }
     // Appends one message; the caller made sure of the room (hasRoomFor).
     void push(std::uint8_t cable, std::span<const std::uint8_t> message);
