@@ -92,23 +92,22 @@ std::optional<AUError> MIDITessivaneAUAudioUnit::allocateRenderResources() {
     return std::nullopt;
 }
 
-// Inline: it runs once per message sent, and render is its busy caller.
+// Inline: it runs once per message sent, and render is its busy caller. Kept as small
+// as it is so that the compiler does inline it: all but the unlogged path with nothing
+// waiting lies elsewhere.
 inline OSStatus MIDITessivaneAUAudioUnit::send(const LogCallback* log, std::int64_t sampleTime,
                                                std::uint8_t cable, engine::MessageList messages) {
     // Read on every call, by reference (see render).
     const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
     if (!output || messages.empty()) return noErr;
-    // Nothing overtakes a message that waits for room.
-    if (!waiting_.empty()) return wait(log, sampleTime, cable, messages, 0);
-    if (log) return sendLogged(*log, sampleTime, cable, messages);
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        const engine::MessageBytes message = messages[i];
+    // Logged, or behind messages that wait for room (nothing overtakes them).
+    if (log || !waiting_.empty()) return sendLogged(log, sampleTime, cable, messages);
+    for (engine::MessageBytes message : messages) {
         const OSStatus status =
             output(sampleTime, cable, std::int64_t(message.size()), message.data());
         // One that can never fit is skipped (see sendLogged).
-        if (status == noErr || status == kMIDIOutputMessageTooLong) continue;
-        if (status == kMIDIOutputFull) return wait(nullptr, sampleTime, cable, messages, i);
-        return status;
+        if (status != noErr && status != kMIDIOutputMessageTooLong)
+            return refused(status, sampleTime, cable, messages, message.data());
     }
     return noErr;
 }
@@ -152,12 +151,12 @@ OSStatus MIDITessivaneAUAudioUnit::render(const AudioTimeStamp* timestamp,
                                      engine::MessageList messages) {
         return this->send(out, sampleTime, cable, messages);
     };
-    const AURenderEvent* rest = events;
-    const OSStatus status = renderSteps(transportBlock, logIn, send, now, end, events, rest);
+    endedAt_ = events;
+    const OSStatus status = renderSteps(transportBlock, logIn, send, now, end, events);
     // Taken whether logged or not, so that a count never carries over into a later cycle.
     const auto dropped = processor.takeDroppedDelayedMessages();
     if (logOut) {
-        if (status != noErr) logUnprocessedRest(*logOut, rest);
+        if (status != noErr) logUnprocessedRest(*logOut, endedAt_);
         if (dropped.count > 0)
             (*logOut)(EventLogRecord::delayedDropped(dropped.firstTime, dropped.count));
     }
@@ -200,6 +199,18 @@ void MIDITessivaneAUAudioUnit::sendWaiting(const LogCallback* log, std::int64_t 
     } while (!waiting_.empty());
 }
 
+OSStatus MIDITessivaneAUAudioUnit::refused(OSStatus status, std::int64_t sampleTime,
+                                           std::uint8_t cable, engine::MessageList messages,
+                                           const std::uint8_t* message) {
+    if (status != kMIDIOutputFull) return status;
+    // Found again here rather than counted on the busy path. Messages lie end to end, so
+    // an empty one may start where the next does: the last that starts there.
+    std::size_t first = 0;
+    while (first + 1 < messages.size() && messages[first + 1].data() <= message)
+        ++first;
+    return wait(nullptr, sampleTime, cable, messages, first);
+}
+
 OSStatus MIDITessivaneAUAudioUnit::wait(const LogCallback* log, std::int64_t sampleTime,
                                         std::uint8_t cable, engine::MessageList messages,
                                         std::size_t first) {
@@ -232,8 +243,7 @@ template <class Send>
 OSStatus MIDITessivaneAUAudioUnit::renderSteps(const AUHostTransportStateBlock& transportBlock,
                                                const LogCallback* logIn, Send& send,
                                                std::int64_t now, std::int64_t end,
-                                               const AURenderEvent* events,
-                                               const AURenderEvent*& rest) {
+                                               const AURenderEvent* events) {
     OSStatus status = processor.processOnLoad(send, now, end);
     if (status != noErr) return status;
     status = processor.sendInstantMessages(now, send);
@@ -255,13 +265,12 @@ OSStatus MIDITessivaneAUAudioUnit::renderSteps(const AUHostTransportStateBlock& 
         }
     }
 
-    return renderEvents(logIn, send, end, events, rest);
+    return renderEvents(logIn, send, end, events);
 }
 
 template <class Send>
 OSStatus MIDITessivaneAUAudioUnit::renderEvents(const LogCallback* logIn, Send& send,
-                                                std::int64_t end, const AURenderEvent* events,
-                                                const AURenderEvent*& rest) {
+                                                std::int64_t end, const AURenderEvent* events) {
     for (const AURenderEvent* event = events; event; event = event->head.next) {
         // System exclusive, parameter and event-list events are not ours to log or forward.
         if (event->head.eventType != AURenderEventType::MIDI) continue;
@@ -274,7 +283,7 @@ OSStatus MIDITessivaneAUAudioUnit::renderEvents(const LogCallback* logIn, Send& 
         }
         const OSStatus status = processor.processMIDIEvent(midi, send, end);
         if (status != noErr) {
-            rest = event->head.next;
+            endedAt_ = event->head.next;
             return status;
         }
     }
@@ -296,8 +305,10 @@ void MIDITessivaneAUAudioUnit::logUnprocessedInput(std::int64_t sampleTime, std:
         (*out)(EventLogRecord::notProcessed(sampleTime, count));
 }
 
-OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64_t sampleTime,
+OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback* logged, std::int64_t sampleTime,
                                               std::uint8_t cable, engine::MessageList messages) {
+    if (!waiting_.empty()) return wait(logged, sampleTime, cable, messages, 0);
+    const LogCallback& log = *logged;
     const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
     for (std::size_t i = 0; i < messages.size(); ++i) {
         const engine::MessageBytes message = messages[i];
@@ -310,7 +321,7 @@ OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64
             continue;
         }
         // No room left in this cycle: it waits for the next, and is logged once it goes.
-        if (status == kMIDIOutputFull) return wait(&log, sampleTime, cable, messages, i);
+        if (status == kMIDIOutputFull) return wait(logged, sampleTime, cable, messages, i);
         if (status != noErr) {
             // The output refused it otherwise: the cycle ends here, and the log says so
             // rather than going quiet.

@@ -171,13 +171,22 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     // Render thread: sendMIDIMessages with the output log callback given.
     platform::OSStatus send(const LogCallback* log, std::int64_t sampleTime, std::uint8_t cable,
                             engine::MessageList messages);
-    // send with a log callback, kept apart so that the unlogged path stays small.
-    platform::OSStatus sendLogged(const LogCallback& log, std::int64_t sampleTime,
-                                  std::uint8_t cable, engine::MessageList messages);
+    // send with a log callback, or with messages waiting (then `log` may be null); kept
+    // apart so that the unlogged path stays small.
+    [[gnu::noinline]] platform::OSStatus sendLogged(const LogCallback* log, std::int64_t sampleTime,
+                                                    std::uint8_t cable,
+                                                    engine::MessageList messages);
+    // The unlogged path's failure: `status` as the output refused the message of
+    // `messages` whose bytes start at `message`; a full output makes it and the rest wait.
+    [[gnu::cold, gnu::noinline]] platform::OSStatus
+    refused(platform::OSStatus status, std::int64_t sampleTime, std::uint8_t cable,
+            engine::MessageList messages, const std::uint8_t* message);
     // Render thread: puts the messages of `messages` from `first` on behind those
-    // waiting, all of them or (kMIDIOutputFull, logged as unsent) none.
-    platform::OSStatus wait(const LogCallback* log, std::int64_t sampleTime, std::uint8_t cable,
-                            engine::MessageList messages, std::size_t first);
+    // waiting, all of them or (kMIDIOutputFull, logged as unsent) none. Cold: the busy
+    // path never meets a full output.
+    [[gnu::cold, gnu::noinline]] platform::OSStatus
+    wait(const LogCallback* log, std::int64_t sampleTime, std::uint8_t cable,
+         engine::MessageList messages, std::size_t first);
     // Render thread, at the start of a cycle: offers what waits to the output at `now`,
     // in order, until it takes no more.
     void sendWaiting(const LogCallback* log, std::int64_t now);
@@ -189,19 +198,18 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
                               platform::AUAudioFrameCount frameCount,
                               const platform::AURenderEvent* events);
     // Render thread, inside the processor's queue: the cycle's steps in order.
-    // A failing status leaves in `rest` the first event it did not process.
+    // A failing status leaves in endedAt_ the first event it did not process.
     template <class Send>
     platform::OSStatus renderSteps(const platform::AUHostTransportStateBlock& transportBlock,
                                    const LogCallback* logIn, Send& send, std::int64_t now,
-                                   std::int64_t end, const platform::AURenderEvent* events,
-                                   const platform::AURenderEvent*& rest);
+                                   std::int64_t end, const platform::AURenderEvent* events);
     // Render thread, inside the processor's queue: the cycle's MIDI events, the step
     // that runs once per event. Kept out of renderSteps so that the compiler gives the
     // busy loop its registers.
     template <class Send>
-    [[gnu::noinline]] platform::OSStatus
+    [[gnu::noinline, gnu::flatten]] platform::OSStatus
     renderEvents(const LogCallback* logIn, Send& send, std::int64_t end,
-                 const platform::AURenderEvent* events, const platform::AURenderEvent*& rest);
+                 const platform::AURenderEvent* events);
 
     std::once_flag inputOnce_;
     std::shared_ptr<platform::AUAudioUnitBus> inputBus_;
@@ -223,6 +231,8 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     // Messages that met a full output, waiting for the next cycle (render thread only,
     // sized off it).
     WaitingOutput waiting_;
+    // Where the cycle that a failing send ended stopped: its first event not processed.
+    const platform::AURenderEvent* endedAt_ = nullptr;
 
     // The text of an unreadable restored document, kept for saving, and why it could
     // not be read. One lock (host and editor threads, never the render thread) covers

@@ -32,7 +32,8 @@ class WaitingOutput {
     std::size_t messageCapacity() const { return messageCapacity_; }
     std::size_t byteCapacity() const { return byteCapacity_; }
 
-    bool empty() const { return head_ == tail_; }
+    // One load: emptied, the queue always starts again at the front (see pop).
+    bool empty() const { return tail_ == 0; }
     std::size_t size() const { return tail_ - head_; }
 
     // Whether a message of `length` bytes could wait at all (with nothing else waiting).

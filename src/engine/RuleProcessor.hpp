@@ -210,7 +210,7 @@ class RuleProcessor {
                       std::int64_t delay, std::int64_t end);
     // Queues `message` for a later cycle, counting the one it replaces when the queue is
     // full; `base` is the time of what triggered it.
-    void queueDelayed(std::int64_t base, DelayedMessage message) {
+    [[gnu::noinline]] void queueDelayed(std::int64_t base, DelayedMessage message) {
         if (delayedMessages_.push(std::move(message)) && droppedDelayed_.count++ == 0)
             droppedDelayed_.firstTime = base;
     }
