@@ -294,6 +294,36 @@ TEST(MIDITessivaneAUAudioUnit, AnOutputThatTakesLessThanACycleSendsGetsTheRestIn
     EXPECT_EQ(h.sent[60], (Sent{192, 0, played[60]}));
 }
 
+TEST(MIDITessivaneAUAudioUnit, AListTheOutputFillsUpInWaitsFromTheMessageItRefused) {
+    // Three send-now messages go out as one list; the output takes one per cycle. Logged
+    // or not, the rest wait from the one refused on, each sent once.
+    for (const bool logs : {true, false}) {
+        UnitHarness h(true, logs);
+        int room = 0;
+        h.unit->setMIDIOutputEventBlock([&](AUEventSampleTime t, std::uint8_t cable,
+                                            std::int64_t length, const std::uint8_t* bytes) {
+            if (room == 0) return kMIDIOutputFull;
+            --room;
+            h.sent.push_back(Sent{t, cable, Bytes(bytes, bytes + length)});
+            return noErr;
+        });
+        for (Byte cc : {1, 2, 3})
+            h.unit->processor.addInstantMessage(marker(cc));
+        for (std::int64_t now : {0, 64, 128, 192}) {
+            room = 1;
+            ASSERT_EQ(h.cycle(now, 64), noErr);
+        }
+        EXPECT_EQ(h.sent,
+                  (std::vector<Sent>{
+                      {0, 0, {0xB0, 1, 127}}, {64, 0, {0xB0, 2, 127}}, {128, 0, {0xB0, 3, 127}}}));
+        if (logs) {
+            EXPECT_EQ(h.outLog, (std::vector<EventLogEntry>{midiEntry(0, {0xB0, 1, 127}),
+                                                            midiEntry(64, {0xB0, 2, 127}),
+                                                            midiEntry(128, {0xB0, 3, 127})}));
+        }
+    }
+}
+
 TEST(MIDITessivaneAUAudioUnit, WithoutAnOutputBlockMessagesAreDroppedUnlogged) {
     UnitHarness h(/*withOutput=*/false);
     EXPECT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100})}), noErr);

@@ -156,10 +156,9 @@ TEST(FullOutput, AHundredLargeMessagesAllComeOutInOrderEachLoggedOnceWhenSent) {
 TEST(FullOutput, ANoteOffDueIntoAFullOutputComesOutInTheNextCycle) {
     // The note-off follows its note-on by 1 ms (48 samples), into a cycle whose output
     // has no room at all.
-    Watched w(j::document({j::rule(j::output(j::protocol(j::justStatus(128), j::value(60),
-                                                         j::value(0)),
-                                              1),
-                                   j::voice(j::noteOn(j::value(60)), j::any(), "EatMatching"))}));
+    Watched w(j::document(
+        {j::rule(j::output(j::protocol(j::justStatus(128), j::value(60), j::value(0)), 1),
+                 j::voice(j::noteOn(j::value(60)), j::any(), "EatMatching"))}));
     w.plugin->midi(0, {0x90, 60, 100});
     EXPECT_TRUE(w.run(32).empty());
     w.plugin->midi(5, {0x90, 61, 100}); // not matched: forwarded, and it waits too
@@ -169,8 +168,8 @@ TEST(FullOutput, ANoteOffDueIntoAFullOutputComesOutInTheNextCycle) {
                                                 {64, LV2_MIDI__MidiEvent, {0x90, 61, 100}},
                                                 {64, LV2_MIDI__MidiEvent, {0x90, 62, 100}}}));
     EXPECT_EQ(w.outLog(), (std::vector<EventLogEntry>{{64, V::MIDI{{0x80, 60, 0}}},
-                                                       {64, V::MIDI{{0x90, 61, 100}}},
-                                                       {64, V::MIDI{{0x90, 62, 100}}}}));
+                                                      {64, V::MIDI{{0x90, 61, 100}}},
+                                                      {64, V::MIDI{{0x90, 62, 100}}}}));
     EXPECT_TRUE(w.run(32).empty()); // nothing twice
 }
 
@@ -179,10 +178,9 @@ TEST(FullOutput, TwelveThousandDelayedMessagesFromOneCycleKeepTheLatestTenThousa
     // the queue holds 10,000, so the 2,000 earliest make room for the last ones.
     HostedPlugin::Options options;
     options.sequenceSize = 1024 * 1024;
-    Watched w(j::document({j::rule(j::output(j::protocol(j::justStatus(176), j::value(1),
-                                                         j::value(1)),
-                                              100),
-                                   j::voice(j::noteOn(j::any()), j::any(), "EatMatching"))}),
+    Watched w(j::document({j::rule(
+                  j::output(j::protocol(j::justStatus(176), j::value(1), j::value(1)), 100),
+                  j::voice(j::noteOn(j::any()), j::any(), "EatMatching"))}),
               options);
     constexpr std::size_t notes = 12'000;
     for (std::size_t k = 0; k < notes; ++k)
@@ -196,7 +194,8 @@ TEST(FullOutput, TwelveThousandDelayedMessagesFromOneCycleKeepTheLatestTenThousa
     const auto log = w.outLog();
     ASSERT_EQ(log.size(), 10'001u);
     // Told where the first was dropped: at the note whose message took its place.
-    EXPECT_EQ(log[0], (EventLogEntry{std::int64_t(10'000 * 4096 / notes), V::DelayedDropped{2000}}));
+    EXPECT_EQ(log[0],
+              (EventLogEntry{std::int64_t(10'000 * 4096 / notes), V::DelayedDropped{2000}}));
     // The earliest that came out is that of the first note kept.
     EXPECT_EQ(log[1].timestamp, std::int64_t(2000 * 4096 / notes) + 4800);
 }
