@@ -51,8 +51,7 @@ void EventLogRing::push(const EventLogRecord& record) noexcept {
                                  ? std::min(bytes.size(), EventLogRecord::droppedHeadLength)
                                  : bytes.size();
     std::uint64_t payload = 0;
-    if (record.kind == EventLogRecord::Kind::notProcessed ||
-        record.kind == EventLogRecord::Kind::leftOut) {
+    if (record.isCount()) {
         payload = record.count;
     } else if (kept <= inlineBytes) {
         payload = packBytes(bytes.data(), kept);
@@ -116,8 +115,14 @@ bool EventLogRing::read(std::uint64_t index, EventLogEntry& entry) {
     case EventLogRecord::Kind::notProcessed:
         entry = {timestamp, EventLogEntryVariants::NotProcessed{payload}};
         return true;
+    case EventLogRecord::Kind::notProcessedAfterEnd:
+        entry = {timestamp, EventLogEntryVariants::NotProcessed{payload, true}};
+        return true;
     case EventLogRecord::Kind::leftOut:
         entry = {timestamp, EventLogEntryVariants::LeftOut{payload}};
+        return true;
+    case EventLogRecord::Kind::delayedDropped:
+        entry = {timestamp, EventLogEntryVariants::DelayedDropped{payload}};
         return true;
     default:
         break;

@@ -93,18 +93,22 @@ std::optional<AUError> MIDITessivaneAUAudioUnit::allocateRenderResources() {
     return std::nullopt;
 }
 
-// Inline: it runs once per message sent, and render is its busy caller.
+// Inline: it runs once per message sent, and render is its busy caller. Kept as small
+// as it is so that the compiler does inline it: all but the unlogged path with nothing
+// waiting lies elsewhere.
 inline OSStatus MIDITessivaneAUAudioUnit::send(const LogCallback* log, std::int64_t sampleTime,
                                                std::uint8_t cable, engine::MessageList messages) {
     // Read on every call, by reference (see render).
     const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
     if (!output || messages.empty()) return noErr;
-    if (log) return sendLogged(*log, sampleTime, cable, messages);
+    // Logged, or behind messages that wait for room (nothing overtakes them).
+    if (log || !waiting_.empty()) return sendLogged(log, sampleTime, cable, messages);
     for (engine::MessageBytes message : messages) {
         const OSStatus status =
             output(sampleTime, cable, std::int64_t(message.size()), message.data());
         // One that can never fit is skipped (see sendLogged).
-        if (status != noErr && status != kMIDIOutputMessageTooLong) return status;
+        if (status != noErr && status != kMIDIOutputMessageTooLong)
+            return refused(status, sampleTime, cable, messages, message.data());
     }
     return noErr;
 }
@@ -141,11 +145,99 @@ OSStatus MIDITessivaneAUAudioUnit::render(const AudioTimeStamp* timestamp,
     const LogCallbacks& logs = *logCallbacks_.read();
     const bool logging = logsEnabled_.load(std::memory_order_relaxed);
     const LogCallback* const logIn = logging ? logs.input.get() : nullptr;
-    auto send = [this, out = logging ? logs.output.get() : nullptr](
-                    std::int64_t sampleTime, std::uint8_t cable, engine::MessageList messages) {
+    const LogCallback* const logOut = logging ? logs.output.get() : nullptr;
+    // What the last cycle had no room for goes first, ahead of everything of this one.
+    sendWaiting(logOut, now);
+    auto send = [this, out = logOut](std::int64_t sampleTime, std::uint8_t cable,
+                                     engine::MessageList messages) {
         return this->send(out, sampleTime, cable, messages);
     };
-    return renderSteps(transportBlock, logIn, send, now, end, events);
+    endedAt_ = events;
+    const OSStatus status = renderSteps(transportBlock, logIn, send, now, end, events);
+    // Taken whether logged or not, so that a count never carries over into a later cycle.
+    const auto dropped = processor.takeDroppedDelayedMessages();
+    if (logOut) {
+        if (status != noErr) logUnprocessedRest(*logOut, endedAt_);
+        if (dropped.count > 0)
+            (*logOut)(EventLogRecord::delayedDropped(dropped.firstTime, dropped.count));
+    }
+    return status;
+}
+
+void MIDITessivaneAUAudioUnit::logUnprocessedRest(const LogCallback& log,
+                                                  const AURenderEvent* rest) {
+    std::uint64_t count = 0;
+    std::int64_t first = 0;
+    for (const AURenderEvent* event = rest; event; event = event->head.next) {
+        if (event->head.eventType != AURenderEventType::MIDI) continue;
+        if (count++ == 0) first = event->MIDI.eventSampleTime;
+    }
+    if (count > 0) log(EventLogRecord::notProcessed(first, count, true));
+}
+
+void MIDITessivaneAUAudioUnit::sendWaiting(const LogCallback* log, std::int64_t now) {
+    if (waiting_.empty()) return;
+    const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
+    if (!output) {
+        // Gone like any message sent without an output.
+        waiting_.clear();
+        return;
+    }
+    do {
+        const WaitingOutput::Message message = waiting_.front();
+        const OSStatus status =
+            output(now, message.cable, std::int64_t(message.bytes.size()), message.bytes.data());
+        if (status == kMIDIOutputMessageTooLong) {
+            if (log) (*log)(EventLogRecord::dropped(now, message.bytes));
+        } else if (status != noErr) {
+            // Still no room: the rest waits for the next cycle, and what this cycle sends
+            // waits behind it.
+            return;
+        } else if (log) {
+            (*log)(EventLogRecord::midi(now, message.bytes));
+        }
+        waiting_.pop();
+    } while (!waiting_.empty());
+}
+
+OSStatus MIDITessivaneAUAudioUnit::refused(OSStatus status, std::int64_t sampleTime,
+                                           std::uint8_t cable, engine::MessageList messages,
+                                           const std::uint8_t* message) {
+    if (status != kMIDIOutputFull) return status;
+    // Found again here rather than counted on the busy path. Messages lie end to end, so
+    // an empty one may start where the next does: the last that starts there.
+    std::size_t first = 0;
+    while (first + 1 < messages.size() && messages[first + 1].data() <= message)
+        ++first;
+    return wait(nullptr, sampleTime, cable, messages, first);
+}
+
+OSStatus MIDITessivaneAUAudioUnit::wait(const LogCallback* log, std::int64_t sampleTime,
+                                        std::uint8_t cable, engine::MessageList messages,
+                                        std::size_t first) {
+    // A message longer than all that may wait is never held (it would hold up every
+    // cycle after it); the rest wait whole or not at all, so that a list whose send
+    // failed can be sent again whole without sending any of it twice.
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    for (std::size_t i = first; i < messages.size(); ++i) {
+        const std::size_t length = messages[i].size();
+        if (!waiting_.couldEverHold(length)) continue;
+        ++count;
+        bytes += length;
+    }
+    if (!waiting_.hasRoomFor(count, bytes)) {
+        if (log) (*log)(EventLogRecord::unsent(sampleTime, messages[first]));
+        return kMIDIOutputFull;
+    }
+    for (std::size_t i = first; i < messages.size(); ++i) {
+        const engine::MessageBytes message = messages[i];
+        if (waiting_.couldEverHold(message.size()))
+            waiting_.push(cable, message);
+        else if (log)
+            (*log)(EventLogRecord::dropped(sampleTime, message));
+    }
+    return noErr;
 }
 
 template <class Send>
@@ -191,7 +283,10 @@ OSStatus MIDITessivaneAUAudioUnit::renderEvents(const LogCallback* logIn, Send& 
                                           std::span<const std::uint8_t>(midi.data, count)));
         }
         const OSStatus status = processor.processMIDIEvent(midi, send, end);
-        if (status != noErr) return status;
+        if (status != noErr) {
+            endedAt_ = event->head.next;
+            return status;
+        }
     }
     return noErr;
 }
@@ -211,10 +306,13 @@ void MIDITessivaneAUAudioUnit::logUnprocessedInput(std::int64_t sampleTime, std:
         (*out)(EventLogRecord::notProcessed(sampleTime, count));
 }
 
-OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64_t sampleTime,
+OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback* logged, std::int64_t sampleTime,
                                               std::uint8_t cable, engine::MessageList messages) {
+    if (!waiting_.empty()) return wait(logged, sampleTime, cable, messages, 0);
+    const LogCallback& log = *logged;
     const AUMIDIOutputEventBlock& output = MIDIOutputEventBlock();
-    for (engine::MessageBytes message : messages) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const engine::MessageBytes message = messages[i];
         const OSStatus status =
             output(sampleTime, cable, std::int64_t(message.size()), message.data());
         if (status == kMIDIOutputMessageTooLong) {
@@ -223,9 +321,11 @@ OSStatus MIDITessivaneAUAudioUnit::sendLogged(const LogCallback& log, std::int64
             log(EventLogRecord::dropped(sampleTime, message));
             continue;
         }
+        // No room left in this cycle: it waits for the next, and is logged once it goes.
+        if (status == kMIDIOutputFull) return wait(logged, sampleTime, cable, messages, i);
         if (status != noErr) {
-            // The output took no more: the cycle ends here, and the log says so rather
-            // than going quiet.
+            // The output refused it otherwise: the cycle ends here, and the log says so
+            // rather than going quiet.
             log(EventLogRecord::unsent(sampleTime, message));
             return status;
         }

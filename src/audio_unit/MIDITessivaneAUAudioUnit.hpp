@@ -11,6 +11,7 @@
 #include "audio_unit/EditorAccess.hpp"
 #include "audio_unit/EventLogEntry.hpp"
 #include "audio_unit/EventLogRing.hpp"
+#include "audio_unit/WaitingOutput.hpp"
 #include "engine/MessageList.hpp"
 #include "engine/RuleProcessor.hpp"
 #include "platform/au/AUAudioUnit.hpp"
@@ -118,12 +119,28 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
         override;
 
     // Render thread (the processor's send function): sends each message in order on
-    // `cable` through the host's MIDI output and logs it; stops at the first failure,
-    // logging the refused message as unsent. Without an output block the messages are
-    // dropped, unlogged. A message the output can never take (kMIDIOutputMessageTooLong)
-    // is logged as dropped and skipped.
+    // `cable` through the host's MIDI output and logs it. Without an output block the
+    // messages are dropped, unlogged. A message the output can never take
+    // (kMIDIOutputMessageTooLong) is logged as dropped and skipped.
+    //
+    // A message the output has no room for in this cycle (kMIDIOutputFull) waits, with
+    // the rest of the list and every later message of the cycle, for the next cycle:
+    // that cycle sends what waits before anything else, at its first frame, and only
+    // then logs each as sent. Only when not all of them can wait (see
+    // reserveWaitingOutput) is anything lost: the first is logged as unsent, none of
+    // them waits, and kMIDIOutputFull ends the cycle. Any other failure of the
+    // output also ends the cycle at once, logging the refused message as unsent.
     platform::OSStatus sendMIDIMessages(std::int64_t sampleTime, std::uint8_t cable,
                                         engine::MessageList messages);
+
+    // Host thread, while no cycle runs: room for `messages` messages of `bytes` bytes
+    // together to wait for a cycle with room in the output; what waits is dropped. Made
+    // with a smaller default; the LV2 plug-in sizes it as it sizes its cycle.
+    void reserveWaitingOutput(std::size_t messages, std::size_t bytes) {
+        waiting_.reserve(messages, bytes);
+    }
+    // Render thread, or while no cycle runs: how many messages wait for the output.
+    std::size_t waitingOutputCount() const { return waiting_.size(); }
 
     // Render thread, around a render: tells the output log that `count` incoming events
     // of the cycle at `sampleTime` never reached the render block (the host side could
@@ -164,15 +181,35 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     // Render thread: sendMIDIMessages with the output log callback given.
     platform::OSStatus send(const LogCallback* log, std::int64_t sampleTime, std::uint8_t cable,
                             engine::MessageList messages);
-    // send with a log callback, kept apart so that the unlogged path stays small.
-    platform::OSStatus sendLogged(const LogCallback& log, std::int64_t sampleTime,
-                                  std::uint8_t cable, engine::MessageList messages);
+    // send with a log callback, or with messages waiting (then `log` may be null); kept
+    // apart so that the unlogged path stays small.
+    [[gnu::noinline]] platform::OSStatus sendLogged(const LogCallback* log, std::int64_t sampleTime,
+                                                    std::uint8_t cable,
+                                                    engine::MessageList messages);
+    // The unlogged path's failure: `status` as the output refused the message of
+    // `messages` whose bytes start at `message`; a full output makes it and the rest wait.
+    [[gnu::cold, gnu::noinline]] platform::OSStatus
+    refused(platform::OSStatus status, std::int64_t sampleTime, std::uint8_t cable,
+            engine::MessageList messages, const std::uint8_t* message);
+    // Render thread: puts the messages of `messages` from `first` on behind those
+    // waiting, all of them or (kMIDIOutputFull, logged as unsent) none. Cold: the busy
+    // path never meets a full output.
+    [[gnu::cold, gnu::noinline]] platform::OSStatus
+    wait(const LogCallback* log, std::int64_t sampleTime, std::uint8_t cable,
+         engine::MessageList messages, std::size_t first);
+    // Render thread, at the start of a cycle: offers what waits to the output at `now`,
+    // in order, until it takes no more.
+    void sendWaiting(const LogCallback* log, std::int64_t now);
+    // Render thread, after a cycle that a failing send ended: logs the MIDI events from
+    // `rest` on, which it never processed.
+    static void logUnprocessedRest(const LogCallback& log, const platform::AURenderEvent* rest);
     // Render thread: one cycle.
     platform::OSStatus render(const platform::AudioTimeStamp* timestamp,
                               platform::AUAudioFrameCount frameCount,
                               const platform::AURenderEvent* events);
     // Render thread, inside the cycle's RenderCycle (the published tables, no lock):
-    // the cycle's steps in order.
+    // the cycle's steps in order. A failing status leaves in endedAt_ the first event it
+    // did not process.
     template <class Send>
     platform::OSStatus renderSteps(const platform::AUHostTransportStateBlock& transportBlock,
                                    const LogCallback* logIn, Send& send, std::int64_t now,
@@ -181,9 +218,9 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     // that runs once per event. Kept out of renderSteps so that the compiler gives the
     // busy loop its registers.
     template <class Send>
-    [[gnu::noinline]] platform::OSStatus renderEvents(const LogCallback* logIn, Send& send,
-                                                      std::int64_t end,
-                                                      const platform::AURenderEvent* events);
+    [[gnu::noinline, gnu::flatten]] platform::OSStatus
+    renderEvents(const LogCallback* logIn, Send& send, std::int64_t end,
+                 const platform::AURenderEvent* events);
 
     std::once_flag inputOnce_;
     std::shared_ptr<platform::AUAudioUnitBus> inputBus_;
@@ -208,6 +245,11 @@ class MIDITessivaneAUAudioUnit final : public platform::AUAudioUnit, public Edit
     EditorLogs editorLogs_;
     // Render thread only.
     platform::AUHostTransportStateFlags previousTransportState_ = 0;
+    // Messages that met a full output, waiting for the next cycle (render thread only,
+    // sized off it).
+    WaitingOutput waiting_;
+    // Where the cycle that a failing send ended stopped: its first event not processed.
+    const platform::AURenderEvent* endedAt_ = nullptr;
 
     // The text of an unreadable restored document, kept for saving, and why it could
     // not be read. The processor's queue (host and editor threads, never the render

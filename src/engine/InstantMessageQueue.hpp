@@ -31,6 +31,14 @@ class InstantMessageQueue {
     // Producer, one at a time: appends every message of `list`, after those already
     // waiting; false, with nothing appended, when they do not all fit.
     bool push(MessageList list) noexcept;
+    // Any thread: whether `list` fits an empty queue, that is, whether a push of it can
+    // ever succeed.
+    static bool couldEverHold(MessageList list) noexcept {
+        std::size_t size = 0;
+        for (MessageBytes m : list)
+            size += m.size();
+        return list.size() <= messageCapacity && size <= byteCapacity;
+    }
 
     // Render thread: everything pushed so far, in push order, as one list; the queue is
     // then empty. The list stays valid until the next take().

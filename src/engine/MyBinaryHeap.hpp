@@ -1,8 +1,8 @@
 #pragma once
 // A fixed-capacity array heap. Every slot exists from construction, so push and pop
 // never allocate storage of the heap itself. When full, push replaces the root instead
-// of growing or refusing. The sift rules stop on "not greater", so equal elements never
-// swap; the order in which equal elements come out follows from that and is relied on.
+// of growing or refusing, and says so. The sift rules stop on "not greater", so equal elements
+// never swap; the order in which equal elements come out follows from that and is relied on.
 //
 // Threads: none of its own; the owner serialises access.
 
@@ -37,17 +37,20 @@ template <class T> class MyBinaryHeap {
     // The root, or nothing when empty. Valid until the heap changes.
     const T* peek() const { return size_ > 0 ? &*data_[0] : nullptr; }
 
-    void push(T x) {
-        if (data_.empty()) return;
+    // True when the heap was full and x replaced the root, which is then gone (in a heap
+    // of no slots, x itself is gone).
+    bool push(T x) {
+        if (data_.empty()) return true;
         if (static_cast<std::size_t>(size_) < data_.size()) {
             data_[static_cast<std::size_t>(size_)] = std::move(x);
             ++size_;
             siftUp();
-        } else {
-            // Full: the root is dropped and x takes its place.
-            data_[0] = std::move(x);
-            siftDown();
+            return false;
         }
+        // Full: the root is dropped and x takes its place.
+        data_[0] = std::move(x);
+        siftDown();
+        return true;
     }
 
     std::optional<T> pop() {

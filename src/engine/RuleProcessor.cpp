@@ -101,6 +101,7 @@ RuleProcessor::addInstantMessage(const model::RuleOutputVariantsV2& message) {
     // A send-now request has no trigger either; one that takes from it is ignored.
     const MessageListValue* fixed = fixedMessages(content);
     if (fixed == nullptr) return InstantMessageResult::takesFromTrigger;
+    if (!InstantMessageQueue::couldEverHold(fixed->view())) return InstantMessageResult::tooLarge;
     std::lock_guard producers(instantProducers_);
     return instantMessages_.push(fixed->view()) ? InstantMessageResult::queued
                                                 : InstantMessageResult::queueFull;

@@ -41,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -114,12 +115,14 @@ class RuleProcessor {
         queued,           // it goes out at the next render cycle
         takesFromTrigger, // ignored: it takes a byte or the channel from a trigger
         queueFull,        // refused: too much waits for the render thread already
+        tooLarge,         // refused: larger than all that may wait, so never sent this way
     };
     // Outside the queue, any non-render thread: appends an output's messages to those
     // sent at the next render cycle, without waiting for the render thread. An output
     // that takes a byte or the channel from a trigger has nothing to take from here and
     // is ignored (the editor never offers "Send" for one); messages that do not fit
-    // into what may wait (InstantMessageQueue) are refused whole.
+    // into what may wait (InstantMessageQueue) are refused whole, as too large when
+    // they would not fit even while nothing waits.
     InstantMessageResult addInstantMessage(const model::RuleOutputVariantsV2& message);
 
     // Render thread: brackets one render cycle; the render-time operations run inside
@@ -160,7 +163,8 @@ class RuleProcessor {
     // Sends every send-now message in one call at `now` (also when there are none) and
     // empties the list whatever the status.
     OSStatus sendInstantMessages(std::int64_t now, MIDISender send);
-    // Sends each delayed message due before `end`, earliest first.
+    // Sends each delayed message due before `end`, earliest first; one whose send fails
+    // stays queued.
     OSStatus processDelayedMessages(MIDISender send, std::int64_t end);
     // Runs the host-transport rules for one transport change.
     OSStatus processHostTransport(MIDISender send,
@@ -184,6 +188,17 @@ class RuleProcessor {
         return tables_.current()->internal;
     }
     bool isLoaded() const { return loaded_; }
+
+    // Render thread: the delayed messages dropped to make room for newer ones (a full
+    // queue replaces its earliest) since the last call, and when the first of them was
+    // dropped (the time of the trigger that queued its replacement).
+    struct DroppedDelayedMessages {
+        std::uint64_t count = 0;
+        std::int64_t firstTime = 0;
+    };
+    DroppedDelayedMessages takeDroppedDelayedMessages() {
+        return std::exchange(droppedDelayed_, DroppedDelayedMessages{});
+    }
     std::int64_t delayedMessageCount() const { return delayedMessages_.size(); }
     std::size_t pendingInstantMessageCount() const { return instantMessages_.waitingMessages(); }
 
@@ -201,6 +216,12 @@ class RuleProcessor {
     template <class Send>
     OSStatus schedule(Send& send, const MessageListValue& messages, std::int64_t base,
                       std::int64_t delay, std::int64_t end);
+    // Queues `message` for a later cycle, counting the one it replaces when the queue is
+    // full; `base` is the time of what triggered it.
+    [[gnu::noinline]] void queueDelayed(std::int64_t base, DelayedMessage message) {
+        if (delayedMessages_.push(std::move(message)) && droppedDelayed_.count++ == 0)
+            droppedDelayed_.firstTime = base;
+    }
     // Whether an entry's pass-through mode ends the walk after it. Two index tests, not
     // a visit: this runs for every entry a walk tries.
     static bool stops(const model::PassThroughV2& passThrough, bool matched) {
@@ -233,6 +254,7 @@ class RuleProcessor {
     platform::RenderPublished<Tables> tables_;
     // Render thread only.
     MyBinaryHeap<DelayedMessage> delayedMessages_{delayedMessageCapacity};
+    DroppedDelayedMessages droppedDelayed_;
     // Filled by addInstantMessage under instantProducers_, emptied by the render thread.
     InstantMessageQueue instantMessages_;
     // Keeps send-now requests apart from one another; never taken by the render thread.
@@ -251,7 +273,7 @@ OSStatus RuleProcessor::schedule(Send& send, const MessageListValue& messages, s
                                  std::int64_t delay, std::int64_t end) {
     const std::int64_t t = addSaturating(base, delay);
     if (t < end) return send(t, std::uint8_t{0}, messages.view());
-    delayedMessages_.push(DelayedMessage{t, messages});
+    queueDelayed(base, DelayedMessage{t, messages});
     return platform::noErr;
 }
 
@@ -331,7 +353,8 @@ OSStatus RuleProcessor::walkMIDIEvent(const Tables& tables, const platform::AUMI
                     if (t < end) {
                         status = send(t, std::uint8_t{0}, compiled.view(bytes));
                     } else {
-                        delayedMessages_.push(
+                        queueDelayed(
+                            event.eventSampleTime,
                             DelayedMessage{t, MessageListValue::fromList(compiled.view(bytes))});
                     }
                 }

@@ -30,10 +30,11 @@ OSStatus RuleProcessor::processDelayedMessages(MIDISender send, std::int64_t end
     for (;;) {
         const DelayedMessage* top = delayedMessages_.peek();
         if (top == nullptr || top->time >= end) return noErr;
-        // It leaves the heap before it is sent: a failed send loses only this one.
-        const std::optional<DelayedMessage> due = delayedMessages_.pop();
-        const OSStatus status = send(due->time, 0, due->message.view());
+        // It leaves the heap only once sent: a send that fails (nothing more could wait
+        // for the output) keeps it for the next cycle, so a note-off is late, not lost.
+        const OSStatus status = send(top->time, 0, top->message.view());
         if (status != noErr) return status;
+        delayedMessages_.pop();
     }
 }
 

@@ -144,6 +144,9 @@ std::unique_ptr<Plugin> Plugin::create(PluginKind kind, double sampleRate,
     if (unit.allocateRenderResources()) {
         return nullptr;
     }
+    // What meets a full output waits in the unit for the next cycle: as much as one
+    // cycle's storage holds.
+    unit.reserveWaitingOutput(storage.events, storage.bytes);
     p->render_ = unit.internalRenderBlock();
     return p;
 }
@@ -241,7 +244,10 @@ platform::OSStatus Plugin::sendMIDI(std::int64_t sampleTime, std::int64_t length
     if (output_.addShort(sampleTime, bytes, static_cast<std::size_t>(length))) {
         return platform::noErr;
     }
-    if (!output_.couldEverTake(static_cast<std::size_t>(length), cycleEventRoom_)) {
+    // A cycle without room for even the shortest event tells nothing of what the
+    // host's output can take: there, a message only waits for a cycle that does.
+    if (cycleEventRoom_ >= MIDIOutputCollector::eventSize(1) &&
+        !output_.couldEverTake(static_cast<std::size_t>(length), cycleEventRoom_)) {
         return platform::kMIDIOutputMessageTooLong;
     }
     return output_.add(sampleTime, bytes, static_cast<std::size_t>(length)) ? platform::noErr
@@ -310,14 +316,19 @@ void Plugin::run(std::uint32_t frames) {
         });
 
     cycleEventRoom_ = haveOutput ? outputCapacity_ - out_->atom.size : 0;
-    // Without room for even the shortest event nothing could go out: rendering would
-    // spend on-load rules and due delayed messages on sends that must fail. Such a
-    // cycle renders nothing; they wait for a cycle with room.
-    if (frames > 0 && cycleEventRoom_ >= MIDIOutputCollector::eventSize(1)) {
-        if (stateChanged_.load(std::memory_order_acquire)) {
-            writeStateChanged(outputCapacity_);
+    // Rendered even without room for the shortest event (or for an empty sequence):
+    // the input is still processed, and what it sends waits in the unit for a cycle
+    // with room.
+    if (frames > 0) {
+        if (haveOutput) {
+            if (stateChanged_.load(std::memory_order_acquire)) {
+                writeStateChanged(outputCapacity_);
+            }
+            output_.beginCycle(cycleStart, frames, *out_, outputCapacity_, urids_.midiEvent);
+        } else {
+            // Nowhere to write: every message is refused as the output being full.
+            output_.beginCycle(cycleStart, frames, 0);
         }
-        output_.beginCycle(cycleStart, frames, *out_, outputCapacity_, urids_.midiEvent);
         const platform::AURenderEvent* head = nullptr;
         if (count > 0) {
             events_[count - 1].head.next = nullptr;
@@ -325,11 +336,14 @@ void Plugin::run(std::uint32_t frames) {
         }
         platform::AudioUnitRenderActionFlags flags = 0;
         const platform::AudioTimeStamp timeStamp{static_cast<double>(cycleStart)};
-        // A failing status (output full) has ended the cycle early, and the unit's log
-        // says so; the host has no use for it beyond what was written.
+        // A failing status (the output full, and more than could wait for a later
+        // cycle) has ended the cycle early, and the unit's log says so; the host has no
+        // use for it beyond what was written.
         const platform::OSStatus status =
             render_(&flags, &timeStamp, frames, 0, nullptr, head, nullptr);
-        output_.writeTo(*out_, outputCapacity_, urids_.midiEvent);
+        if (haveOutput) {
+            output_.writeTo(*out_, outputCapacity_, urids_.midiEvent);
+        }
         if (unprocessed > 0) {
             unit_->logUnprocessedInput(cycleStart + firstUnprocessed, unprocessed);
         }

@@ -98,13 +98,15 @@ class Plugin final : public InstanceInterface {
     static CycleStorage cycleStorageFor(std::optional<std::int64_t> sequenceSize);
     // What this instance made.
     CycleStorage cycleStorage() const { return {events_.size(), output_.capacity().bytes}; }
-    // How many cycles lost MIDI because their events did not fit the cycle's storage or
-    // the host's output (any thread).
+    // How many cycles lost MIDI because their events did not fit the cycle's storage,
+    // or their output fitted neither the host's output nor what may wait for a later
+    // cycle (any thread).
     std::uint64_t overflowedCycles() const {
         return overflowedCycles_.load(std::memory_order_relaxed);
     }
-    // A failing send: the reserved storage or the host's output buffer is full.
-    static constexpr platform::OSStatus midiOutputFull = -1;
+    // The MIDI output's answer when the reserved storage or the host's output buffer
+    // has no room left in this cycle: the unit keeps the message for the next.
+    static constexpr platform::OSStatus midiOutputFull = platform::kMIDIOutputFull;
 
   private:
     Plugin(PluginKind kind, const Urids& urids);

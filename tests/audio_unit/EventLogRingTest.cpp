@@ -39,6 +39,8 @@ TEST(EventLogRing, EveryKindOfRecordComesOutAsItWent) {
     ring.push(EventLogRecord::midi(6, Bytes{1, 2, 3, 4, 5, 6, 7, 8})); // exactly inline
     ring.push(EventLogRecord::unsent(7, sysex));
     ring.push(EventLogRecord::notProcessed(8, 1078));
+    ring.push(EventLogRecord::notProcessed(9, 3, true));
+    ring.push(EventLogRecord::delayedDropped(10, 2000));
 
     const std::vector<EventLogEntry> expected{
         {1, EventLogEntryVariants::Host{HT::Continue{}}},
@@ -49,6 +51,8 @@ TEST(EventLogRing, EveryKindOfRecordComesOutAsItWent) {
         {6, EventLogEntryVariants::MIDI{{1, 2, 3, 4, 5, 6, 7, 8}}},
         {7, EventLogEntryVariants::Unsent{Bytes(sysex.begin(), sysex.begin() + 8), 1000}},
         {8, EventLogEntryVariants::NotProcessed{1078}},
+        {9, EventLogEntryVariants::NotProcessed{3, true}},
+        {10, EventLogEntryVariants::DelayedDropped{2000}},
     };
     EXPECT_EQ(drainAll(ring), expected);
     EXPECT_TRUE(drainAll(ring).empty());

@@ -247,11 +247,81 @@ TEST(MIDITessivaneAUAudioUnit, AFailingSendEndsTheCycleWithItsStatus) {
     EXPECT_EQ(h.cycle(0, 64, {midiEvent(1, {0x90, 60, 100})}), -42);
     EXPECT_EQ(h.sendCalls, 2); // the third is never offered
     EXPECT_EQ(h.sent, (std::vector<Sent>{{0, 0, {0xB0, 1, 0}}}));
-    // The refused message is logged as not sent: the cycle's end is never silent.
+    // The refused message is logged as not sent, and the event the ended cycle never
+    // reached as not processed: the cycle's end is never silent.
     EXPECT_EQ(h.outLog,
               (std::vector<EventLogEntry>{midiEntry(0, {0xB0, 1, 0}),
-                                          {0, EventLogEntryVariants::Unsent{{0xB0, 2, 0}, 3}}}));
+                                          {0, EventLogEntryVariants::Unsent{{0xB0, 2, 0}, 3}},
+                                          {1, EventLogEntryVariants::NotProcessed{1, true}}}));
     EXPECT_TRUE(h.inLog.empty()); // the cycle ended before the events
+}
+
+TEST(MIDITessivaneAUAudioUnit, AnOutputThatTakesLessThanACycleSendsGetsTheRestInLaterCycles) {
+    // An output with room for 20 messages a cycle, 30 events a cycle for five cycles:
+    // the rest waits, goes first in each later cycle at its first frame, and what comes
+    // in meanwhile waits behind it. The waiting room (64 messages) is reused as it
+    // empties from the front.
+    UnitHarness h;
+    h.unit->reserveWaitingOutput(64, 1024);
+    int room = 0;
+    h.unit->setMIDIOutputEventBlock([&](AUEventSampleTime t, std::uint8_t cable,
+                                        std::int64_t length, const std::uint8_t* bytes) {
+        if (room == 0) return kMIDIOutputFull;
+        --room;
+        h.sent.push_back(Sent{t, cable, Bytes(bytes, bytes + length)});
+        return noErr;
+    });
+    std::vector<Bytes> played;
+    std::int64_t now = 0;
+    for (int cycle = 0; cycle < 8; ++cycle, now += 64) {
+        std::vector<AURenderEvent> events;
+        for (int k = 0; cycle < 5 && k < 30; ++k) {
+            const Byte note = Byte(cycle * 30 + k);
+            events.push_back(midiEvent(now + k, {0x90, note, 100}));
+            played.push_back({0x90, note, 100});
+        }
+        room = 20;
+        ASSERT_EQ(h.cycle(now, 64, events), noErr) << cycle;
+    }
+    EXPECT_EQ(h.unit->waitingOutputCount(), 0u);
+    ASSERT_EQ(h.sent.size(), played.size());
+    ASSERT_EQ(h.outLog.size(), played.size());
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        EXPECT_EQ(h.sent[i].bytes, played[i]) << i;
+        EXPECT_EQ(h.outLog[i], midiEntry(h.sent[i].time, played[i])) << i;
+    }
+    // Cycle 3 begins with what cycle 2 had no room for, at its first frame.
+    EXPECT_EQ(h.sent[60], (Sent{192, 0, played[60]}));
+}
+
+TEST(MIDITessivaneAUAudioUnit, AListTheOutputFillsUpInWaitsFromTheMessageItRefused) {
+    // Three send-now messages go out as one list; the output takes one per cycle. Logged
+    // or not, the rest wait from the one refused on, each sent once.
+    for (const bool logs : {true, false}) {
+        UnitHarness h(true, logs);
+        int room = 0;
+        h.unit->setMIDIOutputEventBlock([&](AUEventSampleTime t, std::uint8_t cable,
+                                            std::int64_t length, const std::uint8_t* bytes) {
+            if (room == 0) return kMIDIOutputFull;
+            --room;
+            h.sent.push_back(Sent{t, cable, Bytes(bytes, bytes + length)});
+            return noErr;
+        });
+        for (Byte cc : {1, 2, 3})
+            h.unit->processor.addInstantMessage(marker(cc));
+        for (std::int64_t now : {0, 64, 128, 192}) {
+            room = 1;
+            ASSERT_EQ(h.cycle(now, 64), noErr);
+        }
+        EXPECT_EQ(h.sent,
+                  (std::vector<Sent>{
+                      {0, 0, {0xB0, 1, 127}}, {64, 0, {0xB0, 2, 127}}, {128, 0, {0xB0, 3, 127}}}));
+        if (logs) {
+            EXPECT_EQ(h.outLog, (std::vector<EventLogEntry>{midiEntry(0, {0xB0, 1, 127}),
+                                                            midiEntry(64, {0xB0, 2, 127}),
+                                                            midiEntry(128, {0xB0, 3, 127})}));
+        }
+    }
 }
 
 TEST(MIDITessivaneAUAudioUnit, WithoutAnOutputBlockMessagesAreDroppedUnlogged) {

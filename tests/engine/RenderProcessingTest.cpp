@@ -345,6 +345,13 @@ TEST(SendNow, AFullQueueRefusesWholeRequestsUntilACycleEmptiesIt) {
     ASSERT_EQ(p.sendInstantMessages(128, t), noErr);
     EXPECT_EQ(t.sent[0].messages.size(), queued);
     EXPECT_EQ(p.addInstantMessage(noteOnOut(0, 3, 3)), Result::queued);
+
+    // One larger than the whole ring could never be sent this way, however long the
+    // host renders: told apart from a ring that is only full for now.
+    const std::vector<Byte> tooBig(InstantMessageQueue::byteCapacity, 0x33);
+    EXPECT_EQ(p.addInstantMessage(sysexOut(tooBig)), Result::tooLarge);
+    EXPECT_EQ(p.addInstantMessage(sysexOut(std::vector<Byte>(tooBig.size() - 2, 0x33))),
+              Result::queueFull); // framed, it just fits an empty ring
 }
 
 // ---- failures end each operation -------------------------------------------------
@@ -382,7 +389,7 @@ TEST(SendFailures, EndEachOperationWithTheirStatus) {
     EXPECT_EQ(p.processMIDIEvent(event(0, 0x90, 60, 1), forwardFail, 100), -7);
 }
 
-TEST(SendFailures, ADelayedSendDropsOnlyThatMessage) {
+TEST(SendFailures, ADelayedMessageWhoseSendFailsStaysQueuedForTheNextCycle) {
     RuleProcessor p;
     p.sampleRate = 1000;
     p.setRules({rule(delayed(noteOnOut(0, 1, 1), 100), onMessage(noteOnIn(anyValue())))});
@@ -393,10 +400,29 @@ TEST(SendFailures, ADelayedSendDropsOnlyThatMessage) {
     failing.failAtCall = 1;
     EXPECT_EQ(p.processDelayedMessages(failing, 1000), -50);
     EXPECT_EQ(failing.sent.size(), 2u);
-    EXPECT_EQ(p.delayedMessageCount(), 1);
+    EXPECT_EQ(p.delayedMessageCount(), 2);
     Recorder rest;
-    p.processDelayedMessages(rest, 1000);
-    EXPECT_EQ(rest.sent, (std::vector<Sent>{{102, 0, {{0x90, 1, 1}}}}));
+    p.processDelayedMessages(rest, 2000);
+    EXPECT_EQ(rest.sent, (std::vector<Sent>{{101, 0, {{0x90, 1, 1}}}, {102, 0, {{0x90, 1, 1}}}}));
+}
+
+TEST(DelayedQueue, MessagesDroppedToMakeRoomAreCountedFromTheFirstDrop) {
+    RuleProcessor p;
+    p.sampleRate = 1000;
+    p.setRules({rule(delayed(noteOnOut(0, 1, 1), 1000), onMessage(noteOnIn(anyValue()))),
+                rule(delayed(noteOnOut(0, 2, 1), 1000), onLoad())});
+    Recorder r;
+    ASSERT_EQ(p.processOnLoad(r, 0, 10), noErr);
+    const std::int64_t capacity = RuleProcessor::delayedMessageCapacity;
+    for (std::int64_t t = 0; t < capacity + 2000; ++t)
+        ASSERT_EQ(p.processMIDIEvent(event(t, 0x90, 1, 1), r, t + 1), noErr);
+    EXPECT_EQ(p.delayedMessageCount(), capacity);
+    // The first push beyond the capacity happened at the trigger of time capacity - 1
+    // (the on-load rule took one slot).
+    const auto dropped = p.takeDroppedDelayedMessages();
+    EXPECT_EQ(dropped.count, 2001u);
+    EXPECT_EQ(dropped.firstTime, capacity - 1);
+    EXPECT_EQ(p.takeDroppedDelayedMessages().count, 0u);
 }
 
 // ---- forwarding ------------------------------------------------------------------

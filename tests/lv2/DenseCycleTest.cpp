@@ -1,6 +1,7 @@
 // Cycles busier than a fixed cap would hold, in-process through the descriptor: the
 // storage of a cycle follows the sequence size the host announces, every event of a
-// 10,000-event cycle goes out, and a cycle that still overflows says so in the out log.
+// 10,000-event cycle goes out (in the cycles after, when the host's output is smaller),
+// and a cycle that still overflows says so in the out log.
 #include "support/DenseCycle.hpp"
 #include "editor/controller/AudioUnitViewController.hpp"
 #include "lv2/Plugin.hpp"
@@ -105,44 +106,70 @@ TEST_P(DenseCycle, TenThousandEventsInOneCycleAllGoOutInOrder) {
     }
 }
 
-TEST_P(DenseCycle, ACycleBeyondItsStorageOrItsOutputSaysSoInTheOutLog) {
-    struct Case {
-        std::int64_t sequenceSize; // 0: not announced, the floor's storage
-        std::size_t events;
-        std::uint32_t outputCapacity;
-        std::size_t written;
-        bool outputFull; // else the input went beyond the cycle's storage
-    };
+TEST_P(DenseCycle, ACycleBeyondItsStorageSaysSoInTheOutLog) {
+    const std::size_t events = 12'000;
     const std::size_t floorEvents = Plugin::minSequenceSize / 24; // 10,922
-    const std::size_t outputEvents = (65536 - 8) / 24;            // 2,730
-    const Case cases[] = {
-        {0, 12'000, oneMiB, floorEvents, false},
-        {oneMiB, 10'000, 65536, outputEvents, true},
-    };
-    for (const Case& c : cases) {
-        auto host = start(c.sequenceSize);
-        const auto notes = testsupport::denseNotes(c.events, cycleFrames);
-        const auto input = testsupport::sequenceOf(notes, *host->uridMap());
-        host->run(reinterpret_cast<const std::uint8_t*>(input.data()), cycleFrames,
-                  c.outputCapacity);
-        EXPECT_EQ(writtenNotes(host->output()),
-                  std::vector<TimedNote>(notes.begin(), notes.begin() + std::ptrdiff_t(c.written)));
-        EXPECT_EQ(host->plugin().overflowedCycles(), 1u);
+    auto host = start(0);                                         // the floor's storage
+    const auto notes = testsupport::denseNotes(events, cycleFrames);
+    const auto input = testsupport::sequenceOf(notes, *host->uridMap());
+    host->run(reinterpret_cast<const std::uint8_t*>(input.data()), cycleFrames, oneMiB);
+    EXPECT_EQ(writtenNotes(host->output()),
+              std::vector<TimedNote>(notes.begin(), notes.begin() + std::ptrdiff_t(floorEvents)));
+    EXPECT_EQ(host->plugin().overflowedCycles(), 1u);
 
-        auto& controller = host->controller();
-        controller.drainLogs();
-        const auto& out = controller.model.outLog();
-        if (GetParam() != Editor::Open) {
-            EXPECT_EQ(out.count(), 0);
-            continue;
+    auto& controller = host->controller();
+    controller.drainLogs();
+    const auto& out = controller.model.outLog();
+    if (GetParam() != Editor::Open) {
+        EXPECT_EQ(out.count(), 0);
+        return;
+    }
+    // The last line says what did not get through, at the time of the first such.
+    const TimedNote& first = notes[floorEvents];
+    ASSERT_EQ(out.count(), 100);
+    EXPECT_EQ(out[99],
+              (audio_unit::EventLogEntry{first.frame, V::NotProcessed{events - floorEvents}}));
+    EXPECT_EQ(out[98].timestamp, notes[floorEvents - 1].frame);
+}
+
+TEST_P(DenseCycle, WhatACycleHasNoOutputRoomForGoesOutInTheCyclesAfterInOrder) {
+    // 10,000 notes into outputs of 64 KiB, 2,730 events each: the rest waits and goes
+    // out at the first frame of each cycle after, before anything of that cycle.
+    auto host = start(oneMiB);
+    const std::size_t perCycle = (65536 - 8) / 24;
+    const auto notes = testsupport::denseNotes(10'000, cycleFrames);
+    const auto input = testsupport::sequenceOf(notes, *host->uridMap());
+    host->run(reinterpret_cast<const std::uint8_t*>(input.data()), cycleFrames, 65536);
+    EXPECT_EQ(writtenNotes(host->output()),
+              std::vector<TimedNote>(notes.begin(), notes.begin() + std::ptrdiff_t(perCycle)));
+    std::size_t sent = perCycle;
+    for (int cycle = 1; sent < notes.size(); ++cycle) {
+        ASSERT_LT(cycle, 5);
+        host->run(cycleFrames, 65536);
+        const auto written = writtenNotes(host->output());
+        ASSERT_EQ(written.size(), std::min(perCycle, notes.size() - sent));
+        for (const TimedNote& note : written) {
+            EXPECT_EQ(note.frame, 0u);
+            EXPECT_EQ(note.bytes, notes[sent++].bytes);
         }
-        // The last line says what did not get through, at the time of the first such.
-        const TimedNote& first = notes[c.written];
-        const V line = c.outputFull ? V(V::Unsent{{first.bytes.begin(), first.bytes.end()}, 3})
-                                    : V(V::NotProcessed{c.events - c.written});
-        ASSERT_EQ(out.count(), 100);
-        EXPECT_EQ(out[99], (audio_unit::EventLogEntry{first.frame, line}));
-        EXPECT_EQ(out[98].timestamp, notes[c.written - 1].frame);
+    }
+    host->run(cycleFrames, 65536);
+    EXPECT_TRUE(writtenNotes(host->output()).empty());
+    EXPECT_EQ(host->plugin().overflowedCycles(), 0u);
+
+    auto& controller = host->controller();
+    controller.drainLogs();
+    const auto& out = controller.model.outLog();
+    if (GetParam() != Editor::Open) {
+        EXPECT_EQ(out.count(), 0);
+        return;
+    }
+    // Logged as sent when they went out, nothing as not sent.
+    ASSERT_EQ(out.count(), 100);
+    for (int i = 0; i < 100; ++i) {
+        const TimedNote& note = notes[notes.size() - 100 + std::size_t(i)];
+        EXPECT_EQ(out[i], (audio_unit::EventLogEntry{
+                              3 * cycleFrames, V::MIDI{{note.bytes.begin(), note.bytes.end()}}}));
     }
 }
 

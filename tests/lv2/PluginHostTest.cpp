@@ -409,6 +409,9 @@ TEST(PluginHost, TinyOutputBuffersNeverOverflow) {
     const auto doc = j::document({j::rule(j::output(j::sysEx(std::vector<int>(40, 5))),
                                           j::voice(j::noteOn(j::any()), j::any(), "PassThrough"))});
     // Each forwarded note takes 24 bytes of a sequence, the 42-byte message 64.
+    Bytes sysex{0xF0};
+    sysex.insert(sysex.end(), 40, 5);
+    sysex.push_back(0xF7);
     struct Case {
         std::uint32_t capacity;
         std::size_t events;
@@ -423,13 +426,21 @@ TEST(PluginHost, TinyOutputBuffersNeverOverflow) {
         EXPECT_FALSE(p->outputOverflowed()) << c.capacity;
         EXPECT_EQ(p->lastOutputFault(), nullptr) << c.capacity;
         EXPECT_EQ(out.size(), c.events) << c.capacity;
-        // The next cycle with a normal buffer works again.
+        // The next cycle with a normal buffer sends what did not fit, in order at its
+        // first frame, then its own.
+        std::vector<OutEvent> expected;
+        for (std::uint32_t f = 0; f < 5; ++f) {
+            expected.push_back(midiOut(0, sysex));
+            expected.push_back(midiOut(0, {0x90, 60, 1}));
+        }
+        expected.erase(expected.begin(), expected.begin() + std::ptrdiff_t(c.events));
+        expected.push_back(midiOut(0, {0x80, 60, 0}));
         p->midi(0, {0x80, 60, 0});
-        EXPECT_EQ(p->run(64), (std::vector<OutEvent>{midiOut(0, {0x80, 60, 0})}));
+        EXPECT_EQ(p->run(64), expected) << c.capacity;
     }
 }
 
-TEST(PluginHost, AMessageTooLongForAnyCycleIsDroppedAloneAndACycleWithoutRoomSpendsNothing) {
+TEST(PluginHost, AMessageTooLongForAnyCycleIsDroppedAloneAndACycleWithoutRoomKeepsItsOutput) {
     // 70,000 bytes of system exclusive against the 65,536-byte buffer the bundle asks
     // for: it can never go out, but the notes after it must.
     const auto doc = j::document({
@@ -440,8 +451,8 @@ TEST(PluginHost, AMessageTooLongForAnyCycleIsDroppedAloneAndACycleWithoutRoomSpe
                 j::voice(j::noteOn(j::any()), j::any(), "PassThrough")),
     });
     auto p = start(effectURI, doc);
-    // No room for a single event: nothing is spent (the on-load rule goes out in the
-    // next cycle with room).
+    // No room for a single event: the cycle still renders, and all it sends waits for
+    // the next cycle with room (which tells that the long message can never fit).
     p->midi(0, {0x90, 60, 1});
     EXPECT_TRUE(p->run(64, 8).empty());
     EXPECT_FALSE(p->outputOverflowed());
@@ -450,7 +461,13 @@ TEST(PluginHost, AMessageTooLongForAnyCycleIsDroppedAloneAndACycleWithoutRoomSpe
             p->midi(f * 10, {0x90, std::uint8_t(60 + f), 1});
         const auto out = p->run(256);
         std::vector<OutEvent> expected;
-        if (cycle == 0) expected.push_back(midiOut(0, {0xC0, 9}));
+        if (cycle == 0) {
+            // In the order sent: the on-load rule, the note's echo (due within that
+            // cycle), the note itself.
+            expected.push_back(midiOut(0, {0xC0, 9}));
+            expected.push_back(midiOut(0, {0xB0, 1, 1}));
+            expected.push_back(midiOut(0, {0x90, 60, 1}));
+        }
         for (std::uint32_t f = 0; f < 3; ++f)
             expected.push_back(midiOut(f * 10, {0x90, std::uint8_t(60 + f), 1}));
         // Each note's echo, 48 samples (1 ms) after it.

@@ -192,12 +192,16 @@ void AudioUnitViewController::loadView() {
         model, [this](const std::vector<model::Rule>& rules) { sendRulesToAudioUnit(rules); },
         [this](const model::RuleOutputVariantsV2& message) {
             // Refused only while the host does not render (nothing takes the waiting
-            // messages) or for a message larger than all that may wait: say so rather
+            // messages) or for a message larger than all that may wait: say which, rather
             // than let "Send" do nothing.
-            if (sendInstantMessage(message) ==
-                engine::RuleProcessor::InstantMessageResult::queueFull) {
+            using Result = engine::RuleProcessor::InstantMessageResult;
+            const auto result = sendInstantMessage(message);
+            if (result == Result::queueFull) {
                 reportError("The message was not sent: too much is waiting for the host to "
                             "play it. Start the host's audio, then press \"Send\" again.");
+            } else if (result == Result::tooLarge) {
+                reportError("The message was not sent: it is larger than all that may wait "
+                            "for the host to play it, so \"Send\" can never send it.");
             }
         });
     root->setOnRulesImported(

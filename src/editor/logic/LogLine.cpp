@@ -38,7 +38,8 @@ std::string logLine(const audio_unit::EventLogEntry& entry) {
     }
     if (const auto* unsent = entry.variants.getIf<V::Unsent>()) {
         appendHead(unsent->bytes, unsent->length);
-        line += " not sent: the output was full, and the cycle ended here";
+        line += " not sent: the output took no more and nothing more could wait for it, so the "
+                "cycle ended here";
         return line;
     }
     const auto counted = [](std::uint64_t n, const char* one, const char* many) {
@@ -46,7 +47,14 @@ std::string logLine(const audio_unit::EventLogEntry& entry) {
     };
     if (const auto* skipped = entry.variants.getIf<V::NotProcessed>()) {
         line += counted(skipped->count, "incoming event", "incoming events") +
-                " not processed: more than one cycle holds";
+                (skipped->cycleEnded ? " not processed: the cycle ended before them"
+                                     : " not processed: more than one cycle holds");
+        return line;
+    }
+    if (const auto* dropped = entry.variants.getIf<V::DelayedDropped>()) {
+        line += counted(dropped->count, "delayed message", "delayed messages") +
+                " dropped: the queue of delayed messages was full, and the earliest made room "
+                "for newer ones";
         return line;
     }
     if (const auto* left = entry.variants.getIf<V::LeftOut>()) {

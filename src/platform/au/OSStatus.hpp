@@ -14,4 +14,9 @@ inline constexpr OSStatus noErr = 0;
 // unit goes on with the next one, logging it as dropped.
 inline constexpr OSStatus kMIDIOutputMessageTooLong = -66754;
 
+// What a MIDI output event block returns for a message that does not fit what is left
+// of this cycle's output, though it would fit an empty one: the unit keeps it, and every
+// later message of the cycle, for the next cycle.
+inline constexpr OSStatus kMIDIOutputFull = -66755;
+
 } // namespace tessivane::platform

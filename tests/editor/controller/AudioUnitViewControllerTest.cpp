@@ -228,6 +228,9 @@ TEST_F(ViewController, ASendThatNothingCanTakeShowsTheAlert) {
     }
     pressSend(); // a fourth does not fit beside the three waiting
     ASSERT_NE(ui.element("Error"), nullptr);
+    EXPECT_NE(ui.element("The message was not sent: too much is waiting for the host to play "
+                         "it. Start the host's audio, then press \"Send\" again."),
+              nullptr);
     ui.click(ui.center("OK"));
 
     sent.clear();
@@ -237,6 +240,30 @@ TEST_F(ViewController, ASendThatNothingCanTakeShowsTheAlert) {
     EXPECT_EQ(ui.element("Error"), nullptr);
     ASSERT_EQ(cycle(1024), platform::noErr);
     EXPECT_EQ(sent.size(), 4u);
+}
+
+// A message larger than all that may wait can never be sent by "Send", however long the
+// host renders: the alert says so, not that starting the audio would help.
+TEST_F(ViewController, ASendLargerThanAllThatMayWaitSaysItCanNeverBeSent) {
+    ASSERT_TRUE(create());
+    host();
+    setEngineRules({rule(sysexOut(model::Bytes(engine::InstantMessageQueue::byteCapacity, 0x11)))});
+    ASSERT_EQ(cycle(0), platform::noErr);
+    ASSERT_TRUE(controller->loadViewIfNeeded());
+    platform::ui::Headless ui(ImVec2(500, 250));
+    ui.setView([&] { controller->rootView()->draw(); });
+    ui.settle();
+    const auto sends = ui.context().elementsNamed("MyTextButton:Send");
+    ASSERT_EQ(sends.size(), 1u);
+    ui.click(sends[0]->rect.GetCenter());
+    ASSERT_NE(ui.element("Error"), nullptr);
+    EXPECT_NE(ui.element("The message was not sent: it is larger than all that may wait for the "
+                         "host to play it, so \"Send\" can never send it."),
+              nullptr);
+    ui.click(ui.center("OK"));
+    sent.clear();
+    ASSERT_EQ(cycle(512), platform::noErr);
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(ViewController, AReloadEchoedBackKeepsEveryRuleAndIsNoChange) {

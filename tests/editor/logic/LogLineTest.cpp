@@ -21,12 +21,21 @@ TEST(LogLine, IsTheSampleTimeThenHexBytesTheHostEventOrWhatWasNotSentOrNotShown)
         {{64, V::Dropped{{0xF0, 0x7D, 0x01}, 70002}},
          "[64] f0 7d 01 ... dropped: 70002 bytes do not fit the output"},
         {{4095, V::Unsent{{0x80, 0x3C, 0x00}, 3}},
-         "[4095] 80 3c 00 not sent: the output was full, and the cycle ended here"},
+         "[4095] 80 3c 00 not sent: the output took no more and nothing more could wait for it, "
+         "so the cycle ended here"},
         {{12, V::Unsent{{0xF0, 1, 2, 3, 4, 5, 6, 7}, 65536}},
-         "[12] f0 01 02 03 04 05 06 07 ... not sent: the output was full, and the cycle ended "
-         "here"},
+         "[12] f0 01 02 03 04 05 06 07 ... not sent: the output took no more and nothing more "
+         "could wait for it, so the cycle ended here"},
         {{300, V::NotProcessed{1078}},
          "[300] 1078 incoming events not processed: more than one cycle holds"},
+        {{301, V::NotProcessed{1, true}},
+         "[301] 1 incoming event not processed: the cycle ended before them"},
+        {{9, V::DelayedDropped{2000}},
+         "[9] 2000 delayed messages dropped: the queue of delayed messages was full, and the "
+         "earliest made room for newer ones"},
+        {{9, V::DelayedDropped{1}},
+         "[9] 1 delayed message dropped: the queue of delayed messages was full, and the "
+         "earliest made room for newer ones"},
         {{2, V::LeftOut{1}}, "[2] 1 entry left out"},
         {{2, V::LeftOut{9900}}, "[2] 9900 entries left out"},
     };
