@@ -41,8 +41,7 @@ LilvHost& host() {
 // of it: the unit, reached as an editor reaches it, with its log rings connected.
 struct Watched {
     std::unique_ptr<HostedPlugin> plugin;
-    std::shared_ptr<audio_unit::MIDITessivaneAUAudioUnit> unit;
-    audio_unit::EditorAccess::LogRings rings;
+    std::shared_ptr<audio_unit::EditorAccess> unit;
     std::int64_t cycleStart = 0;
 
     explicit Watched(const std::string& rulesJSON, HostedPlugin::Options options = {}) {
@@ -50,9 +49,9 @@ struct Watched {
         EXPECT_TRUE(plugin->ok());
         if (!rulesJSON.empty()) plugin->restoreProperty(rulesJSON, host().map(LV2_ATOM__String));
         const auto* access = static_cast<const InstanceAccess*>(
-            lilv_instance_get_extension_data(plugin->instance(), instanceAccessURI));
+            lilv_instance_get_extension_data(plugin->instance(), instanceAccessBuildURI()));
         unit = access->instance(lilv_instance_get_handle(plugin->instance()))->audioUnit();
-        rings = static_cast<audio_unit::EditorAccess&>(*unit).connectLogs(1 << 16, 1 << 24);
+        unit->connectLogs(1 << 16, 1 << 24);
         plugin->activate();
     }
 
@@ -68,8 +67,9 @@ struct Watched {
     }
 
     std::vector<EventLogEntry> outLog() {
+        std::vector<EventLogEntry> in;
         std::vector<EventLogEntry> entries;
-        rings.out->drain(1 << 16, [&](EventLogEntry e) { entries.push_back(std::move(e)); });
+        unit->drainLogs(1 << 16, in, entries);
         return entries;
     }
 };
@@ -111,7 +111,7 @@ TEST(FullOutput, AHundredLargeMessagesAllComeOutInOrderEachLoggedOnceWhenSent) {
             // editor's thread, between and during cycles.
             std::atomic<bool> pressed{false};
             std::thread editor([&] {
-                auto& access = static_cast<audio_unit::EditorAccess&>(*w.unit);
+                auto& access = *w.unit;
                 for (int i = 0; i < count; ++i) {
                     EXPECT_EQ(access.addInstantMessage(sysexOut(numberedSysEx(i))),
                               engine::RuleProcessor::InstantMessageResult::queued);
