@@ -1,6 +1,7 @@
 #include "audio_unit/MIDITessivaneAUAudioUnit.hpp"
 
 #include "model/RuleCoding.hpp"
+#include "model/Text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -390,10 +391,12 @@ void MIDITessivaneAUAudioUnit::setFullState(std::optional<AUStateDictionary> sta
         if (const AUStateValue* type = entryOf(*state, fullStateTypeKey)) {
             // Not read, even when it would decode: another type is another version's way
             // of storing its rules, and what that version means by them is not known here.
+            // The host's name for the type is shown as text: whole characters, not too long.
             const auto* name = std::get_if<std::string>(type);
-            reason = unreadableStateReason("they are stored as " +
-                                           (name ? *name : std::string("a value of another type")) +
-                                           ", not as text.");
+            reason = unreadableStateReason(
+                "they are stored as " +
+                (name ? model::cutForMessage(*name, 200) : std::string("a value of another type")) +
+                ", not as text.");
         } else if (auto decoded = model::readPluginDataExplained(text)) {
             rules = std::move(decoded.value().rules);
         } else {

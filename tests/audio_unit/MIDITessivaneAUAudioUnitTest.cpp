@@ -1,6 +1,7 @@
 #include "UnitHarness.hpp"
 
 #include "model/RuleCoding.hpp"
+#include "model/Text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -508,6 +509,22 @@ TEST(MIDITessivaneAUAudioUnit, ADocumentOfAnotherTypeIsKeptAsItCameUntilAnImport
     // Nothing kept any more: importing no rules again changes nothing a save writes.
     EXPECT_FALSE(h.unit->setRulesFromEditor({}, Source::import));
     EXPECT_TRUE(h.unit->setRulesFromEditor({rule(marker(2), onLoad())}, Source::import));
+}
+
+// The host names the type: the alert and the host's log show that name as text, whole
+// characters only and not without end, whatever bytes the host gave.
+TEST(MIDITessivaneAUAudioUnit, AnotherTypesNameIsToldAsValidShortText) {
+    const std::string type = "urn:x:\xff" + std::string(1000, 'a') + "\xce";
+    UnitHarness h;
+    h.unit->setFullState(AUStateDictionary{
+        {MIDITessivaneAUAudioUnit::fullStateKey, bytesOf(R"({"rules":[]})")},
+        {MIDITessivaneAUAudioUnit::fullStateTypeKey, type},
+    });
+    ASSERT_TRUE(h.unit->stateReadFailure());
+    const std::string reason = h.unit->stateReadFailure()->reason;
+    EXPECT_EQ(tessivane::model::validUTF8(reason), reason);
+    EXPECT_NE(reason.find("stored as urn:x:\uFFFD"), std::string::npos);
+    EXPECT_LT(reason.size(), 600u);
 }
 
 // The reason a restore tells the host's log and the editor: whole sentences, short
