@@ -7,6 +7,7 @@
 
 #include "editor/views/RulesDocument.hpp"
 #include "model/RuleCoding.hpp"
+#include "support/Files.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -66,19 +67,8 @@ RuleList identified(std::vector<RuleEntry> entries) {
     return list;
 }
 
-// The files of a folder, temporary ones included.
-std::vector<std::string> filesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::filesIn;
+using testsupport::readFile;
 
 struct HeaderView : EditorFixture {
     fs::path folder;

@@ -4,6 +4,7 @@
 // left behind by a failure.
 
 #include "platform/ui/FileReplacement.hpp"
+#include "support/Files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -104,24 +105,9 @@ struct ProcessFolder {
     ProcessFolder& operator=(const ProcessFolder&) = delete;
 };
 
-// The files of a folder, temporary ones included.
-std::vector<std::string> filesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string writeFile(const fs::path& path, const std::string& contents) {
-    std::ofstream(path, std::ios::binary) << contents;
-    return path.string();
-}
+using testsupport::filesIn;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 struct FileReplacementInFolder : ::testing::Test {
     ProcessFolder scratch{"file-replacement-"};
