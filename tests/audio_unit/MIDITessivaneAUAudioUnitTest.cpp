@@ -264,14 +264,6 @@ TEST(MIDITessivaneAUAudioUnit, AnOutputThatTakesLessThanACycleSendsGetsTheRestIn
     // empties from the front.
     UnitHarness h;
     h.unit->reserveWaitingOutput(64, 1024);
-    int room = 0;
-    h.unit->setMIDIOutputEventBlock([&](AUEventSampleTime t, std::uint8_t cable,
-                                        std::int64_t length, const std::uint8_t* bytes) {
-        if (room == 0) return kMIDIOutputFull;
-        --room;
-        h.sent.push_back(Sent{t, cable, Bytes(bytes, bytes + length)});
-        return noErr;
-    });
     std::vector<Bytes> played;
     std::int64_t now = 0;
     for (int cycle = 0; cycle < 8; ++cycle, now += 64) {
@@ -281,7 +273,7 @@ TEST(MIDITessivaneAUAudioUnit, AnOutputThatTakesLessThanACycleSendsGetsTheRestIn
             events.push_back(midiEvent(now + k, {0x90, note, 100}));
             played.push_back({0x90, note, 100});
         }
-        room = 20;
+        h.room = 20;
         ASSERT_EQ(h.cycle(now, 64, events), noErr) << cycle;
     }
     EXPECT_EQ(h.unit->waitingOutputCount(), 0u);
@@ -300,18 +292,10 @@ TEST(MIDITessivaneAUAudioUnit, AListTheOutputFillsUpInWaitsFromTheMessageItRefus
     // or not, the rest wait from the one refused on, each sent once.
     for (const bool logs : {true, false}) {
         UnitHarness h(true, logs);
-        int room = 0;
-        h.unit->setMIDIOutputEventBlock([&](AUEventSampleTime t, std::uint8_t cable,
-                                            std::int64_t length, const std::uint8_t* bytes) {
-            if (room == 0) return kMIDIOutputFull;
-            --room;
-            h.sent.push_back(Sent{t, cable, Bytes(bytes, bytes + length)});
-            return noErr;
-        });
         for (Byte cc : {1, 2, 3})
             h.unit->processor.addInstantMessage(marker(cc));
         for (std::int64_t now : {0, 64, 128, 192}) {
-            room = 1;
+            h.room = 1;
             ASSERT_EQ(h.cycle(now, 64), noErr);
         }
         EXPECT_EQ(h.sent,

@@ -42,6 +42,8 @@ class UnitHarness {
                                                  const std::uint8_t* bytes) -> OSStatus {
                 ++sendCalls;
                 if (sendCalls == failOnSend) return failStatus;
+                if (room == 0) return kMIDIOutputFull;
+                if (room > 0) --room;
                 sent.push_back(Sent{t, cable, Bytes(bytes, bytes + length)});
                 return noErr;
             });
@@ -80,6 +82,7 @@ class UnitHarness {
     int sendCalls = 0;
     int failOnSend = 0; // 1-based call that fails; 0: none
     OSStatus failStatus = -1;
+    int room = -1; // messages the output still takes before it is full; -1: no limit
     AUHostTransportStateFlags flags = 0;
     double samplePosition = 0;
 };
