@@ -2,11 +2,12 @@
 // destroys the parent first, a stale parent id, drawing only when needed and asking
 // nothing of the server at rest, thin lines and text in the picture, several editors in
 // one process, a view too big for 16-bit indices, and typing through the input method,
-// emoji included.
+// emoji included, by a tool that binds a spare key to each character in turn.
 
 // Before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
+#include "platform/ui/ChildProcess.hpp"
 #include "platform/ui/Drawing.hpp"
 #include "platform/ui/Fonts.hpp"
 #include "platform/ui/Images.hpp"
@@ -20,8 +21,10 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace tessivane::platform::ui {
 namespace {
@@ -526,6 +529,63 @@ TEST_F(WindowFixture, TheInputMethodOfTheEnvironmentIsUsedAndTypingWorksWithoutO
         setenv("XMODIFIERS", previous.c_str(), 1);
     else
         unsetenv("XMODIFIERS");
+}
+
+// Tools that type any character (xdotool, VNC servers, on-screen keyboards) bind a spare
+// key to it just before the press and take the binding back just after, so a key's text
+// exists only while its binding lasts. The editor sits in a host window whose idle calls
+// come 30 times a second; typed at a person's pace and much faster, every character
+// reaches the field once and in order, beyond 16 bits too.
+TEST_F(WindowFixture, ATypingToolThatBindsAKeyToEachCharacterLosesNone) {
+    if (!findProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    const char* previous = std::getenv("DISPLAY");
+    const std::string savedDisplay = previous ? previous : "";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    const std::string text = "\u0413\u0430\u043c\u043c\u0430 \u03b1\u03b2\u03b3\u03b4 "
+                             "\u03a9\u03bc \U0001F3B9 \u043a\u043b\u044e\u0447 Tessivane 42!";
+    std::string error;
+    auto host = Window::create(
+        options(), [] {}, &error);
+    ASSERT_TRUE(host) << error;
+    for (int delay : {120, 30}) { // milliseconds a key: a person's pace, then a tool's
+        std::string field;
+        auto editor = Window::create(
+            options(host->nativeHandle()),
+            [&] {
+                ImGui::SetKeyboardFocusHere();
+                textField("##f", "", field);
+            },
+            &error);
+        ASSERT_TRUE(editor) << error;
+        auto hostIdle = [&] {
+            host->idle();
+            editor->idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+        };
+        for (int i = 0; i < 3; ++i)
+            hostIdle();
+        auto* d = static_cast<Display*>(editor->displayHandle());
+        XSetInputFocus(d, static_cast<::Window>(editor->nativeHandle()), RevertToParent,
+                       CurrentTime);
+        XSync(d, False);
+        auto typing = ChildProcess::start(
+            {"xdotool", "type", "--delay", std::to_string(delay), text}, &error);
+        ASSERT_TRUE(typing) << error;
+        std::optional<ChildProcess::Result> typed;
+        for (int i = 0; i < 600 && !typed; ++i) { // 20 s on a busy machine
+            hostIdle();
+            typed = typing->poll();
+        }
+        ASSERT_TRUE(typed && typed->exitCode == 0) << "xdotool did not finish";
+        for (int i = 0; i < 5; ++i)
+            hostIdle();
+        EXPECT_EQ(editor->context().standIns().fromField(field), text)
+            << "typed at " << delay << " ms a key";
+    }
+    if (previous)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
 }
 
 TEST_F(WindowFixture, AStaleParentIdFailsCleanly) {
