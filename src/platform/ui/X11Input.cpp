@@ -104,6 +104,7 @@ X11Input::X11Input(Display* display, ::Window window, long eventMask, bool embed
         openInputMethod(display_, eventMask);
         return;
     }
+    keyFd_ = ConnectionNumber(keyDisplay_);
     XSelectInput(display_, window_, eventMask & ~keyEvents);
     XSelectInput(keyDisplay_, window_, keyEvents);
     openInputMethod(keyDisplay_, keyEvents);
@@ -292,7 +293,6 @@ void X11Input::typeText(XKeyEvent& event, std::vector<InputEvent>& out) {
 }
 
 void X11Input::readKeys() {
-    const int fd = ConnectionNumber(keyDisplay_);
     std::vector<InputEvent> translated;
     std::vector<Stamped> batch;
     auto take = [&](XEvent& event) {
@@ -333,7 +333,7 @@ void X11Input::readKeys() {
             reading_ = false;
         }
         settled_.notify_all();
-        pollfd p[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        pollfd p[2] = {{keyFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
         while (poll(p, 2, -1) < 0 && errno == EINTR) {
         }
         char drained[64];
@@ -353,7 +353,7 @@ void X11Input::wakeReader() {
 }
 
 bool X11Input::keyConnectionReadable() const {
-    pollfd p{ConnectionNumber(keyDisplay_), POLLIN, 0};
+    pollfd p{keyFd_, POLLIN, 0};
     return poll(&p, 1, 0) > 0;
 }
 

@@ -76,6 +76,7 @@ class X11Input {
     // The key connection and its reader; without them (no second connection) the
     // window's own connection reads keys as it reads the rest.
     Display* keyDisplay_ = nullptr;
+    int keyFd_ = -1; // its socket, which the editor's thread polls without touching Xlib
     int wakePipe_[2] = {-1, -1}; // wakes the reader for keys sent to the window, or to stop
     std::thread reader_;
     std::mutex mutex_;
