@@ -316,7 +316,7 @@ void X11Input::readKeys() {
             // A tool's new binding lasts only moments: of a burst of map changes, only the
             // last asks the server for the map (it brings all of them), so the key that
             // follows finds its binding still there.
-            if (event.type == MappingNotify && XEventsQueued(keyDisplay_, QueuedAlready)) {
+            if (event.type == MappingNotify && XEventsQueued(keyDisplay_, QueuedAfterReading)) {
                 XEvent next;
                 XPeekEvent(keyDisplay_, &next);
                 if (next.type == MappingNotify && next.xmapping.request == event.xmapping.request)
