@@ -165,6 +165,7 @@ void Window::resize(int width, int height) {
 void Window::pumpEvents() {
     Display* d = x_->display;
     InputQueue& input = context_.input();
+    x_->input->collectKeys();
     while (XPending(d)) {
         XEvent event;
         XNextEvent(d, &event);
@@ -197,6 +198,7 @@ void Window::pumpEvents() {
             break;
         }
     }
+    x_->input->pushKeys(input);
     x_->clipboard->expireTransfers();
 }
 
@@ -220,7 +222,7 @@ void Window::drawFrame(bool swap) {
 
 bool Window::resting() {
     if (context_.clock().needsFrame() || !context_.input().empty() || mainQueue().pending() != 0 ||
-        x_->clipboard->transferring())
+        x_->clipboard->transferring() || x_->input->keysPending())
         return false;
     // Reads what the server sent without asking it anything: no round trip, and no
     // request goes out. An embedded window that vanished with its parent says so by an
@@ -268,7 +270,8 @@ bool Window::idle(int maxFrames) {
 void Window::run() {
     int fd = ConnectionNumber(x_->display);
     while (idle()) {
-        if (XPending(x_->display) || context_.clock().needsFrame() || !context_.input().empty())
+        if (XPending(x_->display) || context_.clock().needsFrame() || !context_.input().empty() ||
+            x_->input->keysPending())
             continue;
         // Sleep until X has something, with a short timeout for main-queue posts.
         pollfd p{fd, POLLIN, 0};

@@ -1,10 +1,17 @@
 #include "platform/ui/X11Input.hpp"
 
+#include "platform/ui/X11ErrorTrap.hpp"
 #include "platform/ui/X11Text.hpp"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -69,6 +76,15 @@ std::optional<Key> translateKey(KeySym sym) {
     return std::nullopt;
 }
 
+// Whether server time `a` comes before `b`: the server's clock is 32 bits of
+// milliseconds and wraps.
+bool earlier(Time a, Time b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) -
+                                     static_cast<std::uint32_t>(b)) < 0;
+}
+
+constexpr long keyEvents = KeyPressMask | KeyReleaseMask | FocusChangeMask;
+
 ImVec2 point(int x, int y) {
     return ImVec2(static_cast<float>(x), static_cast<float>(y));
 }
@@ -77,13 +93,34 @@ ImVec2 point(int x, int y) {
 
 X11Input::X11Input(Display* display, ::Window window, long eventMask, bool embedded)
     : display_(display), window_(window), embedded_(embedded) {
+    // The window must exist on the server before another connection names it.
+    XSync(display_, False);
+    keyDisplay_ = XOpenDisplay(DisplayString(display_));
+    if (keyDisplay_ && pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        XCloseDisplay(keyDisplay_);
+        keyDisplay_ = nullptr;
+    }
+    if (!keyDisplay_) {
+        openInputMethod(display_, eventMask);
+        return;
+    }
+    keyFd_ = ConnectionNumber(keyDisplay_);
+    XSelectInput(display_, window_, eventMask & ~keyEvents);
+    XSelectInput(keyDisplay_, window_, keyEvents);
+    openInputMethod(keyDisplay_, keyEvents);
+    // An error (a window already gone) reaches the caller's trap now, not the reader.
+    XSync(keyDisplay_, False);
+    reader_ = std::thread([this] { readKeys(); });
+}
+
+void X11Input::openInputMethod(Display* display, long eventMask) {
     // UTF-8 text through the input method the user chose in the environment (XMODIFIERS,
     // e.g. "@im=ibus"); the locale itself is the host's and stays as it is. Without that
     // input method, Xlib's own (compose sequences) serves; without any, Latin-1 key
     // lookups do.
     if (XSupportsLocale() && !XSetLocaleModifiers("")) XSetLocaleModifiers("@im=none");
-    im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
-    if (!im_ && XSetLocaleModifiers("@im=none")) im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    im_ = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (!im_ && XSetLocaleModifiers("@im=none")) im_ = XOpenIM(display, nullptr, nullptr, nullptr);
     if (!im_) return;
     // The editor draws no preedit of its own: the input method shows it (over the spot or
     // in its own window), or there is none.
@@ -104,27 +141,45 @@ X11Input::X11Input(Display* display, ::Window window, long eventMask, bool embed
     // Some input methods need events of their own on the window.
     unsigned long filterEvents = 0;
     if (ic_ && !XGetICValues(ic_, XNFilterEvents, &filterEvents, nullptr) && filterEvents)
-        XSelectInput(display_, window_, eventMask | static_cast<long>(filterEvents));
+        XSelectInput(display, window_, eventMask | static_cast<long>(filterEvents));
 }
 
 X11Input::~X11Input() {
-    if (ic_) XDestroyIC(ic_);
-    if (im_) XCloseIM(im_);
+    if (reader_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wakeReader();
+        reader_.join();
+    }
+    for (int fd : wakePipe_)
+        if (fd >= 0) close(fd);
+    {
+        // The window may be gone with its parent already.
+        X11ErrorTrap trap(keyDisplay_ ? keyDisplay_ : display_);
+        if (ic_) XDestroyIC(ic_);
+        if (im_) XCloseIM(im_);
+    }
+    if (keyDisplay_) XCloseDisplay(keyDisplay_);
 }
 
 bool X11Input::filter(XEvent& event) {
-    return XFilterEvent(&event, None);
+    return !keyDisplay_ && XFilterEvent(&event, None);
 }
 
 bool X11Input::handleEvent(XEvent& event, InputQueue& input) {
     switch (event.type) {
     case MotionNotify:
+        pushKeysBefore(event.xmotion.time, input);
         input.push(InputEvent::move(point(event.xmotion.x, event.xmotion.y)));
         return true;
     case EnterNotify:
+        pushKeysBefore(event.xcrossing.time, input);
         input.push(InputEvent::move(point(event.xcrossing.x, event.xcrossing.y)));
         return true;
     case LeaveNotify:
+        pushKeysBefore(event.xcrossing.time, input);
         // A grab during a press keeps delivering motion; only a plain leave hides the pointer.
         if (event.xcrossing.mode == NotifyNormal &&
             !(event.xcrossing.state & (Button1Mask | Button2Mask | Button3Mask)))
@@ -132,6 +187,7 @@ bool X11Input::handleEvent(XEvent& event, InputQueue& input) {
         return true;
     case ButtonPress:
     case ButtonRelease: {
+        pushKeysBefore(event.xbutton.time, input);
         bool down = event.type == ButtonPress;
         input.push(InputEvent::move(point(event.xbutton.x, event.xbutton.y)));
         switch (event.xbutton.button) {
@@ -164,11 +220,44 @@ bool X11Input::handleEvent(XEvent& event, InputQueue& input) {
         return true;
     }
     case KeyPress:
+    case KeyRelease:
+    case FocusIn:
+    case FocusOut:
+    case MappingNotify: {
+        if (keyDisplay_) {
+            // The window's connection selects no keys, but keys sent to the window's maker
+            // (a host that forwards them, with no event mask) come here: the reader
+            // translates them as it does the others, through the input method.
+            if (event.type == KeyPress || event.type == KeyRelease) {
+                {
+                    std::lock_guard lock(mutex_);
+                    forwarded_.push_back(event);
+                    forwarded_.back().xany.display = keyDisplay_;
+                }
+                forwardedThisPump_ = true;
+                wakeReader();
+            }
+            return true;
+        }
+        std::vector<InputEvent> translated;
+        translateKeyEvent(event, translated);
+        for (InputEvent& e : translated)
+            input.push(std::move(e));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool X11Input::translateKeyEvent(XEvent& event, std::vector<InputEvent>& out) {
+    switch (event.type) {
+    case KeyPress:
     case KeyRelease: {
         bool down = event.type == KeyPress;
         if (const auto key = translateKey(XLookupKeysym(&event.xkey, 0)))
-            input.push(InputEvent::keyChange(*key, down));
-        if (down && !(event.xkey.state & ControlMask)) typeText(event.xkey, input);
+            out.push_back(InputEvent::keyChange(*key, down));
+        if (down && !(event.xkey.state & ControlMask)) typeText(event.xkey, out);
         return true;
     }
     case FocusIn:
@@ -185,7 +274,7 @@ bool X11Input::handleEvent(XEvent& event, InputQueue& input) {
     }
 }
 
-void X11Input::typeText(XKeyEvent& event, InputQueue& input) {
+void X11Input::typeText(XKeyEvent& event, std::vector<InputEvent>& out) {
     std::string text;
     KeySym ignored;
     if (ic_) {
@@ -200,7 +289,113 @@ void X11Input::typeText(XKeyEvent& event, InputQueue& input) {
                                 static_cast<std::size_t>(length));
     }
     if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f)
-        input.push(InputEvent::typed(std::move(text)));
+        out.push_back(InputEvent::typed(std::move(text)));
+}
+
+void X11Input::readKeys() {
+    std::vector<InputEvent> translated;
+    std::vector<Stamped> batch;
+    auto take = [&](XEvent& event) {
+        if (XFilterEvent(&event, None)) return; // taken by the input method
+        translated.clear();
+        translateKeyEvent(event, translated);
+        for (InputEvent& e : translated)
+            batch.push_back({event.xkey.time, std::move(e)});
+    };
+    for (;;) {
+        std::vector<XEvent> sent;
+        {
+            std::lock_guard lock(mutex_);
+            sent.swap(forwarded_);
+        }
+        for (XEvent& event : sent)
+            take(event);
+        while (XPending(keyDisplay_)) {
+            XEvent event;
+            XNextEvent(keyDisplay_, &event);
+            // A tool's new binding lasts only moments: of a burst of map changes, only the
+            // last asks the server for the map (it brings all of them), so the key that
+            // follows finds its binding still there.
+            if (event.type == MappingNotify && XEventsQueued(keyDisplay_, QueuedAfterReading)) {
+                XEvent next;
+                XPeekEvent(keyDisplay_, &next);
+                if (next.type == MappingNotify && next.xmapping.request == event.xmapping.request)
+                    continue;
+            }
+            take(event);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            for (Stamped& s : batch)
+                inbox_.push_back(std::move(s));
+            batch.clear();
+            if (!forwarded_.empty()) continue;
+            reading_ = false;
+        }
+        settled_.notify_all();
+        pollfd p[2] = {{keyFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        while (poll(p, 2, -1) < 0 && errno == EINTR) {
+        }
+        char drained[64];
+        while (p[1].revents && read(wakePipe_[0], drained, sizeof drained) > 0) {
+        }
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        reading_ = true;
+    }
+}
+
+void X11Input::wakeReader() {
+    const char wake = 0;
+    // A full pipe already wakes the reader.
+    while (write(wakePipe_[1], &wake, 1) < 0 && errno == EINTR) {
+    }
+}
+
+bool X11Input::keyConnectionReadable() const {
+    pollfd p{keyFd_, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+}
+
+void X11Input::collectKeys() {
+    if (!keyDisplay_) return;
+    std::unique_lock lock(mutex_);
+    // What reached the key connection before this call is translated within moments; a
+    // reader held up (a busy machine, an input method that is slow to answer) holds the
+    // host's idle call only this long, and its keys come at a later call.
+    settled_.wait_for(lock, std::chrono::milliseconds(100),
+                      [&] { return !reading_ && forwarded_.empty() && !keyConnectionReadable(); });
+    for (Stamped& s : inbox_)
+        collected_.push_back(std::move(s));
+    inbox_.clear();
+}
+
+void X11Input::pushKeysBefore(Time time, InputQueue& input) {
+    // A sent event carries no time of its own (CurrentTime): its keys keep their place
+    // after the window's events.
+    if (time == CurrentTime) return;
+    while (!collected_.empty() && collected_.front().time != CurrentTime &&
+           earlier(collected_.front().time, time)) {
+        input.push(std::move(collected_.front().event));
+        collected_.pop_front();
+    }
+}
+
+void X11Input::pushKeys(InputQueue& input) {
+    if (std::exchange(forwardedThisPump_, false)) collectKeys();
+    for (Stamped& s : collected_)
+        input.push(std::move(s.event));
+    collected_.clear();
+}
+
+bool X11Input::keysPending() {
+    if (!keyDisplay_) return false;
+    if (!collected_.empty()) return true;
+    {
+        std::lock_guard lock(mutex_);
+        if (reading_ || !inbox_.empty() || !forwarded_.empty()) return true;
+    }
+    return keyConnectionReadable();
 }
 
 } // namespace tessivane::platform::ui

@@ -5,7 +5,7 @@
 // lookup then reports XBufferOverflow with the length it needs, and is asked again with
 // that much.
 //
-// Thread: the editor's thread.
+// Thread: the one that reads the key events (the editor's, or its key reader).
 
 #include <X11/Xlib.h>
 

@@ -2,11 +2,13 @@
 // destroys the parent first, a stale parent id, drawing only when needed and asking
 // nothing of the server at rest, thin lines and text in the picture, several editors in
 // one process, a view too big for 16-bit indices, and typing through the input method,
-// emoji included.
+// emoji included, by a tool that binds a spare key to each character in turn, and keys
+// and clicks of one quick burst in their order.
 
 // Before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
+#include "platform/ui/ChildProcess.hpp"
 #include "platform/ui/Drawing.hpp"
 #include "platform/ui/Fonts.hpp"
 #include "platform/ui/Images.hpp"
@@ -20,8 +22,11 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 namespace tessivane::platform::ui {
 namespace {
@@ -526,6 +531,132 @@ TEST_F(WindowFixture, TheInputMethodOfTheEnvironmentIsUsedAndTypingWorksWithoutO
         setenv("XMODIFIERS", previous.c_str(), 1);
     else
         unsetenv("XMODIFIERS");
+}
+
+// Points DISPLAY, which the X tools a test runs read, at the test's server while it lives.
+struct ToolsOnDisplay {
+    explicit ToolsOnDisplay(const std::string& display) {
+        if (const char* previous = std::getenv("DISPLAY")) saved = previous;
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    ~ToolsOnDisplay() {
+        if (saved)
+            setenv("DISPLAY", saved->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    std::optional<std::string> saved;
+};
+
+// Tools that type any character (xdotool, VNC servers, on-screen keyboards) bind a spare
+// key to it just before the press and take the binding back just after, so a key's text
+// exists only while its binding lasts. The editor sits in a host window whose idle calls
+// come 30 times a second; typed at a person's pace and much faster, every character
+// reaches the field once and in order, beyond 16 bits too.
+TEST_F(WindowFixture, ATypingToolThatBindsAKeyToEachCharacterLosesNone) {
+    if (!findProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    const ToolsOnDisplay tools(server.display());
+    const std::string text = "\u0413\u0430\u043c\u043c\u0430 \u03b1\u03b2\u03b3\u03b4 "
+                             "\u03a9\u03bc \U0001F3B9 \u043a\u043b\u044e\u0447 Tessivane 42!";
+    std::string error;
+    auto host = Window::create(
+        options(), [] {}, &error);
+    ASSERT_TRUE(host) << error;
+    for (int delay : {120, 30}) { // milliseconds a key: a person's pace, then a tool's
+        std::string field;
+        auto editor = Window::create(
+            options(host->nativeHandle()),
+            [&] {
+                ImGui::SetKeyboardFocusHere();
+                textField("##f", "", field);
+            },
+            &error);
+        ASSERT_TRUE(editor) << error;
+        auto hostIdle = [&] {
+            host->idle();
+            editor->idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+        };
+        for (int i = 0; i < 3; ++i)
+            hostIdle();
+        auto* d = static_cast<Display*>(editor->displayHandle());
+        XSetInputFocus(d, static_cast<::Window>(editor->nativeHandle()), RevertToParent,
+                       CurrentTime);
+        XSync(d, False);
+        auto typing = ChildProcess::start(
+            {"xdotool", "type", "--delay", std::to_string(delay), text}, &error);
+        ASSERT_TRUE(typing) << error;
+        std::optional<ChildProcess::Result> typed;
+        for (int i = 0; i < 600 && !typed; ++i) { // 20 s on a busy machine
+            hostIdle();
+            typed = typing->poll();
+        }
+        ASSERT_TRUE(typed && typed->exitCode == 0) << "xdotool did not finish";
+        for (int i = 0; i < 5; ++i)
+            hostIdle();
+        EXPECT_EQ(editor->context().standIns().fromField(field), text)
+            << "typed at " << delay << " ms a key";
+    }
+}
+
+// Keys and clicks of one quick burst, all between two idle calls of a 30 Hz host, keep
+// their order: what was typed before the click on the second field stays in the first.
+TEST_F(WindowFixture, KeysAndAClickBetweenTwoIdleCallsKeepTheirOrder) {
+    if (!findProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    const ToolsOnDisplay tools(server.display());
+    std::string error;
+    auto host = Window::create(
+        options(), [] {}, &error);
+    ASSERT_TRUE(host) << error;
+    std::string first, second;
+    ImVec2 firstCentre, secondCentre;
+    auto editor = Window::create(
+        options(host->nativeHandle()),
+        [&] {
+            ImGui::SetNextItemWidth(80);
+            textField("##first", "", first);
+            firstCentre = (ImGui::GetItemRectMin() + ImGui::GetItemRectMax()) * 0.5f;
+            ImGui::SetNextItemWidth(80);
+            textField("##second", "", second);
+            secondCentre = (ImGui::GetItemRectMin() + ImGui::GetItemRectMax()) * 0.5f;
+        },
+        &error);
+    ASSERT_TRUE(editor) << error;
+    auto hostIdle = [&] {
+        host->idle();
+        editor->idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    };
+    for (int i = 0; i < 3; ++i)
+        hostIdle();
+    auto at = [](ImVec2 p) {
+        return std::vector<std::string>{std::to_string(static_cast<int>(p.x)),
+                                        std::to_string(static_cast<int>(p.y))};
+    };
+    auto run = [&](const std::vector<std::string>& argv) {
+        auto tool = ChildProcess::start(argv, &error);
+        ASSERT_TRUE(tool) << error;
+        std::optional<ChildProcess::Result> ended;
+        for (int i = 0; i < 300 && !ended; ++i) {
+            hostIdle();
+            ended = tool->poll();
+        }
+        ASSERT_TRUE(ended && ended->exitCode == 0) << argv[1] << " did not finish";
+    };
+    // The first field takes the keys after a click of its own, as a person gives it.
+    const auto firstAt = at(firstCentre), secondAt = at(secondCentre);
+    run({"xdotool", "mousemove", "--sync", firstAt[0], firstAt[1], "mousedown", "1", "sleep", "0.1",
+         "mouseup", "1"});
+    for (int i = 0; i < 3; ++i)
+        hostIdle();
+    // The whole burst, taken in by the next idle call or two (keys of the keyboard's own
+    // map: a binding's race is the other test's).
+    run({"xdotool", "key", "--delay", "1", "a", "b", "mousemove", "--sync", secondAt[0],
+         secondAt[1], "click", "1", "key", "--delay", "1", "c", "d"});
+    for (int i = 0; i < 10; ++i)
+        hostIdle();
+    EXPECT_EQ(first, "ab");
+    EXPECT_EQ(second, "cd");
 }
 
 TEST_F(WindowFixture, AStaleParentIdFailsCleanly) {
