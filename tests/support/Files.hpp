@@ -1,5 +1,6 @@
 #pragma once
-// Small file helpers for tests that check what was written to disk.
+// Small file helpers for tests that check what was written to disk, and under which
+// limits such tests can run.
 
 #include <algorithm>
 #include <filesystem>
@@ -29,6 +30,20 @@ inline std::string readFile(const std::filesystem::path& path) {
 inline std::string writeFile(const std::filesystem::path& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
     return path.string();
+}
+
+// Whether an address-space limit leaves room to run: sanitizer runtimes reserve more
+// address space than such a limit leaves.
+inline constexpr bool addressSpaceLimitsWork() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+    return false;
+#endif
+#endif
+    return true;
 }
 
 } // namespace tessivane::testsupport

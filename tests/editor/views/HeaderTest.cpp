@@ -40,18 +40,7 @@ class FileSizeLimit {
     rlimit saved_{};
 };
 
-// Sanitizer runtimes reserve more address space than an address-space limit leaves.
-constexpr bool addressSpaceLimitsWork() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
-    __has_feature(memory_sanitizer)
-    return false;
-#endif
-#endif
-    return true;
-}
+using testsupport::addressSpaceLimitsWork;
 
 std::vector<RuleEntry> noteRules(int count) {
     std::vector<RuleEntry> rules;

@@ -74,18 +74,7 @@ int exitCodeInChild(const std::function<int()>& work) {
     return code;
 }
 
-// Sanitizer runtimes reserve more address space than an address-space limit leaves.
-constexpr bool addressSpaceLimitsWork() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
-    __has_feature(memory_sanitizer)
-    return false;
-#endif
-#endif
-    return true;
-}
+using testsupport::addressSpaceLimitsWork;
 
 // A folder of this process's own under the test's temporary folder, removed with what it
 // holds (and what is mounted on it) when the object goes.
