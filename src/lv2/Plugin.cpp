@@ -250,8 +250,11 @@ platform::OSStatus Plugin::sendMIDI(std::int64_t sampleTime, std::int64_t length
         !output_.couldEverTake(static_cast<std::size_t>(length), cycleEventRoom_)) {
         return platform::kMIDIOutputMessageTooLong;
     }
-    return output_.add(sampleTime, bytes, static_cast<std::size_t>(length)) ? platform::noErr
-                                                                            : midiOutputFull;
+    // No room left in this cycle (the reserved storage or the host's buffer): the unit
+    // keeps the message for the next.
+    return output_.add(sampleTime, bytes, static_cast<std::size_t>(length))
+               ? platform::noErr
+               : platform::kMIDIOutputFull;
 }
 
 platform::OSStatus Plugin::sendMIDIFromUnit(void* plugin, platform::AUEventSampleTime sampleTime,
@@ -347,7 +350,7 @@ void Plugin::run(std::uint32_t frames) {
         if (unprocessed > 0) {
             unit_->logUnprocessedInput(cycleStart + firstUnprocessed, unprocessed);
         }
-        if (status == midiOutputFull || unprocessed > 0) {
+        if (status == platform::kMIDIOutputFull || unprocessed > 0) {
             overflowedCycles_.fetch_add(1, std::memory_order_relaxed);
         }
     }

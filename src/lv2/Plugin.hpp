@@ -104,9 +104,6 @@ class Plugin final : public InstanceInterface {
     std::uint64_t overflowedCycles() const {
         return overflowedCycles_.load(std::memory_order_relaxed);
     }
-    // The MIDI output's answer when the reserved storage or the host's output buffer
-    // has no room left in this cycle: the unit keeps the message for the next.
-    static constexpr platform::OSStatus midiOutputFull = platform::kMIDIOutputFull;
 
   private:
     Plugin(PluginKind kind, const Urids& urids);
