@@ -548,6 +548,31 @@ struct ToolsOnDisplay {
     std::optional<std::string> saved;
 };
 
+// A host window idling 30 times a second with an editor embedded in it, as the hosts'
+// editors run; tools (xdotool) act on them meanwhile.
+struct HostAt30Hz {
+    Window& host;
+    Window& editor;
+    void idle() const {
+        host.idle();
+        editor.idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    }
+    // Runs `argv` to its end while both go on idling, for at most `idles` idle calls.
+    ::testing::AssertionResult run(const std::vector<std::string>& argv, int idles) const {
+        std::string error;
+        auto tool = ChildProcess::start(argv, &error);
+        if (!tool) return ::testing::AssertionFailure() << error;
+        std::optional<ChildProcess::Result> ended;
+        for (int i = 0; i < idles && !ended; ++i) {
+            idle();
+            ended = tool->poll();
+        }
+        if (ended && ended->exitCode == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << argv[0] << " " << argv[1] << " did not finish";
+    }
+};
+
 // Tools that type any character (xdotool, VNC servers, on-screen keyboards) bind a spare
 // key to it just before the press and take the binding back just after, so a key's text
 // exists only while its binding lasts. The editor sits in a host window whose idle calls
@@ -572,28 +597,17 @@ TEST_F(WindowFixture, ATypingToolThatBindsAKeyToEachCharacterLosesNone) {
             },
             &error);
         ASSERT_TRUE(editor) << error;
-        auto hostIdle = [&] {
-            host->idle();
-            editor->idle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(33));
-        };
+        const HostAt30Hz both{*host, *editor};
         for (int i = 0; i < 3; ++i)
-            hostIdle();
+            both.idle();
         auto* d = static_cast<Display*>(editor->displayHandle());
         XSetInputFocus(d, static_cast<::Window>(editor->nativeHandle()), RevertToParent,
                        CurrentTime);
         XSync(d, False);
-        auto typing = ChildProcess::start(
-            {"xdotool", "type", "--delay", std::to_string(delay), text}, &error);
-        ASSERT_TRUE(typing) << error;
-        std::optional<ChildProcess::Result> typed;
-        for (int i = 0; i < 600 && !typed; ++i) { // 20 s on a busy machine
-            hostIdle();
-            typed = typing->poll();
-        }
-        ASSERT_TRUE(typed && typed->exitCode == 0) << "xdotool did not finish";
+        // 20 s on a busy machine.
+        ASSERT_TRUE(both.run({"xdotool", "type", "--delay", std::to_string(delay), text}, 600));
         for (int i = 0; i < 5; ++i)
-            hostIdle();
+            both.idle();
         EXPECT_EQ(editor->context().standIns().fromField(field), text)
             << "typed at " << delay << " ms a key";
     }
@@ -622,39 +636,27 @@ TEST_F(WindowFixture, KeysAndAClickBetweenTwoIdleCallsKeepTheirOrder) {
         },
         &error);
     ASSERT_TRUE(editor) << error;
-    auto hostIdle = [&] {
-        host->idle();
-        editor->idle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(33));
-    };
+    const HostAt30Hz both{*host, *editor};
     for (int i = 0; i < 3; ++i)
-        hostIdle();
+        both.idle();
     auto at = [](ImVec2 p) {
         return std::vector<std::string>{std::to_string(static_cast<int>(p.x)),
                                         std::to_string(static_cast<int>(p.y))};
     };
-    auto run = [&](const std::vector<std::string>& argv) {
-        auto tool = ChildProcess::start(argv, &error);
-        ASSERT_TRUE(tool) << error;
-        std::optional<ChildProcess::Result> ended;
-        for (int i = 0; i < 300 && !ended; ++i) {
-            hostIdle();
-            ended = tool->poll();
-        }
-        ASSERT_TRUE(ended && ended->exitCode == 0) << argv[1] << " did not finish";
-    };
     // The first field takes the keys after a click of its own, as a person gives it.
     const auto firstAt = at(firstCentre), secondAt = at(secondCentre);
-    run({"xdotool", "mousemove", "--sync", firstAt[0], firstAt[1], "mousedown", "1", "sleep", "0.1",
-         "mouseup", "1"});
+    ASSERT_TRUE(both.run({"xdotool", "mousemove", "--sync", firstAt[0], firstAt[1], "mousedown",
+                          "1", "sleep", "0.1", "mouseup", "1"},
+                         300));
     for (int i = 0; i < 3; ++i)
-        hostIdle();
+        both.idle();
     // The whole burst, taken in by the next idle call or two (keys of the keyboard's own
     // map: a binding's race is the other test's).
-    run({"xdotool", "key", "--delay", "1", "a", "b", "mousemove", "--sync", secondAt[0],
-         secondAt[1], "click", "1", "key", "--delay", "1", "c", "d"});
+    ASSERT_TRUE(both.run({"xdotool", "key", "--delay", "1", "a", "b", "mousemove", "--sync",
+                          secondAt[0], secondAt[1], "click", "1", "key", "--delay", "1", "c", "d"},
+                         300));
     for (int i = 0; i < 10; ++i)
-        hostIdle();
+        both.idle();
     EXPECT_EQ(first, "ab");
     EXPECT_EQ(second, "cd");
 }
