@@ -2,6 +2,7 @@
 // key order is fixed by the format, and a generic JSON tree would sort or reorder it.
 
 #include "RuleCoding.hpp"
+#include "Text.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -69,30 +70,6 @@ class Out {
     std::size_t used_;
 };
 
-// Length of the well-formed UTF-8 sequence at the start of s, or 0 when it is not one.
-std::size_t utf8SequenceLength(std::string_view s) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    auto cont = [&](std::size_t i) {
-        return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
-    };
-    auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (!cont(1) || !cont(2)) return 0;
-        if (b0 == 0xE0 && at(1) < 0xA0) return 0;  // overlong
-        if (b0 == 0xED && at(1) >= 0xA0) return 0; // surrogate
-        return 3;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3)) return 0;
-        if (b0 == 0xF0 && at(1) < 0x90) return 0;  // overlong
-        if (b0 == 0xF4 && at(1) >= 0x90) return 0; // above U+10FFFF
-        return 4;
-    }
-    return 0;
-}
-
 // The two-character escape of a character, where JSON has one.
 const char* shortEscape(unsigned char c) {
     switch (c) {
@@ -132,9 +109,9 @@ void Out::string(std::string_view text) {
         } else if (c < 0x80) {
             *this << static_cast<char>(c);
             ++i;
-        } else if (const std::size_t n = utf8SequenceLength(text.substr(i))) {
-            *this << text.substr(i, n);
-            i += n;
+        } else if (const UTF8Sequence sequence = utf8Sequence(text, i); sequence.valid) {
+            *this << text.substr(i, sequence.length);
+            i += sequence.length;
         } else {
             *this << "\xEF\xBF\xBD"; // U+FFFD for a byte that starts no valid sequence
             ++i;

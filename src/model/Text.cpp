@@ -16,14 +16,22 @@ bool isAscii(std::string_view s) {
 
 constexpr std::string_view replacementCharacter = "\uFFFD";
 
-// The UTF-8 sequence that starts at text[at]: a whole character (valid), or else the
-// longest start of one that the next byte breaks off (at least one byte), which is
-// replaced as one, as Unicode recommends.
-struct Sequence {
-    std::size_t length;
-    bool valid;
-};
-Sequence utf8Sequence(std::string_view text, std::size_t at) noexcept {
+// The length of an escape such as "<U+000A>" at text[at] (the JSON parser writes control
+// characters so in its messages), or 0.
+std::size_t escapeLength(std::string_view text, std::size_t at) noexcept {
+    if (text.substr(at, 3) != "<U+") return 0;
+    std::size_t end = at + 3;
+    const auto isHexDigit = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    };
+    while (end < text.size() && end - at < 3 + 6 && isHexDigit(text[end]))
+        ++end;
+    if (end - at < 3 + 4 || end >= text.size() || text[end] != '>') return 0;
+    return end + 1 - at;
+}
+} // namespace
+
+UTF8Sequence utf8Sequence(std::string_view text, std::size_t at) noexcept {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned lead = byte(at);
     if (lead < 0x80) return {1, true};
@@ -55,21 +63,6 @@ Sequence utf8Sequence(std::string_view text, std::size_t at) noexcept {
     return {length, true};
 }
 
-// The length of an escape such as "<U+000A>" at text[at] (the JSON parser writes control
-// characters so in its messages), or 0.
-std::size_t escapeLength(std::string_view text, std::size_t at) noexcept {
-    if (text.substr(at, 3) != "<U+") return 0;
-    std::size_t end = at + 3;
-    const auto isHexDigit = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-    };
-    while (end < text.size() && end - at < 3 + 6 && isHexDigit(text[end]))
-        ++end;
-    if (end - at < 3 + 4 || end >= text.size() || text[end] != '>') return 0;
-    return end + 1 - at;
-}
-} // namespace
-
 std::string normalizedNFC(std::string_view utf8) {
     utf8proc_uint8_t* out = nullptr;
     auto len = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
@@ -88,7 +81,7 @@ MessageStart messageStart(std::string_view text, std::span<char> out) noexcept {
         std::size_t length = escapeLength(text, read);
         std::string_view piece = text.substr(read, length);
         if (length == 0) {
-            const Sequence s = utf8Sequence(text, read);
+            const UTF8Sequence s = utf8Sequence(text, read);
             length = s.length;
             piece = s.valid ? text.substr(read, length) : replacementCharacter;
         }
@@ -104,7 +97,7 @@ std::string validUTF8(std::string_view text) {
     std::string result;
     result.reserve(text.size());
     for (std::size_t read = 0; read < text.size();) {
-        const Sequence s = utf8Sequence(text, read);
+        const UTF8Sequence s = utf8Sequence(text, read);
         result += s.valid ? text.substr(read, s.length) : replacementCharacter;
         read += s.length;
     }

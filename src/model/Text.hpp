@@ -35,6 +35,15 @@ std::string normalizedNFC(std::string_view utf8);
 // that a log line or an alert stays readable whatever the input holds.
 inline constexpr std::size_t messageQuoteBytes = 40;
 
+// The UTF-8 sequence that starts at text[at] (at < text.size()): a whole character
+// (valid), or else the longest start of one that the next byte breaks off (at least one
+// byte), which Unicode recommends replacing as one.
+struct UTF8Sequence {
+    std::size_t length;
+    bool valid;
+};
+UTF8Sequence utf8Sequence(std::string_view text, std::size_t at) noexcept;
+
 // `text` as valid UTF-8: each ill-formed sequence (a stray byte, a character cut short)
 // becomes U+FFFD, so that a host's log or a text field can take what a message quotes.
 std::string validUTF8(std::string_view text);
