@@ -1,6 +1,7 @@
 #include "editor/logic/StoredRuleText.hpp"
 
 #include "editor/logic/LogLine.hpp"
+#include "editor/logic/RuleListActions.hpp"
 #include "editor/logic/TriggerOptions.hpp"
 #include "editor/logic/UIText.hpp"
 
@@ -132,9 +133,13 @@ std::optional<std::string> neverFiresText(const model::Rule& rule) {
 }
 
 std::optional<std::string> neverFiresText(const RuleEntry& entry) {
-    // Rows ask every frame: a system-exclusive message takes nothing from any trigger, and
-    // its bytes (megabytes, perhaps) are not copied to learn that.
-    if (entry.output.type == OutputEntryType::SystemExclusive) return std::nullopt;
+    // Rows ask every frame: only a rule whose trigger carries no bytes and whose output
+    // takes some (one "Send" cannot send either) is built as a rule to be told.
+    const TriggerEntryType trigger = entry.trigger.type;
+    const bool triggerHasNoBytes =
+        trigger == TriggerEntryType::OnLoad || trigger == TriggerEntryType::HostStart ||
+        trigger == TriggerEntryType::HostContinue || trigger == TriggerEntryType::HostStop;
+    if (!triggerHasNoBytes || isSendable(entry.output)) return std::nullopt;
     return neverFiresText(model::Rule{entry.output.toV2(), entry.trigger.toV2(), {}});
 }
 
